@@ -1,0 +1,245 @@
+#pragma once
+// Presentation components. In the headless backend they are data: they record
+// what would be shown and heard so that tests can assert on it. The window
+// backend draws and plays them.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace tav {
+
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    friend bool operator==(const Color&, const Color&) = default;
+    // "#RRGGBB" or "#RRGGBBAA"; white for anything else.
+    static Color FromHex(const std::string& hex);
+};
+
+// An image by name: an SVG of assets/art without its extension ("pieces/red").
+struct Sprite {
+    std::string name;
+    explicit operator bool() const { return !name.empty(); }
+    friend bool operator==(const Sprite&, const Sprite&) = default;
+};
+
+struct AudioClip {
+    std::string name;
+    float length = 0.2f;  // seconds
+    float pitch = 1;
+    explicit operator bool() const { return !name.empty(); }
+};
+
+// A named animation clip of an Animator, or of a plain clip field.
+struct AnimationClip {
+    std::string name;
+    float length = 0;
+    bool loop = false;
+    explicit operator bool() const { return !name.empty(); }
+};
+
+// Marks an object as a receiver of pointer events.
+class PointerTarget : public Component {
+public:
+    bool interactable = true;
+};
+
+// A sprite in the world, drawn by sortingOrder (then z, then creation order).
+class SpriteRenderer : public Component {
+public:
+    Sprite sprite;
+    Color color;
+    int sortingOrder = 0;
+    Vec2 size{1, 1};  // world units
+    bool visible = true;
+};
+
+// Interface layer: everything below a Canvas object is laid out in reference
+// pixels (1080 x 1920, origin at the centre, y up) and drawn over the world.
+class Canvas : public Component {
+public:
+    int sortingOrder = 0;
+};
+
+class Image : public Component {
+public:
+    Sprite sprite;
+    Color color;
+    Vec2 size{100, 100};  // reference pixels
+    float fillAmount = 1;
+    bool visible = true;
+};
+
+enum class TextAlign { Right, Center, Left };
+
+// Right-to-left Persian text with rich-text tags (<color=#FF0000>, <size=85>, <br>).
+class Text : public Component {
+public:
+    std::string text;
+    Color color;
+    float fontSize = 48;
+    Vec2 size{400, 100};  // box in reference pixels
+    TextAlign align = TextAlign::Center;
+    bool bold = false;
+    std::vector<std::string> history;  // every text set, oldest first
+    void SetText(std::string t) {
+        history.push_back(t);
+        text = std::move(t);
+    }
+};
+
+// Calls its listeners when pressed and released on the same object.
+class Button : public Component {
+public:
+    bool interactable = true;
+    std::vector<std::function<void()>> onClick;
+    void AddListener(std::function<void()> f) { onClick.push_back(std::move(f)); }
+    void Click();  // what a tap does
+    int clicks = 0;
+
+    void Awake() override;
+    void OnPointerDown(const PointerEvent&) override;
+    void OnPointerUp(const PointerEvent&) override;
+
+private:
+    bool pressedHere_ = false;
+};
+
+// Orthographic camera: orthographicSize is half the visible height in world units.
+class Camera : public Component {
+public:
+    float orthographicSize = 8;
+    Color background{0.1f, 0.1f, 0.15f, 1};
+    int pixelWidth = 1080, pixelHeight = 1920;
+
+    Vec2 ScreenToWorld(Vec2 screen) const;
+    Vec2 WorldToScreen(Vec2 world) const;
+    static Camera* Main();
+};
+
+// Named states with clip lengths; triggers, bools and integers move between them
+// through transitions; hooks run when a named state is entered.
+class Animator : public Component {
+public:
+    struct Transition {
+        std::string from;  // "" for any state
+        std::string to;
+        std::string trigger;                // fires on SetTrigger(trigger), or
+        std::string boolName;               // when bool boolName == boolValue, or
+        bool boolValue = true;
+        std::string intName;                // when int intName == intValue
+        int intValue = 0;
+    };
+
+    std::map<std::string, AnimationClip> states;
+    std::vector<Transition> transitions;
+    std::string defaultState;
+    float speed = 1;
+
+    // Records for tests.
+    std::vector<std::string> played;    // every state entered, oldest first
+    std::vector<std::string> triggers;  // every trigger set
+
+    void AddState(const AnimationClip& clip) { states[clip.name] = clip; }
+    void Play(const std::string& state, float normalizedTime = 0);
+    void SetTrigger(const std::string& name);
+    void ResetTrigger(const std::string& name);
+    void SetBool(const std::string& name, bool v);
+    bool GetBool(const std::string& name) const;
+    void SetInteger(const std::string& name, int v);
+    int GetInteger(const std::string& name) const;
+    void SetLayerWeight(int layer, float w) { layerWeights[layer] = w; }
+    float GetLayerWeight(int layer) const;
+    void OnStateEnter(const std::string& state, std::function<void()> hook);
+
+    const std::string& currentState() const { return current_; }
+    float stateTime() const { return stateTime_; }
+    float currentLength() const;
+    bool HasState(const std::string& s) const { return states.count(s) > 0; }
+    std::map<int, float> layerWeights;
+
+    void OnEnable() override;
+    void Update() override;
+
+private:
+    void Enter(const std::string& state);
+    void CheckTransitions();
+    std::string current_;
+    float stateTime_ = 0;
+    std::map<std::string, bool> bools_;
+    std::map<std::string, int> ints_;
+    std::vector<std::string> pendingTriggers_;
+    std::map<std::string, std::vector<std::function<void()>>> hooks_;
+};
+
+// Skeletal animation player: named animations with durations, on tracks.
+class SkeletonAnimation : public Component {
+public:
+    std::map<std::string, float> animations;  // name -> duration in seconds
+    std::vector<std::string> played;
+    // Starts an animation; returns its duration (0 for an unknown name).
+    float SetAnimation(int track, const std::string& name, bool loop);
+    const std::string& current(int track = 0) const;
+    bool loop(int track = 0) const;
+    float Duration(const std::string& name) const;
+
+private:
+    std::map<int, std::pair<std::string, bool>> tracks_;
+};
+
+class AudioSource : public Component {
+public:
+    AudioClip clip;
+    bool loop = false;
+    bool mute = false;
+    bool playOnAwake = false;
+    float volume = 1;
+
+    void Play();
+    void PlayOneShot(const AudioClip& c);
+    void Stop();
+    void Pause();
+    void UnPause();
+    bool isPlaying() const;
+
+    // Records for tests: every clip started, oldest first (muted ones too, marked).
+    std::vector<std::string> played;
+
+    void Awake() override;
+
+    // Backend hook: the window backend plays what the source starts.
+    static std::function<void(const AudioSource&, const AudioClip&)> onPlay;
+
+private:
+    double endTime_ = -1;
+    bool paused_ = false;
+};
+
+// Walks its object toward a destination in a straight line.
+class NavAgent : public Component {
+public:
+    float speed = 3.5f;
+    float stoppingDistance = 0;
+    bool isStopped = false;
+
+    void SetDestination(Vec2 d);
+    Vec2 destination() const { return destination_; }
+    bool hasDestination() const { return hasDestination_; }
+    float remainingDistance() const;
+    void Stop() { isStopped = true; }
+    void Resume() { isStopped = false; }
+    Vec2 velocity() const { return velocity_; }
+
+    void Update() override;
+
+private:
+    Vec2 destination_;
+    Vec2 velocity_;
+    bool hasDestination_ = false;
+};
+
+}  // namespace tav

@@ -1,0 +1,161 @@
+#pragma once
+// The game runtime: one scene at a time, the frame loop, game time, timed
+// sequences, destruction at the end of the frame, and scene loads.
+//
+// One frame: fixed steps due -> pointer events -> Update -> timed sequences due
+// -> LateUpdate -> drawing -> end-of-frame sequences -> destruction of objects
+// marked this frame -> a requested scene load.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+#include "platform/store.h"
+
+namespace tav {
+
+struct TimeState {
+    float deltaTime = 0;          // this frame's real duration x timeScale
+    float unscaledDeltaTime = 0;  // this frame's real duration
+    double time = 0;              // accumulated game time
+    double unscaledTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    double fixedTime = 0;
+    uint64_t frameCount = 0;
+    int targetFrameRate = 60;
+};
+
+// What a window backend does for the runtime; the headless backend has none.
+class FrameHooks {
+public:
+    virtual ~FrameHooks() = default;
+    virtual void Draw(Runtime&) {}
+};
+
+using SceneBuilder = std::function<void(Runtime&)>;
+
+class Runtime {
+public:
+    explicit Runtime(std::unique_ptr<PlayerStore> store);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // The runtime of the running game (one per process at a time).
+    static Runtime& Current();
+    static bool HasCurrent();
+
+    // Scenes.
+    void RegisterScene(const std::string& name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    // Loads at once (only outside a frame, e.g. at start-up).
+    bool LoadSceneNow(const std::string& name);
+    // Loads at the end of the current frame; the old scene is destroyed then.
+    void LoadScene(const std::string& name);
+    void ReloadScene() { LoadScene(sceneName_); }
+    const std::string& sceneName() const { return sceneName_; }
+    uint64_t sceneLoads() const { return sceneLoads_; }
+
+    // Objects.
+    GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+    GameObject* Instantiate(const Template& t, Vec3 position = {}, float rotation = 0,
+                            GameObject* parent = nullptr);
+    // Marks for destruction at the end of the frame; usable until then.
+    void Destroy(GameObject* obj);
+    void Destroy(GameObject& obj) { Destroy(&obj); }
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    // A root object by name, or a path from a root ("Canvas/Moves").
+    GameObject* Find(std::string_view path) const;
+    template <class T>
+    T* FindComponent() const {
+        for (auto& r : roots_)
+            if (auto* t = r->GetComponentInChildren<T>(false)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = true) const {
+        std::vector<T*> out;
+        for (auto& r : roots_) r->GetComponentsInChildren(out, includeInactive);
+        return out;
+    }
+
+    // The frame loop: one frame of the given real duration.
+    void Step(double realSeconds);
+    TimeState& time() { return time_; }
+    const TimeState& time() const { return time_; }
+    PlayerStore& store() { return *store_; }
+
+    // Pointer input, delivered in the next frame's pointer phase.
+    void QueuePointerDown(GameObject& target, PointerEvent e = {});
+    void QueuePointerEnter(GameObject& target, PointerEvent e = {});
+    // Released: sent to the object that received the press.
+    void QueuePointerUp(PointerEvent e = {});
+    GameObject* pressedObject() const { return pressed_.get(); }
+
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+    void Pause(bool paused);
+
+    void SetFrameHooks(FrameHooks* hooks) { hooks_ = hooks; }
+
+    // Counters for the benchmarks and tests.
+    size_t liveTaskCount() const;
+
+    // Internal: used by components and sequences.
+    void RegisterComponent(Component& c);
+    void UnregisterComponent(Component& c);
+    void ActivateTree(GameObject& root);
+    void DeactivateTree(GameObject& obj);
+    void StopTask(SequenceTask& task);
+    void RunTask(SequenceTask& task);
+    std::shared_ptr<SequenceTask> NewTask();
+    bool constructing() const { return constructionDepth_ > 0; }
+
+private:
+    struct PendingPointer {
+        enum Kind { Down, Enter, Up } kind;
+        Ref<GameObject> target;
+        PointerEvent event;
+    };
+
+    void DestroyNow(GameObject& obj);
+    void DestroyScene();
+    void RunStarts();
+    void RunSequences(WaitKind phase);
+    void DispatchPointer(GameObject& target, PendingPointer::Kind kind, const PointerEvent& e);
+    void CompactLists();
+    void ForEachLiveComponent(void (Component::*fn)());
+
+    std::unique_ptr<PlayerStore> store_;
+    TimeState time_;
+    std::map<std::string, SceneBuilder> scenes_;
+    std::string sceneName_;
+    std::optional<std::string> pendingScene_;
+    uint64_t sceneLoads_ = 0;
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Component*> components_;  // frame list; null where removed
+    size_t removedComponents_ = 0;
+    std::vector<Component*> pendingStart_;
+    std::vector<std::shared_ptr<SequenceTask>> tasks_;
+    std::vector<Ref<GameObject>> toDestroy_;
+    std::vector<PendingPointer> pointer_;
+    Ref<GameObject> pressed_;
+    int constructionDepth_ = 0;
+    bool inFrame_ = false;
+    bool quitRequested_ = false;
+    FrameHooks* hooks_ = nullptr;
+    Runtime* previous_ = nullptr;
+};
+
+// Short ways to the running game.
+inline Runtime& RT() { return Runtime::Current(); }
+inline TimeState& Time() { return Runtime::Current().time(); }
+inline PlayerStore& Store() { return Runtime::Current().store(); }
+
+}  // namespace tav

@@ -1,0 +1,166 @@
+#pragma once
+// Timed sequences: C++20 coroutines owned by a component.
+//
+//   Sequence Blink() {
+//       sprite->enabled = false;
+//       co_await Wait(0.5f);          // resumes on the first frame at or after 0.5 s
+//       sprite->enabled = true;
+//   }
+//   StartSequence(Blink());
+//
+// A started sequence runs synchronously up to its first wait. Only the runtime
+// resumes it, on the game loop; several sequences interleave at their waits.
+// Awaiting another Sequence runs it as a child and continues when it ends.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace tav {
+
+class Component;
+
+enum class WaitKind : uint8_t { None, Time, Frame, Until, EndOfFrame };
+
+// Bookkeeping of one started sequence (its root and the child it currently waits in).
+struct SequenceTask {
+    std::coroutine_handle<> root;
+    std::coroutine_handle<> leaf;
+    Component* owner = nullptr;
+    WaitKind wait = WaitKind::None;
+    double wakeTime = 0;
+    uint64_t wakeFrame = 0;
+    std::function<bool()> until;
+    bool running = false;
+    bool stopRequested = false;
+    bool done = false;
+};
+
+class Sequence {
+public:
+    struct promise_type {
+        SequenceTask* task = nullptr;
+        std::coroutine_handle<> continuation;
+
+        Sequence get_return_object() {
+            return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct FinalAwaiter {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+                auto& p = h.promise();
+                if (p.continuation) {
+                    p.task->leaf = p.continuation;
+                    return p.continuation;
+                }
+                p.task->done = true;
+                return std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : h_(h) {}
+    Sequence(Sequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Sequence(const Sequence&) = delete;
+    Sequence& operator=(const Sequence&) = delete;
+    ~Sequence() { Reset(); }
+
+    // Awaiting a sequence from another runs it as a child of the same task.
+    bool await_ready() const noexcept { return !h_ || h_.done(); }
+    template <class P>
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> parent) noexcept {
+        auto& child = h_.promise();
+        child.task = parent.promise().task;
+        child.continuation = parent;
+        child.task->leaf = h_;
+        return h_;
+    }
+    void await_resume() const noexcept {}
+
+    Handle Release() { return std::exchange(h_, {}); }
+    bool valid() const { return static_cast<bool>(h_); }
+
+private:
+    void Reset() {
+        if (h_) h_.destroy();
+        h_ = {};
+    }
+    Handle h_;
+};
+
+// A started sequence seen from outside: whether it has ended.
+class SequenceHandle {
+public:
+    SequenceHandle() = default;
+    explicit SequenceHandle(std::weak_ptr<SequenceTask> t) : task_(std::move(t)) {}
+    bool Running() const {
+        auto t = task_.lock();
+        return t && !t->done;
+    }
+    bool Done() const { return !Running(); }
+    const std::weak_ptr<SequenceTask>& task() const { return task_; }
+
+private:
+    std::weak_ptr<SequenceTask> task_;
+};
+
+namespace detail {
+// Registers the wait of the innermost running coroutine of a task.
+void RegisterTimeWait(SequenceTask& task, double seconds);
+void RegisterFrameWait(SequenceTask& task);
+void RegisterEndOfFrameWait(SequenceTask& task);
+void RegisterUntilWait(SequenceTask& task, std::function<bool()> cond);
+}  // namespace detail
+
+struct Wait {
+    explicit Wait(double s) : seconds(s) {}
+    double seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const { detail::RegisterTimeWait(*h.promise().task, seconds); }
+    void await_resume() const noexcept {}
+};
+
+struct NextFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const { detail::RegisterFrameWait(*h.promise().task); }
+    void await_resume() const noexcept {}
+};
+
+struct EndOfFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const { detail::RegisterEndOfFrameWait(*h.promise().task); }
+    void await_resume() const noexcept {}
+};
+
+// Resumes once the condition holds; does not wait at all if it already does.
+struct WaitUntil {
+    explicit WaitUntil(std::function<bool()> c) : cond(std::move(c)) {}
+    std::function<bool()> cond;
+    bool await_ready() const { return cond(); }
+    void await_suspend(Sequence::Handle h) { detail::RegisterUntilWait(*h.promise().task, std::move(cond)); }
+    void await_resume() const noexcept {}
+};
+
+// Waits for a sequence started elsewhere.
+inline WaitUntil WaitFor(SequenceHandle h) {
+    return WaitUntil([h] { return h.Done(); });
+}
+
+}  // namespace tav

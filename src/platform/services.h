@@ -1,0 +1,86 @@
+#pragma once
+// Services of the platform: text assets, the data directory, the log, the random
+// generator, the local clock, the installation identifier and the version.
+
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace tav {
+
+// ---- Assets --------------------------------------------------------------
+// The folder that holds assets/ content (levels.csv, data/, art/).
+const std::string& AssetRoot();
+void SetAssetRoot(std::string dir);
+// A text asset by name relative to the asset folder ("levels.csv", "data/pieces.json").
+std::optional<std::string> ReadTextAsset(const std::string& name);
+// Replaces an asset's text for this process (tests, `--table FILE`).
+void OverrideTextAsset(const std::string& name, std::string text);
+void ClearTextAssetOverrides();
+
+// ---- Data directory --------------------------------------------------------
+// XDG data home + "/tavorin" unless set with --data-dir; created on first use.
+const std::string& DataDirectory();
+void SetDataDirectory(std::string dir);
+
+// ---- Log ---------------------------------------------------------------------
+enum class LogLevel { Info, Warning, Error };
+void Log(LogLevel level, const std::string& line);
+inline void LogInfo(const std::string& l) { Log(LogLevel::Info, l); }
+inline void LogWarning(const std::string& l) { Log(LogLevel::Warning, l); }
+inline void LogError(const std::string& l) { Log(LogLevel::Error, l); }
+// Info lines go to standard error only when verbose; warnings and errors always,
+// unless a capture is active.
+void SetLogVerbose(bool on);
+
+// Collects every log line while it lives (tests).
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    const std::vector<std::string>& lines() const { return lines_; }
+    bool Contains(const std::string& part) const;
+    size_t Count(const std::string& part) const;
+    void Clear() { lines_.clear(); }
+
+private:
+    friend void Log(LogLevel, const std::string&);
+    std::vector<std::string> lines_;
+    LogCapture* previous_;
+};
+
+// ---- Random --------------------------------------------------------------------
+class RandomGenerator {
+public:
+    RandomGenerator();
+    void Seed(uint64_t seed);
+    // Uniform integer in [min, max); min when max <= min.
+    int Range(int min, int max);
+    // Uniform real in [min, max].
+    float Range(float min, float max);
+    // Uniform real in [0, 1].
+    float Value();
+    std::mt19937_64& engine() { return engine_; }
+
+private:
+    std::mt19937_64 engine_;
+};
+RandomGenerator& Random();
+
+// ---- Clock -------------------------------------------------------------------------
+// Local date and time, second resolution: seconds since 1970-01-01 00:00 local time.
+int64_t LocalNow();
+void SetLocalNow(int64_t seconds);  // tests: a fixed clock
+void AdvanceLocalNow(int64_t seconds);
+void UseRealClock();
+
+// ---- Identity ------------------------------------------------------------------------
+// A stable per-installation identifier, kept in the data directory.
+std::string InstallationId();
+const char* ProgramVersion();
+
+}  // namespace tav

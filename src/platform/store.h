@@ -1,0 +1,37 @@
+#pragma once
+// The player state store: text keys mapped to 32-bit integers or texts.
+//
+// Every write is visible at once to later reads. The SQLite store keeps the values
+// in memory and commits what changed in one transaction per frame (CommitFrame),
+// and at Save, quit and pause, so a crash loses at most the current frame.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tav {
+
+class PlayerStore {
+public:
+    virtual ~PlayerStore() = default;
+    virtual int32_t GetInt(const std::string& key, int32_t def = 0) const = 0;
+    virtual void SetInt(const std::string& key, int32_t value) = 0;
+    virtual std::string GetString(const std::string& key) const = 0;
+    virtual void SetString(const std::string& key, const std::string& value) = 0;
+    virtual bool HasKey(const std::string& key) const = 0;
+    virtual void DeleteKey(const std::string& key) = 0;
+    // Forces everything written so far onto persistent storage.
+    virtual void Save() = 0;
+    // Called by the runtime at the end of every frame.
+    virtual void CommitFrame() {}
+};
+
+// Values in memory only: tests and autoplay workers.
+std::unique_ptr<PlayerStore> MakeMemoryStore();
+
+// Opens (or creates) the SQLite store at `path`. A file that cannot be opened or
+// is not a sound store is left untouched: the result is null and `error` names the
+// path and SQLite's message.
+std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::string& error);
+
+}  // namespace tav

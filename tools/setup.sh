@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tavorin needs when they are missing, then
+# configures and builds one build tree.  Used by ./play and ./check.
+#   tools/setup.sh BUILD_DIR CMAKE_ARGS...
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev nlohmann-json3-dev libcli11-dev
+  libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev librsvg2-dev
+  libcurl4-openssl-dev fonts-noto-core
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+build() {
+  local dir=$1; shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  fi
+  # progress lines are dropped; warnings and errors stay
+  cmake --build "$dir" -- -j"$(nproc)" | sed -u '/^\[[0-9]*\/[0-9]*\]/d'
+}
+
+cd "$(dirname "$0")/.."
+install_missing
+if [ $# -gt 0 ]; then build "$@"; fi
