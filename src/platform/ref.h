@@ -28,10 +28,10 @@ public:
     // alive during the destruction itself).
     bool IsDestroyed() const { return !life_; }
 
-protected:
+private:
+    friend class Runtime;
     void KillLifeToken() { life_.reset(); }
 
-private:
     std::shared_ptr<LifeToken> life_;
 };
 

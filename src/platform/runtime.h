@@ -124,6 +124,8 @@ private:
         PointerEvent event;
     };
 
+    friend class GameObject;
+    static void FreeTask(SequenceTask& task);
     void DestroyNow(GameObject& obj);
     void DestroyScene();
     void RunStarts();

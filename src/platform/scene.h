@@ -2,6 +2,7 @@
 // Scene objects and components.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,6 +88,7 @@ private:
     bool started_ = false;
     bool live_ = false;
     bool destroyed_ = false;
+    bool queuedStart_ = false;
     int32_t slot_ = -1;  // index in the runtime's frame list
     std::vector<std::shared_ptr<SequenceTask>> tasks_;
 };

@@ -1,0 +1,71 @@
+// The runtime's per-frame costs: component updates, sequence resumes, object size.
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+#include "platform/headless/headless.h"
+
+using namespace tav;
+
+namespace {
+
+struct Spinner : Component {
+    float angle = 0;
+    void Update() override { angle += Time().deltaTime; }
+};
+
+struct Ticker : Component {
+    int ticks = 0;
+    Sequence Tick() {
+        for (;;) {
+            co_await NextFrame();
+            ++ticks;
+        }
+    }
+};
+
+constexpr int kCount = 2000;
+
+// One frame of 2,000 objects that each have an Update; reports ns per update.
+void BM_FrameUpdates(benchmark::State& state) {
+    HeadlessRuntime rt;
+    for (int i = 0; i < kCount; ++i) rt.CreateObject("o").AddComponent<Spinner>();
+    rt.Step();
+    for (auto _ : state) rt.Step();
+    state.counters["ns_per_update"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameUpdates)->Unit(benchmark::kMicrosecond);
+
+// One frame in which 2,000 sequences resume and wait again; reports ns per resume.
+void BM_FrameSequenceResumes(benchmark::State& state) {
+    HeadlessRuntime rt;
+    for (int i = 0; i < kCount; ++i) {
+        auto& t = rt.CreateObject("o").AddComponent<Ticker>();
+        t.StartSequence(t.Tick());
+    }
+    rt.Step();
+    for (auto _ : state) rt.Step();
+    state.counters["ns_per_resume"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameSequenceResumes)->Unit(benchmark::kMicrosecond);
+
+// Heap bytes of one empty scene object.
+void BM_EmptyObjectBytes(benchmark::State& state) {
+    double bytes = 0;
+    for (auto _ : state) {
+        HeadlessRuntime rt;
+        rt.CreateObject("warm-up");
+        size_t before = mallinfo2().uordblks;
+        for (int i = 0; i < kCount; ++i) rt.CreateObject("Normal (3,4)");
+        size_t after = mallinfo2().uordblks;
+        bytes = static_cast<double>(after - before) / kCount;
+    }
+    state.counters["bytes_per_object"] = bytes;
+}
+BENCHMARK(BM_EmptyObjectBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,63 @@
+#include "app/app.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "platform/services.h"
+
+namespace tav {
+
+namespace {
+struct Entry {
+    std::string name, help;
+    SubcommandSetup setup;
+};
+std::vector<Entry>& Registry() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+}  // namespace
+
+SubcommandRegistration::SubcommandRegistration(std::string name, std::string help, SubcommandSetup setup) {
+    Registry().push_back({std::move(name), std::move(help), std::move(setup)});
+}
+
+int RunPlay(const GlobalOptions& options);  // cmd_play.cpp
+
+int RunApp(int argc, char** argv) {
+    CLI::App app{"Tavorin: a match-3 game with a Persian interface, and its level tools."};
+    app.set_version_flag("--version", std::string("tavorin ") + ProgramVersion());
+    GlobalOptions options;
+    app.add_option("--seed", options.seed, "Seed the random generator (tests, autoplay)");
+    app.add_option("--data-dir", options.dataDir, "Where the player's progress and the tools' files live");
+
+    std::vector<std::pair<CLI::App*, SubcommandRun>> commands;
+    for (auto& e : Registry()) {
+        CLI::App* sub = app.add_subcommand(e.name, e.help);
+        commands.emplace_back(sub, e.setup(*sub));
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // One line, exit code 2.
+        std::fprintf(stderr, "tavorin: %s (see --help)\n", e.what());
+        return 2;
+    }
+    options.seeded = app.count("--seed") > 0;
+    if (options.seeded) Random().Seed(options.seed);
+    if (!options.dataDir.empty()) SetDataDirectory(options.dataDir);
+
+    for (auto& [sub, run] : commands)
+        if (sub->parsed()) return run(options);
+    return RunPlay(options);
+}
+
+}  // namespace tav

@@ -1,0 +1,43 @@
+// `tavorin` with no subcommand, or `tavorin play`: the game itself.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+
+#include "app/app.h"
+#include "platform/headless/headless.h"
+#include "platform/services.h"
+#include "scenes/scenes.h"
+
+namespace tav {
+
+namespace {
+bool g_stats = false;
+
+std::unique_ptr<PlayerStore> OpenPlayerStore() {
+    std::string error;
+    auto store = OpenSqliteStore(DataDirectory() + "/player.db", error);
+    if (!store)
+        std::fprintf(stderr, "tavorin: the player's progress cannot be opened: %s\n"
+                             "tavorin: not starting, so that nothing is overwritten.\n", error.c_str());
+    return store;
+}
+}  // namespace
+
+int RunPlay(const GlobalOptions&) {
+    auto store = OpenPlayerStore();
+    if (!store) return 1;
+    HeadlessRuntime rt(std::move(store));
+    RegisterGameScenes(rt);
+    const char* first = FirstScene(rt);
+    if (first) rt.LoadSceneNow(first);
+    std::printf("tavorin: this build has no window yet; the game runs headless for 5 s of game time.\n");
+    rt.RunFor(5.0);
+    rt.Quit();
+    return 0;
+}
+
+static SubcommandRegistration playCommand("play", "Play the game (the default)", [](CLI::App& app) {
+    app.add_flag("--stats", g_stats, "At exit, print frame-time percentiles and peak memory");
+    return SubcommandRun(RunPlay);
+});
+
+}  // namespace tav
