@@ -1,0 +1,170 @@
+#include "level/match3_content.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/services.h"
+
+namespace tav {
+
+namespace {
+
+using nlohmann::json;
+
+// Collects the fields that were not usable, for one log line each.
+class Reader {
+public:
+    explicit Reader(const std::string& source) : source_(source) {}
+
+    bool ok() const { return ok_; }
+
+    void Skip(const std::string& field, const std::string& why) {
+        LogWarning(source_ + ": " + field + " " + why + "; using the default");
+        ok_ = false;
+    }
+
+    void Number(const json& obj, const char* field, const std::string& path, float& out) {
+        if (!obj.contains(field)) return;
+        const json& v = obj[field];
+        if (v.is_number())
+            out = v.get<float>();
+        else
+            Skip(path + field, "is not a number");
+    }
+
+    void Integer(const json& obj, const char* field, const std::string& path, int& out) {
+        if (!obj.contains(field)) return;
+        const json& v = obj[field];
+        if (v.is_number_integer())
+            out = v.get<int>();
+        else
+            Skip(path + field, "is not a whole number");
+    }
+
+    void Flag(const json& obj, const char* field, bool& out) {
+        if (!obj.contains(field)) return;
+        const json& v = obj[field];
+        if (v.is_boolean())
+            out = v.get<bool>();
+        else
+            Skip(field, "is not true or false");
+    }
+
+    void Prices(const json& obj, std::vector<int>& out) {
+        if (!obj.contains("requiredCoinsList")) return;
+        const json& v = obj["requiredCoinsList"];
+        if (!v.is_array()) return Skip("requiredCoinsList", "is not a list");
+        std::vector<int> prices;
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (!v[i].is_number_integer() || v[i].get<long long>() < 0 || v[i].get<long long>() > 1'000'000'000)
+                return Skip("requiredCoinsList[" + std::to_string(i) + "]", "is not a price in coins");
+            prices.push_back(v[i].get<int>());
+        }
+        out = std::move(prices);
+    }
+
+    void Difficulties(const json& obj, std::vector<DifficultyLevels>& out) {
+        if (!obj.contains("difficultyLevels")) return;
+        const json& list = obj["difficultyLevels"];
+        if (!list.is_array()) return Skip("difficultyLevels", "is not a list");
+        std::vector<DifficultyLevels> levels;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string path = "difficultyLevels[" + std::to_string(i) + "].";
+            const json& e = list[i];
+            if (!e.is_object()) {
+                // Keep the indices of the level table: a broken entry becomes a plain one.
+                Skip(path.substr(0, path.size() - 1), "is not an entry");
+                levels.emplace_back();
+                continue;
+            }
+            levels.push_back(Difficulty(e, path));
+        }
+        out = std::move(levels);
+    }
+
+private:
+    DifficultyLevels Difficulty(const json& e, const std::string& path) {
+        DifficultyLevels d;
+        if (e.contains("name")) {
+            if (e["name"].is_string())
+                d.name = e["name"].get<std::string>();
+            else
+                Skip(path + "name", "is not a text");
+        }
+        Integer(e, "baseCoins", path, d.baseCoins);
+        Integer(e, "baseStars", path, d.baseStars);
+        if (e.contains("images")) {
+            if (e["images"].is_string())
+                SetImages(d, e["images"].get<std::string>());
+            else
+                Skip(path + "images", "is not a folder name");
+        }
+        if (e.contains("color")) {
+            const json& c = e["color"];
+            const auto isByte = [](const json& v) {
+                return v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() <= 255;
+            };
+            if (c.is_array() && c.size() == 3 && isByte(c[0]) && isByte(c[1]) && isByte(c[2])) {
+                d.ColorR = c[0].get<uint8_t>();
+                d.ColorG = c[1].get<uint8_t>();
+                d.ColorB = c[2].get<uint8_t>();
+            } else {
+                Skip(path + "color", "is not three bytes (red, green, blue)");
+            }
+        }
+        return d;
+    }
+
+    static void SetImages(DifficultyLevels& d, const std::string& folder) {
+        auto img = [&](const char* file) { return Sprite{folder + "/" + file}; };
+        d.PanelLeft = img("panel-left");
+        d.PanelRight = img("panel-right");
+        d.SettingsBarClosed = img("settings-bar-closed");
+        d.SettingsBarOpened = img("settings-bar-opened");
+        d.AwardWindow = img("award-window");
+        d.OutOfMoveWindow = img("out-of-move-window");
+        d.BuyBoosterWindow = img("buy-booster-window");
+        d.ExitWindow = img("exit-window");
+        d.CloseButton = img("close-button");
+    }
+
+    const std::string& source_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+bool ParseMatch3Content(const std::string& jsonText, Match3Content& out, const std::string& sourceName) {
+    const json doc = json::parse(jsonText, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
+    if (doc.is_discarded() || !doc.is_object()) {
+        LogWarning(sourceName + ": not a JSON object; using the defaults");
+        out = Match3Content{};
+        return false;
+    }
+    Reader r(sourceName);
+    r.Number(doc, "timeBetweenMoves", "", out.timeBetweenMoves);
+    if (doc.contains("scoreMultipliers")) {
+        const json& m = doc["scoreMultipliers"];
+        if (m.is_object()) {
+            r.Number(m, "LevelCompleteScoreMultiplier", "scoreMultipliers.", out.LevelCompleteScoreMultiplier);
+            r.Number(m, "movesLeftScoreMultiplier", "scoreMultipliers.", out.movesLeftScoreMultiplier);
+        } else {
+            r.Skip("scoreMultipliers", "is not a group");
+        }
+    }
+    r.Prices(doc, out.requiredCoinsList);
+    r.Flag(doc, "extraMovesFromPurchases", out.extraMovesFromPurchases);
+    r.Difficulties(doc, out.difficultyLevels);
+    return r.ok();
+}
+
+Match3Content Match3ContentFromAssets() {
+    Match3Content c;
+    const std::string name = "data/match3.json";
+    if (auto text = ReadTextAsset(name))
+        ParseMatch3Content(*text, c, name);
+    else
+        LogWarning(name + ": not found; using the defaults");
+    return c;
+}
+
+}  // namespace tav

@@ -1,0 +1,32 @@
+#pragma once
+// The level scene's values that are content rather than code, read from
+// assets/data/match3.json: the idle time before a hint, the difficulty themes
+// and rewards, the prices of extra moves and the reward factors.
+
+#include <string>
+#include <vector>
+
+#include "level/difficulty_levels.h"
+
+namespace tav {
+
+struct Match3Content {
+    float timeBetweenMoves = 5.0f;
+    std::vector<DifficultyLevels> difficultyLevels;
+    std::vector<int> requiredCoinsList;
+    bool extraMovesFromPurchases = false;
+    float LevelCompleteScoreMultiplier = 1.0f;
+    float movesLeftScoreMultiplier = 1.0f;
+};
+
+// Reads the content from JSON text. A value of the wrong kind is reported in one
+// log line naming the file and the field, and skipped (the default stays); a text
+// that is not JSON at all gives the defaults. Returns false when anything was skipped.
+bool ParseMatch3Content(const std::string& jsonText, Match3Content& out,
+                        const std::string& sourceName = "data/match3.json");
+
+// The shipped content ("data/match3.json"); the defaults, with a log line, when
+// the asset is missing or broken.
+Match3Content Match3ContentFromAssets();
+
+}  // namespace tav

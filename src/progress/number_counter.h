@@ -1,0 +1,33 @@
+#pragma once
+// A number on a reward screen that counts up from 0 to its target, one step
+// every `time` seconds, with a counting sound, and then shows the next counter:
+// counters chained through NextCounter count one after the other.
+
+#include "platform/presentation.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+
+namespace tav {
+
+class NumberCounter : public Component {
+public:
+    float time = 0.02f;         // seconds per step
+    int num = 0;                // the number to count to; set by the caller
+    Ref<GameObject> NextCounter;  // shown when done
+    AudioClip CounterEnd;       // played once when the target is reached
+    int number = 0;             // the number shown now
+
+    // The label that shows the number; the Text on the same object when not set.
+    Ref<Text> label;
+
+    void OnEnable() override;
+    void StopCounter();
+
+private:
+    Sequence Count();
+    void Show(int value);
+    void Finish();
+    AudioSource* CountingSound() const;
+};
+
+}  // namespace tav

@@ -1,0 +1,107 @@
+// The level scene's content values and how a broken file is handled.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "level/match3_content.h"
+#include "platform/services.h"
+
+using namespace tav;
+
+TEST(Match3Content, ShippedFileIsCompleteAndFair) {
+    LogCapture log;
+    const Match3Content c = Match3ContentFromAssets();
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    EXPECT_GT(c.timeBetweenMoves, 2.0f);
+    ASSERT_EQ(c.difficultyLevels.size(), 4u);
+    const char* names[] = {"Normal", "One Shot", "Hard", "Super Hard"};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        const auto& d = c.difficultyLevels[i];
+        EXPECT_EQ(d.name, names[i]);
+        EXPECT_GT(d.baseCoins, 0);
+        EXPECT_GE(d.baseStars, 1);  // every win moves the house on
+        EXPECT_TRUE(d.PanelLeft && d.CloseButton && d.OutOfMoveWindow);
+    }
+    EXPECT_TRUE(c.difficultyLevels[1].IsOneShot());
+    EXPECT_FALSE(c.difficultyLevels[0].IsOneShot());
+    // Harder pays at least as much.
+    EXPECT_LE(c.difficultyLevels[0].baseCoins, c.difficultyLevels[2].baseCoins);
+    EXPECT_LE(c.difficultyLevels[2].baseCoins, c.difficultyLevels[3].baseCoins);
+    // Prices rise with every purchase on a level.
+    ASSERT_FALSE(c.requiredCoinsList.empty());
+    for (size_t i = 1; i < c.requiredCoinsList.size(); ++i)
+        EXPECT_GT(c.requiredCoinsList[i], c.requiredCoinsList[i - 1]);
+    EXPECT_TRUE(c.extraMovesFromPurchases);
+    EXPECT_GT(c.LevelCompleteScoreMultiplier, 0.0f);
+    EXPECT_GT(c.movesLeftScoreMultiplier, 0.0f);
+}
+
+TEST(Match3Content, ReadsEveryField) {
+    Match3Content c;
+    ASSERT_TRUE(ParseMatch3Content(R"({
+        "timeBetweenMoves": 3,
+        "scoreMultipliers": {"LevelCompleteScoreMultiplier": 2.5, "movesLeftScoreMultiplier": 10},
+        "requiredCoinsList": [100, 200],
+        "extraMovesFromPurchases": true,
+        "difficultyLevels": [{"name": "One Shot", "baseCoins": 7, "baseStars": 3,
+                              "images": "ui/x", "color": [10, 20, 30]}]
+    })", c));
+    EXPECT_FLOAT_EQ(c.timeBetweenMoves, 3.0f);
+    EXPECT_FLOAT_EQ(c.LevelCompleteScoreMultiplier, 2.5f);
+    EXPECT_FLOAT_EQ(c.movesLeftScoreMultiplier, 10.0f);
+    EXPECT_EQ(c.requiredCoinsList, (std::vector<int>{100, 200}));
+    EXPECT_TRUE(c.extraMovesFromPurchases);
+    ASSERT_EQ(c.difficultyLevels.size(), 1u);
+    const auto& d = c.difficultyLevels[0];
+    EXPECT_EQ(d.name, "One Shot");
+    EXPECT_EQ(d.baseCoins, 7);
+    EXPECT_EQ(d.baseStars, 3);
+    EXPECT_EQ(d.PanelRight.name, "ui/x/panel-right");
+    EXPECT_EQ(d.ExitWindow.name, "ui/x/exit-window");
+    EXPECT_EQ(d.TextColor(), (Color{10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f}));
+}
+
+TEST(Match3Content, BrokenValuesAreReportedAndSkipped) {
+    struct Case {
+        const char* json;
+        const char* logged;  // part of the log line
+    };
+    const Case cases[] = {
+        {R"({"timeBetweenMoves": "soon"})", "timeBetweenMoves is not a number"},
+        {R"({"requiredCoinsList": [300, "lots"]})", "requiredCoinsList[1] is not a price"},
+        {R"({"requiredCoinsList": [300, -5]})", "requiredCoinsList[1] is not a price"},
+        {R"({"extraMovesFromPurchases": 1})", "extraMovesFromPurchases is not true or false"},
+        {R"({"difficultyLevels": [{"name": "Normal"}, {"color": [300, 0, 0]}]})",
+         "difficultyLevels[1].color is not three bytes"},
+        {R"({"difficultyLevels": [{"baseCoins": 2.5}]})", "difficultyLevels[0].baseCoins is not a whole number"},
+        {R"({"difficultyLevels": [7]})", "difficultyLevels[0] is not an entry"},
+        {R"([1, 2)", "not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        LogCapture log;
+        Match3Content content;
+        content.requiredCoinsList = {1, 2, 3};
+        EXPECT_FALSE(ParseMatch3Content(c.json, content, "match3.json"));
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].find("match3.json: "), std::string::npos) << log.lines()[0];
+        EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];
+    }
+}
+
+TEST(Match3Content, ABrokenPriceLeavesTheWholeListAtItsDefault) {
+    LogCapture log;
+    Match3Content c;
+    c.requiredCoinsList = {900};
+    ParseMatch3Content(R"({"requiredCoinsList": [300, null, 900]})", c);
+    EXPECT_EQ(c.requiredCoinsList, std::vector<int>{900});
+}
+
+TEST(Match3Content, ABrokenDifficultyKeepsItsPlaceInTheList) {
+    LogCapture log;
+    Match3Content c;
+    ParseMatch3Content(R"({"difficultyLevels": [{"name": "Normal"}, 5, {"name": "Hard"}]})", c);
+    ASSERT_EQ(c.difficultyLevels.size(), 3u);
+    EXPECT_EQ(c.difficultyLevels[2].name, "Hard");  // index 2 of the level table stays Hard
+}
