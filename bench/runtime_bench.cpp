@@ -3,6 +3,8 @@
 
 #include <malloc.h>
 
+#include <chrono>
+
 #include "platform/headless/headless.h"
 
 using namespace tav;
@@ -26,14 +28,25 @@ struct Ticker : Component {
 
 constexpr int kCount = 2000;
 
+// Wall time of the measured loop per item, in nanoseconds (set by the loop below).
+double g_loopNanos = 0;
+double NanosPerItem(const benchmark::State& state, int perIteration) {
+    return g_loopNanos / (static_cast<double>(state.iterations()) * perIteration);
+}
+template <class F>
+void TimedLoop(benchmark::State& state, F&& body) {
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) body();
+    g_loopNanos = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
 // One frame of 2,000 objects that each have an Update; reports ns per update.
 void BM_FrameUpdates(benchmark::State& state) {
     HeadlessRuntime rt;
     for (int i = 0; i < kCount; ++i) rt.CreateObject("o").AddComponent<Spinner>();
     rt.Step();
-    for (auto _ : state) rt.Step();
-    state.counters["ns_per_update"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    TimedLoop(state, [&] { rt.Step(); });
+    state.counters["ns_per_update"] = NanosPerItem(state, kCount);
 }
 BENCHMARK(BM_FrameUpdates)->Unit(benchmark::kMicrosecond);
 
@@ -45,9 +58,8 @@ void BM_FrameSequenceResumes(benchmark::State& state) {
         t.StartSequence(t.Tick());
     }
     rt.Step();
-    for (auto _ : state) rt.Step();
-    state.counters["ns_per_resume"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kCount, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    TimedLoop(state, [&] { rt.Step(); });
+    state.counters["ns_per_resume"] = NanosPerItem(state, kCount);
 }
 BENCHMARK(BM_FrameSequenceResumes)->Unit(benchmark::kMicrosecond);
 
@@ -67,5 +79,3 @@ void BM_EmptyObjectBytes(benchmark::State& state) {
 BENCHMARK(BM_EmptyObjectBytes)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
