@@ -1,0 +1,7 @@
+// Building the board of the loaded level and its first fill.
+
+#include "board/my_grid.h"
+
+void MyGrid::OnEnable() { BuildBoard(); }
+
+void MyGrid::BuildBoard() {}

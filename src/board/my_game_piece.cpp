@@ -1,0 +1,63 @@
+// A piece's data side: taking its cell and kind, its colour and its look.
+
+#include "board/my_game_piece.h"
+
+#include "board/my_grid.h"
+#include "board/piece_catalog.h"
+#include "level/level_manager.h"
+#include "platform/services.h"
+
+void MyGamePiece::Awake() {
+    myFamilyColors.clear();
+    const PieceCatalog& catalog = PieceCatalog::Shipped();
+    for (PieceType member : myFamily) myFamilyColors.push_back(catalog.ColorOf(member));
+    currentStep = static_cast<int>(steps.size()) - 1;
+}
+
+void MyGamePiece::Start() {
+    if (grid) levelManager = grid->LM;
+}
+
+void MyGamePiece::SubmitProperties(int _x, int _y, MyGrid& _grid, PieceType _type) {
+    grid = &_grid;
+    x = _x;
+    y = _y;
+    type = _type;
+    levelManager = _grid.LM;
+    if (type == PieceType::Normal) {
+        color = RandomExcept();
+        ShowSprite(NormalSprites[static_cast<size_t>(color)]);
+    }
+}
+
+int MyGamePiece::RandomExcept() const {
+    if (grid) return grid->RandomExcept(color);
+    // A piece outside a board draws from its session, else from all five colours.
+    std::vector<int> others;
+    const std::vector<int> all = {0, 1, 2, 3, 4};
+    const std::vector<int>& colours =
+        (levelManager && !levelManager->availableNormalPieces.empty()) ? levelManager->availableNormalPieces : all;
+    for (int c : colours)
+        if (c != color) others.push_back(c);
+    if (others.empty()) return colours.front();
+    return others[static_cast<size_t>(tav::Random().Range(0, static_cast<int>(others.size())))];
+}
+
+void MyGamePiece::SetColor2(int color2) {
+    if (color2 == -1) color2 = RandomExcept();
+    SetPredefinedColor(color2);
+}
+
+void MyGamePiece::SetPredefinedColor(int color2) {
+    color = color2;
+    if (color >= 0 && color < PieceColor::Count)
+        ShowSprite(NormalSprites[static_cast<size_t>(color)]);
+    else
+        tav::LogWarning("Piece at " + std::to_string(x) + "," + std::to_string(y) + " has colour " +
+                        std::to_string(color) + ", which has no look");
+}
+
+void MyGamePiece::ShowSprite(const tav::Sprite& sprite) {
+    if (tav::GameObject* child = gameObject().Find("Sprite"))
+        if (auto* renderer = child->GetComponent<tav::SpriteRenderer>()) renderer->sprite = sprite;
+}
