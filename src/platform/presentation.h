@@ -104,6 +104,7 @@ public:
     void Awake() override;
     void OnPointerDown(const PointerEvent&) override;
     void OnPointerUp(const PointerEvent&) override;
+    void OnDisable() override;
 
 private:
     bool pressedHere_ = false;
@@ -116,8 +117,15 @@ public:
     Color background{0.1f, 0.1f, 0.15f, 1};
     int pixelWidth = 1080, pixelHeight = 1920;
 
+    // World units per screen pixel (pixels are square).
+    float worldPerPixel() const;
+    // The visible world area: 2 x orthographicSize high, as wide as the pixel aspect.
+    Vec2 visibleSize() const;
+    // Screen pixels have their origin at the top left, y down; the view is centred
+    // on the camera object's world position.
     Vec2 ScreenToWorld(Vec2 screen) const;
     Vec2 WorldToScreen(Vec2 world) const;
+    // The first active, enabled camera of the current runtime's scene (null if none).
     static Camera* Main();
 };
 
@@ -126,12 +134,13 @@ public:
 class Animator : public Component {
 public:
     struct Transition {
-        std::string from;  // "" for any state
-        std::string to;
-        std::string trigger;                // fires on SetTrigger(trigger), or
-        std::string boolName;               // when bool boolName == boolValue, or
+        std::string from{};  // "" for any state
+        std::string to{};
+        // Every condition given must hold; a transition without any never fires.
+        std::string trigger{};                // fires on SetTrigger(trigger), or
+        std::string boolName{};               // when bool boolName == boolValue, or
         bool boolValue = true;
-        std::string intName;                // when int intName == intValue
+        std::string intName{};                // when int intName == intValue
         int intValue = 0;
     };
 
@@ -145,7 +154,12 @@ public:
     std::vector<std::string> triggers;  // every trigger set
 
     void AddState(const AnimationClip& clip) { states[clip.name] = clip; }
+    // Enters a state now: records it, runs its entry hooks, and starts it at
+    // normalizedTime x its length. A state without a clip plays with length 0.
     void Play(const std::string& state, float normalizedTime = 0);
+    // A trigger waits until the first transition that matches it consumes it.
+    // Triggers, bools and integers are checked at once and every Update; one
+    // transition is taken per check.
     void SetTrigger(const std::string& name);
     void ResetTrigger(const std::string& name);
     void SetBool(const std::string& name, bool v);
@@ -160,6 +174,7 @@ public:
     float stateTime() const { return stateTime_; }
     float currentLength() const;
     bool HasState(const std::string& s) const { return states.count(s) > 0; }
+    bool triggerPending(const std::string& name) const;
     std::map<int, float> layerWeights;
 
     void OnEnable() override;
@@ -168,6 +183,7 @@ public:
 private:
     void Enter(const std::string& state);
     void CheckTransitions();
+    bool Matches(const Transition& t) const;
     std::string current_;
     float stateTime_ = 0;
     std::map<std::string, bool> bools_;
@@ -181,7 +197,8 @@ class SkeletonAnimation : public Component {
 public:
     std::map<std::string, float> animations;  // name -> duration in seconds
     std::vector<std::string> played;
-    // Starts an animation; returns its duration (0 for an unknown name).
+    // Starts an animation; returns its duration. An unknown name records nothing,
+    // logs a warning and returns 0.
     float SetAnimation(int track, const std::string& name, bool loop);
     const std::string& current(int track = 0) const;
     bool loop(int track = 0) const;
@@ -199,11 +216,16 @@ public:
     bool playOnAwake = false;
     float volume = 1;
 
+    // Plays `clip` from its start (nothing for an empty clip). A muted source
+    // records "muted:<name>" and plays nothing.
     void Play();
+    // Plays a clip over the current one.
     void PlayOneShot(const AudioClip& c);
     void Stop();
     void Pause();
     void UnPause();
+    // True until the clip's length of game time has passed (for ever when looping),
+    // false while paused and after Stop.
     bool isPlaying() const;
 
     // Records for tests: every clip started, oldest first (muted ones too, marked).
@@ -215,7 +237,11 @@ public:
     static std::function<void(const AudioSource&, const AudioClip&)> onPlay;
 
 private:
+    bool Start(const AudioClip& c);
+    double Now() const;
     double endTime_ = -1;
+    double pausedRemaining_ = 0;
+    bool looping_ = false;
     bool paused_ = false;
 };
 
@@ -226,12 +252,15 @@ public:
     float stoppingDistance = 0;
     bool isStopped = false;
 
+    // Each Update walks speed x deltaTime toward the destination and stops
+    // stoppingDistance short of it.
     void SetDestination(Vec2 d);
     Vec2 destination() const { return destination_; }
     bool hasDestination() const { return hasDestination_; }
-    float remainingDistance() const;
+    float remainingDistance() const;  // straight-line distance left (0 without a destination)
     void Stop() { isStopped = true; }
     void Resume() { isStopped = false; }
+    // The last step's direction x speed; zero when it did not move.
     Vec2 velocity() const { return velocity_; }
 
     void Update() override;

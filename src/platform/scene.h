@@ -38,6 +38,9 @@ struct Transform {
 struct PointerEvent {
     Vec2 screen;  // pixels, origin top-left
     Vec2 world;   // world units, through the main camera
+    // On a release: the object under the pointer. Left empty, the runtime fills in
+    // the object last pressed or entered.
+    Ref<GameObject> over;
 };
 
 class Component : public Object {
