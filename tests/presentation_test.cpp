@@ -251,17 +251,21 @@ TEST(Button, TapCallsListenersInOrderOnlyWhenReleasedOnItAndUsable) {
         EXPECT_EQ(button.clicks, c.clicks);
         EXPECT_EQ(calls, (c.clicks ? std::vector<int>{1, 2} : std::vector<int>{}));
 
-        // Click() obeys the same rules.
+        // Click() taps directly, under the same rules.
+        const bool usable = c.interactable && c.enabled && c.active;
         button.Click();
-        EXPECT_EQ(button.clicks, 2 * c.clicks);
+        EXPECT_EQ(button.clicks, c.clicks + (usable ? 1 : 0));
     }
 }
 
 TEST(Button, ReleaseWithoutPressDoesNothingAndListenerMayCloseItsWindow) {
     HeadlessRuntime rt;
     GameObject& window = rt.CreateObject("Window");
-    GameObject& close = rt.CreateObject("Close", &window);
-    auto& button = close.AddComponent<Button>();
+    // Made from a template: the button wakes up with its object.
+    GameObject& close = *rt.Instantiate(
+        Template("Close", [](GameObject& o) { o.AddComponent<Button>(); }), {}, 0, &window);
+    auto& button = *close.GetComponent<Button>();
+    ASSERT_NE(close.GetComponent<PointerTarget>(), nullptr);
     int later = 0;
     button.AddListener([&] { window.SetActive(false); });
     button.AddListener([&] { ++later; });
