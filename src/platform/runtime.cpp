@@ -71,6 +71,7 @@ bool Runtime::LoadSceneNow(const std::string& name) {
 void Runtime::DestroyScene() {
     pointer_.clear();
     pressed_.Reset();
+    hovered_.Reset();
     for (auto& r : roots_) toDestroy_.push_back(Ref<GameObject>(r.get()));
     for (size_t i = 0; i < toDestroy_.size(); ++i)
         if (auto* o = toDestroy_[i].get()) DestroyNow(*o);
@@ -384,13 +385,17 @@ void Runtime::Step(double realSeconds) {
         if (ev.kind == PendingPointer::Down) {
             if (auto* o = ev.target.get()) {
                 pressed_ = Ref<GameObject>(o);
+                hovered_ = pressed_;
                 DispatchPointer(*o, ev.kind, ev.event);
             }
         } else if (ev.kind == PendingPointer::Enter) {
+            hovered_ = ev.target;
             if (auto* o = ev.target.get()) DispatchPointer(*o, ev.kind, ev.event);
         } else {
+            if (!ev.event.over) ev.event.over = hovered_;
             if (auto* o = pressed_.get()) DispatchPointer(*o, ev.kind, ev.event);
             pressed_.Reset();
+            hovered_.Reset();
         }
     }
 

@@ -94,7 +94,8 @@ public:
     // Pointer input, delivered in the next frame's pointer phase.
     void QueuePointerDown(GameObject& target, PointerEvent e = {});
     void QueuePointerEnter(GameObject& target, PointerEvent e = {});
-    // Released: sent to the object that received the press.
+    // Released: sent to the object that received the press. Its event's `over`
+    // is the object last pressed or entered, unless the backend sets it.
     void QueuePointerUp(PointerEvent e = {});
     GameObject* pressedObject() const { return pressed_.get(); }
 
@@ -148,6 +149,7 @@ private:
     std::vector<Ref<GameObject>> toDestroy_;
     std::vector<PendingPointer> pointer_;
     Ref<GameObject> pressed_;
+    Ref<GameObject> hovered_;  // the object last pressed or entered: where a release lands
     int constructionDepth_ = 0;
     bool inFrame_ = false;
     bool quitRequested_ = false;
