@@ -1,0 +1,101 @@
+#include "autoplay/level_balancer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "platform/services.h"
+
+namespace tav {
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+
+std::vector<float> WonMoves(const LevelData& level) {
+    std::vector<float> moves;
+    for (auto& a : level.botAttempts)
+        if (a.won) moves.push_back(static_cast<float>(a.movesUsed));
+    return moves;
+}
+
+// Shortest text that reads back as the same float ("8", "0.75", "3.4028235E+38").
+std::string FloatText(float v) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, ec == std::errc() ? end : buf);
+    for (auto& c : s)
+        if (c == 'e') c = 'E';
+    return s;
+}
+
+}  // namespace
+
+float SampleVariance(const std::vector<float>& values) {
+    const float n = static_cast<float>(values.size());
+    float sum = 0;
+    for (float v : values) sum += v;
+    const float mean = sum / n;
+    float squares = 0;
+    for (float v : values) squares += (v - mean) * (v - mean);
+    return squares / (n - 1);
+}
+
+void LevelBalancer::RecalculateAllLevels() {
+    float minMV = std::numeric_limits<float>::max();
+    float maxMV = -std::numeric_limits<float>::max();
+    for (auto& level : allLevels) {
+        if (level.botAttempts.size() < 2) continue;
+        auto won = WonMoves(level);
+        if (won.size() < 2) continue;
+        const float v = SampleVariance(won);
+        if (v < minMV) minMV = v;
+        if (v > maxMV) maxMV = v;
+    }
+    LogInfo("Calculated Global Min MV: " + FloatText(minMV) + ", Max MV: " + FloatText(maxMV));
+    for (auto& level : allLevels) {
+        level.tds = CalculateTDS(level);
+        level.cds = CalculateCDS(level, minMV, maxMV);
+        level.newMoves = CalculateNewMoves(level);
+    }
+    LogInfo("All levels recalculated!");
+}
+
+float LevelBalancer::CalculateTDS(const LevelData& level) const {
+    float impact = 0;
+    switch (level.levelType) {
+        case LevelType::Normal: impact = normalImpact; break;
+        case LevelType::OneShot: impact = oneShotImpact; break;
+        case LevelType::Hard: impact = hardImpact; break;
+        case LevelType::SuperHard: impact = superHardImpact; break;
+    }
+    const float stage = static_cast<float>(level.stageNum);
+    const float angle = (stage - phaseShift) * kTwoPi / period;
+    const float wave = static_cast<float>(std::sin(static_cast<double>(angle)));
+    return initialBaseDifficulty + globalTrendRate * stage + amplitude * wave + impact;
+}
+
+float LevelBalancer::CalculateCDS(LevelData& level, float minMV, float maxMV) const {
+    if (level.botAttempts.empty()) return 0;
+    const auto L = WonMoves(level);
+    const float won = static_cast<float>(L.size());
+    const float total = static_cast<float>(level.botAttempts.size());
+    float sum = 0;
+    for (float m : L) sum += m;
+    level.awmr = (won > 0 && level.currentMoves != 0) ? (sum / won) / static_cast<float>(level.currentMoves) : 0;
+    level.wr = won / total;
+    const float mv = L.size() >= 2 ? SampleVariance(L) : 0;
+    level.normalisedMv = minMV < maxMV ? (mv - minMV) / (maxMV - minMV) : 0;
+    level.cds = w1_awmr * level.awmr + w2_wr * (1 - level.wr) + w3_mv * level.normalisedMv;
+    return level.cds;
+}
+
+int LevelBalancer::CalculateNewMoves(const LevelData& level) const {
+    float raw = (kAdjustmentSensitivity * (level.cds - level.tds) + 1) * static_cast<float>(level.currentMoves);
+    raw = std::clamp(raw, 5.0f, 100.0f);
+    return static_cast<int>(std::nearbyint(raw));  // halves to the even neighbour
+}
+
+}  // namespace tav

@@ -1,0 +1,180 @@
+#include "autoplay/result_log.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/services.h"
+
+namespace tav {
+
+namespace {
+
+std::vector<std::string> Split(const std::string& line, char sep) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        size_t at = line.find(sep, start);
+        out.push_back(line.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return out;
+        start = at + 1;
+    }
+}
+
+std::string Trim(const std::string& s) {
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+std::optional<int> ParseInt(const std::string& field) {
+    std::string t = Trim(field);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    int v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (ec != std::errc() || p != t.data() + t.size() || t.empty()) return std::nullopt;
+    return v;
+}
+
+std::optional<bool> ParseBool(const std::string& field) {
+    std::string t = Trim(field);
+    for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (t == "true") return true;
+    if (t == "false") return false;
+    return std::nullopt;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return std::nullopt;
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f || !(f << text) || !f.flush()) {
+            LogError("Couldn't write " + tmp);
+            return false;
+        }
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        LogError("Couldn't replace " + path + ": " + ec.message());
+        return false;
+    }
+    return true;
+}
+
+const char* Outcome(bool won) { return won ? "True" : "False"; }
+
+}  // namespace
+
+void AutoplayHistory::Set(int level, std::vector<AutoplayPlay> plays) {
+    for (auto& l : levels_)
+        if (l.number == level) {
+            l.plays = std::move(plays);
+            return;
+        }
+    levels_.push_back({level, std::move(plays)});
+}
+
+const std::vector<AutoplayPlay>* AutoplayHistory::Find(int level) const {
+    for (auto& l : levels_)
+        if (l.number == level) return &l.plays;
+    return nullptr;
+}
+
+std::string AutoplayResultPath() { return DataDirectory() + "/AutoplayResult.csv"; }
+
+bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed, bool win) {
+    const std::string level = std::to_string(levelNumber);
+    const std::string pair = std::to_string(movesUsed) + "," + Outcome(win);
+    std::vector<std::string> lines;
+    if (auto text = ReadFile(path)) lines = Lines(*text);
+    int last = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (Split(lines[i], ',')[0] == level) last = static_cast<int>(i);
+    if (last >= 0)
+        lines[last] += "," + pair;
+    else
+        lines.push_back(level + "," + pair);
+    std::string out;
+    for (auto& l : lines) out += l + "\n";
+    return WriteFileAtomically(path, out);
+}
+
+std::optional<AutoplayHistory> ParseAutoplayHistory(const std::string& text, std::string* error) {
+    AutoplayHistory history;
+    auto lines = Lines(text);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (Trim(lines[i]).empty()) continue;
+        auto fields = Split(lines[i], ',');
+        if (fields.size() < 3) continue;
+        auto fail = [&](size_t field, const char* what) -> std::optional<AutoplayHistory> {
+            if (error)
+                *error = "line " + std::to_string(i + 1) + ", field " + std::to_string(field + 1) + ": " + what +
+                         " \"" + fields[field] + "\"";
+            return std::nullopt;
+        };
+        auto level = ParseInt(fields[0]);
+        if (!level) return fail(0, "not a level number:");
+        std::vector<AutoplayPlay> plays;
+        for (size_t f = 1; f + 1 < fields.size(); f += 2) {
+            auto moves = ParseInt(fields[f]);
+            if (!moves) return fail(f, "not a move count:");
+            auto won = ParseBool(fields[f + 1]);
+            if (!won) return fail(f + 1, "not True or False:");
+            plays.push_back({*moves, *won});
+        }
+        history.Set(*level, std::move(plays));
+    }
+    return history;
+}
+
+std::optional<AutoplayHistory> LoadAutoplayHistory(const std::string& path, std::string* error) {
+    auto text = ReadFile(path);
+    if (!text) {
+        if (error) *error = "cannot read " + path;
+        return std::nullopt;
+    }
+    auto history = ParseAutoplayHistory(*text, error);
+    if (!history && error) *error = path + ": " + *error;
+    return history;
+}
+
+std::string FormatAutoplayHistory(const AutoplayHistory& data) {
+    std::string out;
+    for (auto& l : data.levels()) {
+        out += std::to_string(l.number);
+        for (auto& p : l.plays) out += "," + std::to_string(p.movesUsed) + "," + Outcome(p.won);
+        out += "\n";
+    }
+    return out;
+}
+
+bool UpdatAutoplayHistory(const std::string& path, const AutoplayHistory& data) {
+    return WriteFileAtomically(path, FormatAutoplayHistory(data));
+}
+
+}  // namespace tav

@@ -1,0 +1,54 @@
+#pragma once
+// The automatic player's result log, "/AutoplayResult.csv" in the data directory.
+//
+// No header; one line per level in the order levels were first logged: the level
+// number, then for each play of that level the moves used and "True" or "False".
+//   12,17,True,25,False,20,True
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tav {
+
+struct AutoplayPlay {
+    int movesUsed = 0;
+    bool won = false;
+    friend bool operator==(const AutoplayPlay&, const AutoplayPlay&) = default;
+};
+
+// Level number -> its plays, in the order the levels appear in the file.
+class AutoplayHistory {
+public:
+    struct Level {
+        int number = 0;
+        std::vector<AutoplayPlay> plays;
+    };
+    // Replaces the plays of a level already present (keeping its place), or appends it.
+    void Set(int level, std::vector<AutoplayPlay> plays);
+    const std::vector<AutoplayPlay>* Find(int level) const;
+    const std::vector<Level>& levels() const { return levels_; }
+    size_t size() const { return levels_.size(); }
+
+private:
+    std::vector<Level> levels_;
+};
+
+std::string AutoplayResultPath();  // DataDirectory() + "/AutoplayResult.csv"
+
+// Appends one play to the level's last line, or a new line for the level.
+// The file is rewritten through a temporary file, so a crash never leaves half a log.
+bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed, bool win);
+
+// Reads the whole log. Blank lines and lines of fewer than three fields are
+// skipped; a later line of a level replaces an earlier one. A number or outcome
+// that does not parse fails the whole read: nullopt, and `error` names the line.
+std::optional<AutoplayHistory> LoadAutoplayHistory(const std::string& path, std::string* error = nullptr);
+std::optional<AutoplayHistory> ParseAutoplayHistory(const std::string& text, std::string* error = nullptr);
+
+// Rewrites the whole log from a history, one line per level in its order.
+bool UpdatAutoplayHistory(const std::string& path, const AutoplayHistory& data);
+std::string FormatAutoplayHistory(const AutoplayHistory& data);
+
+}  // namespace tav
