@@ -1,0 +1,264 @@
+// `tavorin balance`: rates every level from the automatic player's result log,
+// prints a table, draws a chart of target and observed difficulty, and with
+// --write puts the proposed move limits into the level table.
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app/app.h"
+#include "autoplay/level_balancer.h"
+#include "autoplay/result_log.h"
+#include "level/match3_content.h"
+#include "platform/services.h"
+
+namespace tav {
+
+namespace {
+
+struct BalanceOptions {
+    std::string results, levels, chart;
+    bool write = false;
+};
+BalanceOptions g_balance;
+
+std::vector<std::string> SplitFields(const std::string& line) {
+    std::vector<std::string> out;
+    std::stringstream ss(line);
+    for (std::string f; std::getline(ss, f, ',');) out.push_back(f);
+    if (!line.empty() && line.back() == ',') out.emplace_back();
+    return out;
+}
+
+std::optional<int> Int(const std::vector<std::string>& f, size_t i) {
+    if (i >= f.size()) return std::nullopt;
+    std::string t = f[i];
+    t.erase(0, t.find_first_not_of(" \t"));
+    t.erase(t.find_last_not_of(" \t\r") + 1);
+    if (!t.empty() && t[0] == '+') t.erase(0, 1);
+    int v = 0;
+    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
+    return v;
+}
+
+// What the balancer needs of one table line: number, move limit, difficulty.
+struct TableLevel {
+    int number = 0, moves = 0, difficulty = 0;
+    size_t line = 0;  // index into the table's lines
+};
+
+// The difficulty sits after the deleted cells, the obstacles and the predefined
+// pieces, whose counts say how many fields they take.
+std::optional<int> DifficultyOf(const std::vector<std::string>& f) {
+    auto deleted = Int(f, 9);
+    if (!deleted || f.size() < 11) return std::nullopt;
+    size_t p = 11 + 2 * static_cast<size_t>(std::max(0, *deleted));
+    std::string obstacles = f[10];
+    if (obstacles != "0") {
+        auto o = Int(f, 10);
+        if (!o) return std::nullopt;
+        p += 3 * static_cast<size_t>(std::max(1, *o));
+    }
+    auto n = Int(f, p);
+    if (!n) return 0;
+    size_t e = p + 3 * static_cast<size_t>(std::max(0, *n));
+    return Int(f, e + 1).value_or(0);
+}
+
+LevelType TypeOf(int difficulty, const Match3Content& content) {
+    if (difficulty < 0 || difficulty >= static_cast<int>(content.difficultyLevels.size())) return LevelType::Normal;
+    const std::string& name = content.difficultyLevels[difficulty].name;
+    if (name == "One Shot") return LevelType::OneShot;
+    if (name == "Hard") return LevelType::Hard;
+    if (name == "Super Hard" || name == "SuperHard") return LevelType::SuperHard;
+    return LevelType::Normal;
+}
+
+const char* TypeName(LevelType t) {
+    switch (t) {
+        case LevelType::OneShot: return "OneShot";
+        case LevelType::Hard: return "Hard";
+        case LevelType::SuperHard: return "SuperHard";
+        default: return "Normal";
+    }
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return std::nullopt;
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// A line chart of tds and cds over the levels.
+std::string ChartSvg(const std::vector<LevelData>& levels) {
+    const int W = 1200, H = 500, left = 60, right = 20, top = 40, bottom = 50;
+    float lo = 0, hi = 1;
+    for (auto& l : levels) lo = std::min({lo, l.tds, l.cds}), hi = std::max({hi, l.tds, l.cds});
+    const int first = levels.empty() ? 0 : levels.front().stageNum;
+    const int last = levels.empty() ? 1 : std::max(levels.back().stageNum, first + 1);
+    auto X = [&](int stage) { return left + (W - left - right) * double(stage - first) / (last - first); };
+    auto Y = [&](float v) { return top + (H - top - bottom) * double(hi - v) / (hi - lo); };
+    std::ostringstream s;
+    s << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << W << "\" height=\"" << H << "\" viewBox=\"0 0 " << W
+      << " " << H << "\" font-family=\"sans-serif\" font-size=\"14\">\n"
+      << "<rect width=\"100%\" height=\"100%\" fill=\"#fffdf7\"/>\n"
+      << "<text x=\"" << left << "\" y=\"24\" font-size=\"18\">Target (tds) and observed (cds) difficulty by level</text>\n";
+    for (float v = std::ceil(lo * 10) / 10; v <= hi + 1e-4f; v += 0.1f)
+        s << "<line x1=\"" << left << "\" x2=\"" << W - right << "\" y1=\"" << Y(v) << "\" y2=\"" << Y(v)
+          << "\" stroke=\"#e5dccb\"/><text x=\"" << left - 8 << "\" y=\"" << Y(v) + 5 << "\" text-anchor=\"end\">"
+          << std::round(v * 10) / 10 << "</text>\n";
+    for (auto& l : levels)
+        if (l.stageNum % 10 == 0 || &l == &levels.front() || &l == &levels.back())
+            s << "<text x=\"" << X(l.stageNum) << "\" y=\"" << H - bottom + 20 << "\" text-anchor=\"middle\">"
+              << l.stageNum << "</text>\n";
+    auto line = [&](const char* colour, auto value, const char* label, int row) {
+        s << "<polyline fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"2\" points=\"";
+        for (auto& l : levels) s << X(l.stageNum) << "," << Y(value(l)) << " ";
+        s << "\"/>\n<rect x=\"" << W - 190 << "\" y=\"" << top + row * 22 << "\" width=\"16\" height=\"4\" fill=\""
+          << colour << "\"/><text x=\"" << W - 168 << "\" y=\"" << top + row * 22 + 6 << "\">" << label << "</text>\n";
+    };
+    line("#1f77b4", [](const LevelData& l) { return l.tds; }, "tds (target)", 0);
+    line("#d62728", [](const LevelData& l) { return l.cds; }, "cds (observed)", 1);
+    s << "<text x=\"" << (W / 2) << "\" y=\"" << H - 12 << "\" text-anchor=\"middle\">level</text>\n</svg>\n";
+    return s.str();
+}
+
+int RunBalance(const GlobalOptions&) {
+    const BalanceOptions& o = g_balance;
+    const std::string resultsPath = o.results.empty() ? AutoplayResultPath() : o.results;
+    const std::string tablePath = o.levels.empty() ? AssetRoot() + "/levels.csv" : o.levels;
+
+    std::string error;
+    auto history = LoadAutoplayHistory(resultsPath, &error);
+    if (!history) {
+        std::fprintf(stderr, "tavorin balance: the result log is not usable: %s; nothing written.\n", error.c_str());
+        return 1;
+    }
+    auto tableText = ReadFile(tablePath);
+    if (!tableText) {
+        std::fprintf(stderr, "tavorin balance: cannot read the level table %s\n", tablePath.c_str());
+        return 1;
+    }
+
+    // The table's lines, keeping their endings so that --write changes nothing else.
+    std::vector<std::string> lines;
+    {
+        size_t start = 0;
+        while (start < tableText->size()) {
+            size_t nl = tableText->find('\n', start);
+            size_t end = nl == std::string::npos ? tableText->size() : nl + 1;
+            lines.push_back(tableText->substr(start, end - start));
+            start = end;
+        }
+    }
+    const Match3Content content = Match3ContentFromAssets();
+    std::map<int, TableLevel> table;  // the last line of a number wins
+    for (size_t i = 0; i < lines.size(); ++i) {
+        std::string body = lines[i];
+        while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
+        if (body.empty()) continue;
+        auto f = SplitFields(body);
+        auto number = Int(f, 0), moves = Int(f, 1);
+        auto difficulty = DifficultyOf(f);
+        if (!number || !moves || !difficulty) {
+            std::fprintf(stderr, "tavorin balance: %s line %zu is malformed; skipped.\n", tablePath.c_str(), i + 1);
+            continue;
+        }
+        table[*number] = {*number, *moves, *difficulty, i};
+    }
+
+    LevelBalancer balancer;
+    for (auto& [number, t] : table) {
+        LevelData d;
+        d.stageNum = number;
+        d.levelType = TypeOf(t.difficulty, content);
+        d.currentMoves = t.moves;
+        if (auto* plays = history->Find(number))
+            for (auto& p : *plays) d.botAttempts.push_back({p.movesUsed, p.won});
+        balancer.allLevels.push_back(std::move(d));
+    }
+    for (auto& [level, plays] : history->levels())
+        if (!table.count(level) && !plays.empty())
+            std::fprintf(stderr, "tavorin balance: level %d is in the result log but not in the table; skipped.\n", level);
+    balancer.RecalculateAllLevels();
+
+    std::printf("%5s  %-9s  %5s  %8s  %6s  %6s  %6s  %5s  %8s\n", "level", "type", "plays", "win rate", "awmr", "cds",
+                "tds", "moves", "proposed");
+    int near = 0, rated = 0;
+    for (auto& l : balancer.allLevels) {
+        if (l.botAttempts.empty()) {
+            std::printf("%5d  %-9s  %5d  %8s  %6s  %6s  %6.3f  %5d  %8s\n", l.stageNum, TypeName(l.levelType), 0, "-",
+                        "-", "-", l.tds, l.currentMoves, "-");
+            continue;
+        }
+        ++rated;
+        near += std::fabs(l.cds - l.tds) <= 0.05f;
+        std::printf("%5d  %-9s  %5zu  %7.1f%%  %6.3f  %6.3f  %6.3f  %5d  %8d\n", l.stageNum, TypeName(l.levelType),
+                    l.botAttempts.size(), 100.0 * l.wr, l.awmr, l.cds, l.tds, l.currentMoves, l.newMoves);
+    }
+    std::printf("balance: %d of %d rated levels have cds within 0.05 of tds\n", near, rated);
+
+    const std::string chartPath =
+        o.chart.empty() ? (std::filesystem::path(resultsPath).parent_path() / "balance-chart.svg").string() : o.chart;
+    {
+        std::ofstream chart(chartPath, std::ios::trunc);
+        if (chart << ChartSvg(balancer.allLevels))
+            std::printf("balance: chart written to %s\n", chartPath.c_str());
+        else
+            std::fprintf(stderr, "tavorin balance: cannot write the chart %s\n", chartPath.c_str());
+    }
+
+    if (!o.write) return 0;
+    // Only levels that were played get a new limit; everything else stays as it was.
+    int changed = 0;
+    for (auto& l : balancer.allLevels) {
+        if (l.botAttempts.empty() || l.newMoves == l.currentMoves) continue;
+        std::string& line = lines[table[l.stageNum].line];
+        size_t a = line.find(','), b = line.find(',', a + 1);
+        line.replace(a + 1, b - a - 1, std::to_string(l.newMoves));
+        ++changed;
+    }
+    const std::string backup = tablePath + ".bak";
+    std::error_code ec;
+    std::filesystem::copy_file(tablePath, backup, std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) {
+        std::fprintf(stderr, "tavorin balance: cannot keep a copy of the table (%s); nothing written.\n",
+                     ec.message().c_str());
+        return 1;
+    }
+    {
+        std::ofstream out(tablePath + ".tmp", std::ios::binary | std::ios::trunc);
+        for (auto& l : lines) out << l;
+        if (!out.flush()) {
+            std::fprintf(stderr, "tavorin balance: cannot write %s.tmp; the table is unchanged.\n", tablePath.c_str());
+            return 1;
+        }
+    }
+    std::filesystem::rename(tablePath + ".tmp", tablePath, ec);
+    if (ec) {
+        std::fprintf(stderr, "tavorin balance: cannot replace %s: %s\n", tablePath.c_str(), ec.message().c_str());
+        return 1;
+    }
+    std::printf("balance: %d move limits written to %s (old table kept as %s)\n", changed, tablePath.c_str(),
+                backup.c_str());
+    return 0;
+}
+
+SubcommandRegistration balanceCommand(
+    "balance", "Rate the levels from the automatic player's results and propose move limits", [](CLI::App& app) {
+        app.add_option("--results", g_balance.results, "Result log (default: the data directory's AutoplayResult.csv)");
+        app.add_option("--levels", g_balance.levels, "Level table (default: the shipped levels.csv)");
+        app.add_option("--chart", g_balance.chart, "Where to write the SVG chart (default: beside the result log)");
+        app.add_flag("--write", g_balance.write, "Write the proposed move limits into the level table");
+        return SubcommandRun(RunBalance);
+    });
+
+}  // namespace
+}  // namespace tav
