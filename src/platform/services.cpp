@@ -1,0 +1,402 @@
+// Services of the platform: text assets, the data directory, the log, the random
+// generator, the local clock, the installation identifier and the version.
+
+#include "platform/services.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+
+#ifndef TAVORIN_VERSION
+#define TAVORIN_VERSION "0.0.0"
+#endif
+#ifndef TAVORIN_ASSET_DIR
+#define TAVORIN_ASSET_DIR "assets"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tav {
+namespace {
+
+std::string Environment(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return std::nullopt;
+    return std::move(text).str();
+}
+
+}  // namespace
+
+// ---- Assets --------------------------------------------------------------
+
+namespace {
+
+struct AssetState {
+    std::mutex mutex;
+    std::optional<std::string> root;
+    std::map<std::string, std::string, std::less<>> overrides;
+};
+
+AssetState& Assets() {
+    static AssetState state;
+    return state;
+}
+
+// A name must stay inside the asset folder: relative, and no step up.
+bool IsSafeAssetName(const std::string& name) {
+    if (name.empty()) return false;
+    const fs::path p(name);
+    if (p.has_root_path()) return false;
+    return std::none_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
+}
+
+}  // namespace
+
+const std::string& AssetRoot() {
+    AssetState& a = Assets();
+    std::lock_guard lock(a.mutex);
+    if (!a.root) {
+        std::string env = Environment("TAVORIN_ASSETS");
+        a.root = env.empty() ? std::string(TAVORIN_ASSET_DIR) : std::move(env);
+    }
+    return *a.root;
+}
+
+void SetAssetRoot(std::string dir) {
+    AssetState& a = Assets();
+    std::lock_guard lock(a.mutex);
+    a.root = std::move(dir);
+}
+
+std::optional<std::string> ReadTextAsset(const std::string& name) {
+    if (!IsSafeAssetName(name)) {
+        LogWarning("Refusing to read the asset \"" + name + "\": names are relative to the asset folder and may not leave it");
+        return std::nullopt;
+    }
+    {
+        AssetState& a = Assets();
+        std::lock_guard lock(a.mutex);
+        if (auto it = a.overrides.find(name); it != a.overrides.end()) return it->second;
+    }
+    const fs::path path = fs::path(AssetRoot()) / name;
+    auto text = ReadWholeFile(path);
+    if (!text) LogWarning("The asset \"" + name + "\" cannot be read from " + path.string());
+    return text;
+}
+
+void OverrideTextAsset(const std::string& name, std::string text) {
+    AssetState& a = Assets();
+    std::lock_guard lock(a.mutex);
+    a.overrides[name] = std::move(text);
+}
+
+void ClearTextAssetOverrides() {
+    AssetState& a = Assets();
+    std::lock_guard lock(a.mutex);
+    a.overrides.clear();
+}
+
+// ---- Data directory --------------------------------------------------------
+
+namespace {
+
+struct DataDirState {
+    std::mutex mutex;
+    std::optional<std::string> dir;
+    bool created = false;
+};
+
+DataDirState& DataDir() {
+    static DataDirState state;
+    return state;
+}
+
+std::string DefaultDataDirectory() {
+    // The XDG rules ignore a relative XDG_DATA_HOME.
+    const std::string xdg = Environment("XDG_DATA_HOME");
+    if (!xdg.empty() && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "tavorin").string();
+    std::string home = Environment("HOME");
+    if (home.empty()) {
+        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
+    }
+    if (home.empty()) home = ".";
+    return (fs::path(home) / ".local" / "share" / "tavorin").string();
+}
+
+}  // namespace
+
+const std::string& DataDirectory() {
+    DataDirState& d = DataDir();
+    std::lock_guard lock(d.mutex);
+    if (!d.dir) d.dir = DefaultDataDirectory();
+    if (!d.created) {
+        d.created = true;
+        std::error_code ec;
+        fs::create_directories(*d.dir, ec);
+        if (ec) LogWarning("Cannot create the data folder " + *d.dir + ": " + ec.message());
+    }
+    return *d.dir;
+}
+
+void SetDataDirectory(std::string dir) {
+    DataDirState& d = DataDir();
+    std::lock_guard lock(d.mutex);
+    d.dir = std::move(dir);
+    d.created = false;
+}
+
+// ---- Log ---------------------------------------------------------------------
+
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    LogCapture* top = nullptr;  // the newest capture; each links to the one before
+    bool verbose = false;
+};
+
+LogState& LogShared() {
+    static LogState state;
+    return state;
+}
+
+const char* LevelPrefix(LogLevel level) {
+    switch (level) {
+    case LogLevel::Info: return "info: ";
+    case LogLevel::Warning: return "warning: ";
+    case LogLevel::Error: return "error: ";
+    }
+    return "";
+}
+
+}  // namespace
+
+void Log(LogLevel level, const std::string& line) {
+    LogState& s = LogShared();
+    std::lock_guard lock(s.mutex);
+    if (s.top) {
+        // Every living capture collects the line, the outer ones too.
+        for (LogCapture* c = s.top; c; c = c->previous_) c->lines_.push_back(line);
+        return;
+    }
+    if (level == LogLevel::Info && !s.verbose) return;
+    std::cerr << LevelPrefix(level) << line << '\n';
+}
+
+void SetLogVerbose(bool on) {
+    LogState& s = LogShared();
+    std::lock_guard lock(s.mutex);
+    s.verbose = on;
+}
+
+LogCapture::LogCapture() {
+    LogState& s = LogShared();
+    std::lock_guard lock(s.mutex);
+    previous_ = s.top;
+    s.top = this;
+}
+
+LogCapture::~LogCapture() {
+    // Unlinks itself wherever it stands, so captures may end in any order.
+    LogState& s = LogShared();
+    std::lock_guard lock(s.mutex);
+    for (LogCapture** link = &s.top; *link; link = &(*link)->previous_) {
+        if (*link == this) {
+            *link = previous_;
+            break;
+        }
+    }
+}
+
+bool LogCapture::Contains(const std::string& part) const { return Count(part) > 0; }
+
+size_t LogCapture::Count(const std::string& part) const {
+    return static_cast<size_t>(std::count_if(lines_.begin(), lines_.end(), [&](const std::string& l) {
+        return l.find(part) != std::string::npos;
+    }));
+}
+
+// ---- Random --------------------------------------------------------------------
+
+RandomGenerator::RandomGenerator() {
+    std::random_device device;
+    Seed((uint64_t{device()} << 32) | device());
+}
+
+void RandomGenerator::Seed(uint64_t seed) { engine_.seed(seed); }
+
+// Written out rather than taken from <random>'s distributions, so that a seeded run
+// draws the same numbers with every standard library.
+int RandomGenerator::Range(int min, int max) {
+    if (max <= min) return min;
+    const uint64_t span = static_cast<uint64_t>(static_cast<int64_t>(max) - min);
+    // Draws past the largest multiple of `span` would favour small results.
+    const uint64_t limit = UINT64_MAX - UINT64_MAX % span;
+    uint64_t draw;
+    do draw = engine_();
+    while (draw >= limit);
+    return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(draw % span));
+}
+
+float RandomGenerator::Range(float min, float max) {
+    const double value = min + (static_cast<double>(max) - min) * Value();
+    const float lo = std::min(min, max), hi = std::max(min, max);
+    return std::clamp(static_cast<float>(value), lo, hi);
+}
+
+float RandomGenerator::Value() {
+    // 24 random bits spread over [0, 1], both ends included.
+    constexpr uint64_t kSteps = (uint64_t{1} << 24) - 1;
+    return static_cast<float>(static_cast<double>(engine_() >> 40) / static_cast<double>(kSteps));
+}
+
+RandomGenerator& Random() {
+    static RandomGenerator generator;
+    return generator;
+}
+
+// ---- Clock -------------------------------------------------------------------------
+
+namespace {
+
+struct ClockState {
+    std::optional<int64_t> fixed;  // set by tests
+    int64_t offset = 0;            // time skipped forward on the real clock
+};
+
+ClockState& Clock() {
+    static ClockState state;
+    return state;
+}
+
+int64_t RealLocalNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return static_cast<int64_t>(now);
+    return static_cast<int64_t>(now) + local.tm_gmtoff;
+}
+
+}  // namespace
+
+int64_t LocalNow() {
+    const ClockState& c = Clock();
+    return c.fixed ? *c.fixed : RealLocalNow() + c.offset;
+}
+
+void SetLocalNow(int64_t seconds) { Clock().fixed = seconds; }
+
+void AdvanceLocalNow(int64_t seconds) {
+    ClockState& c = Clock();
+    if (c.fixed)
+        *c.fixed += seconds;
+    else
+        c.offset += seconds;
+}
+
+void UseRealClock() { Clock() = ClockState{}; }
+
+// ---- Identity ------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kIdLength = 32;
+
+bool IsInstallationId(const std::string& text) {
+    return text.size() == kIdLength && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// From the system's entropy, never the game's generator: a seeded run must not
+// give two installations the same identifier.
+std::string NewInstallationId() {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device device;
+    std::string id;
+    while (id.size() < kIdLength) {
+        uint32_t bits = device();
+        for (int i = 0; i < 8 && id.size() < kIdLength; ++i, bits >>= 4) id += kHex[bits & 0xF];
+    }
+    return id;
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// Writes the new identifier beside its final name and renames it into place, so a
+// crash never leaves half an identifier behind.
+bool WriteInstallationId(const fs::path& file, const std::string& id) {
+    fs::path temporary = file;
+    temporary += ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << id << '\n';
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    fs::rename(temporary, file, ec);
+    if (ec) fs::remove(temporary, ec);
+    return !ec;
+}
+
+std::string LoadInstallationId(const std::string& dir) {
+    const fs::path file = fs::path(dir) / "installation-id";
+    std::error_code ec;
+    if (fs::exists(file, ec)) {
+        const auto text = ReadWholeFile(file);
+        const std::string id = text ? Trimmed(*text) : std::string();
+        if (IsInstallationId(id)) return id;
+        // Kept as it is: someone may want to look at it.
+        LogWarning("The installation identifier in " + file.string() +
+                   " cannot be read; using a new one for this run");
+        return NewInstallationId();
+    }
+    std::string id = NewInstallationId();
+    if (!WriteInstallationId(file, id))
+        LogWarning("Cannot store the installation identifier in " + file.string() +
+                   "; using it for this run only");
+    return id;
+}
+
+}  // namespace
+
+std::string InstallationId() {
+    // Read once per data folder (tests switch folders).
+    static std::mutex mutex;
+    static std::string cachedDir, cachedId;
+    const std::string& dir = DataDirectory();
+    std::lock_guard lock(mutex);
+    if (cachedId.empty() || cachedDir != dir) {
+        cachedId = LoadInstallationId(dir);
+        cachedDir = dir;
+    }
+    return cachedId;
+}
+
+const char* ProgramVersion() { return TAVORIN_VERSION; }
+
+}  // namespace tav

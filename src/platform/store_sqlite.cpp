@@ -1,0 +1,326 @@
+// The player store kept in an SQLite database.
+//
+// All values live in memory, so reads and writes are hash-map operations. The keys
+// written since the last commit are remembered and written together in one
+// transaction at the end of the frame, at Save, and when the store closes. The
+// database runs in WAL mode: a crash at any moment leaves the last committed frame
+// and a sound file behind.
+//
+// A file that is not a sound store (unreadable, not a database, damaged, or holding
+// other tables) is never touched: opening fails and names the file.
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <unordered_set>
+
+#include "platform/services.h"
+#include "platform/store.h"
+#include "platform/store_values.h"
+
+namespace tav {
+namespace {
+
+// Marks the file as a Tavorin player store ("TAVO") and gives its layout's version.
+constexpr int32_t kApplicationId = 0x5441564F;
+constexpr int32_t kSchemaVersion = 1;
+
+// One table for both kinds: the value column has no declared type, so SQLite keeps
+// each value as the integer or text it was written as.
+constexpr const char* kCreateTable =
+    "CREATE TABLE player_state (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID";
+
+struct DbCloser {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+StmtPtr Prepare(sqlite3* db, const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    return StmtPtr(stmt);
+}
+
+// Runs a statement that returns no rows; leaves it reset and unbound.
+bool Run(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE;
+}
+
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n' || c == '\r') c = ' ';
+    return text;
+}
+
+// Reads the first column of a single-row query as an integer.
+bool QueryInt(sqlite3* db, const char* sql, int64_t& out) {
+    StmtPtr stmt = Prepare(db, sql);
+    if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return false;
+    out = sqlite3_column_int64(stmt.get(), 0);
+    return true;
+}
+
+class SqliteStore final : public PlayerStore {
+public:
+    SqliteStore(std::string path, DbPtr db) : path_(std::move(path)), db_(std::move(db)) {}
+
+    ~SqliteStore() override { Commit(); }
+
+    // Prepares the statements and reads every stored value; false on a failure,
+    // with `error` set.
+    bool Load(std::string& error);
+
+    int32_t GetInt(const std::string& key, int32_t def) const override {
+        return values_.GetInt(key, def);
+    }
+    void SetInt(const std::string& key, int32_t value) override {
+        if (values_.SetInt(key, value)) dirty_.insert(key);
+    }
+    std::string GetString(const std::string& key) const override {
+        return values_.GetString(key);
+    }
+    void SetString(const std::string& key, const std::string& value) override {
+        if (values_.SetString(key, value)) dirty_.insert(key);
+    }
+    bool HasKey(const std::string& key) const override { return values_.HasKey(key); }
+    void DeleteKey(const std::string& key) override {
+        if (values_.DeleteKey(key)) dirty_.insert(key);
+    }
+
+    void Save() override {
+        Commit();
+        // Commits are not synced one by one; a checkpoint syncs the log and the file.
+        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                  nullptr);
+    }
+
+    void CommitFrame() override { Commit(); }
+
+private:
+    void Commit();
+    bool WriteKey(const std::string& key);
+    void ReportCommitFailure();
+    void AbandonTransaction() {
+        if (!sqlite3_get_autocommit(db_.get())) Run(rollback_.get());
+    }
+
+    std::string path_;
+    DbPtr db_;  // declared before the statements: they are finalized first
+    StmtPtr begin_, commit_, rollback_, upsert_, erase_;
+    StoreValues values_;
+    std::unordered_set<std::string> dirty_;
+    bool failing_ = false;  // a commit failed and was reported; retried every frame
+};
+
+bool SqliteStore::Load(std::string& error) {
+    sqlite3* db = db_.get();
+    begin_ = Prepare(db, "BEGIN IMMEDIATE");
+    commit_ = Prepare(db, "COMMIT");
+    rollback_ = Prepare(db, "ROLLBACK");
+    upsert_ = Prepare(db, "INSERT OR REPLACE INTO player_state (key, value) VALUES (?1, ?2)");
+    erase_ = Prepare(db, "DELETE FROM player_state WHERE key = ?1");
+    StmtPtr select = Prepare(db, "SELECT key, value FROM player_state");
+    if (!begin_ || !commit_ || !rollback_ || !upsert_ || !erase_ || !select) {
+        error = path_ + ": " + sqlite3_errmsg(db);
+        return false;
+    }
+    int rc;
+    while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
+        std::string key(k ? k : "", static_cast<size_t>(sqlite3_column_bytes(select.get(), 0)));
+        switch (sqlite3_column_type(select.get(), 1)) {
+        case SQLITE_INTEGER: {
+            const int64_t v = sqlite3_column_int64(select.get(), 1);
+            if (v < INT32_MIN || v > INT32_MAX) {
+                LogWarning(path_ + ": the stored value of \"" + key +
+                           "\" does not fit in 32 bits and is ignored");
+                break;
+            }
+            values_.SetInt(key, static_cast<int32_t>(v));
+            break;
+        }
+        case SQLITE_TEXT: {
+            const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 1));
+            values_.SetString(key, std::string(t ? t : "", static_cast<size_t>(sqlite3_column_bytes(
+                                                                select.get(), 1))));
+            break;
+        }
+        default:
+            LogWarning(path_ + ": the stored value of \"" + key +
+                       "\" is neither a number nor a text and is ignored");
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        error = path_ + ": " + sqlite3_errmsg(db);
+        return false;
+    }
+    return true;
+}
+
+bool SqliteStore::WriteKey(const std::string& key) {
+    const StoreValue* value = values_.Find(key);
+    sqlite3_stmt* stmt = value ? upsert_.get() : erase_.get();
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    if (value) {
+        if (const auto* i = std::get_if<int32_t>(value))
+            sqlite3_bind_int(stmt, 2, *i);
+        else {
+            const auto& s = std::get<std::string>(*value);
+            sqlite3_bind_text(stmt, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+        }
+    }
+    return Run(stmt);
+}
+
+void SqliteStore::Commit() {
+    if (dirty_.empty()) return;
+    if (!Run(begin_.get())) {
+        ReportCommitFailure();
+        return;
+    }
+    for (const std::string& key : dirty_) {
+        if (!WriteKey(key)) {
+            ReportCommitFailure();
+            AbandonTransaction();
+            return;
+        }
+    }
+    if (!Run(commit_.get())) {
+        ReportCommitFailure();
+        AbandonTransaction();
+        return;
+    }
+    dirty_.clear();
+    if (failing_) LogInfo(path_ + ": the player state is saved again");
+    failing_ = false;
+}
+
+void SqliteStore::ReportCommitFailure() {
+    // The changed keys stay remembered, so the next frame tries again; one line
+    // per run of failures keeps the log readable.
+    if (failing_) return;
+    failing_ = true;
+    LogError(path_ + ": could not save the player state: " + sqlite3_errmsg(db_.get()));
+}
+
+// Checks an existing file before anything may write to it. Empty means sound.
+std::string CheckExisting(sqlite3* db) {
+    StmtPtr check = Prepare(db, "PRAGMA integrity_check(1)");
+    if (!check) return sqlite3_errmsg(db);
+    const int rc = sqlite3_step(check.get());
+    if (rc != SQLITE_ROW) return sqlite3_errmsg(db);
+    const auto* row = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
+    const std::string result = row ? row : "";
+    if (result != "ok") return "integrity check failed: " + OneLine(result);
+    return {};
+}
+
+enum class Layout { Empty, Ours, Foreign, Unreadable };
+
+Layout ReadLayout(sqlite3* db) {
+    int64_t objects = 0, appId = 0, version = 0;
+    if (!QueryInt(db, "SELECT count(*) FROM sqlite_schema", objects) ||
+        !QueryInt(db, "PRAGMA application_id", appId) ||
+        !QueryInt(db, "PRAGMA user_version", version))
+        return Layout::Unreadable;
+    if (objects == 0 && appId == 0 && version == 0) return Layout::Empty;
+    if (appId != kApplicationId || version != kSchemaVersion) return Layout::Foreign;
+    StmtPtr columns = Prepare(db, "SELECT name, pk FROM pragma_table_info('player_state')");
+    if (!columns) return Layout::Unreadable;
+    std::string names;
+    while (sqlite3_step(columns.get()) == SQLITE_ROW) {
+        const auto* n = reinterpret_cast<const char*>(sqlite3_column_text(columns.get(), 0));
+        names += std::string(n ? n : "") + ":" + std::to_string(sqlite3_column_int(columns.get(), 1)) + ";";
+    }
+    return names == "key:1;value:0;" ? Layout::Ours : Layout::Foreign;
+}
+
+bool CreateLayout(sqlite3* db) {
+    const std::string sql = "BEGIN; PRAGMA application_id = " + std::to_string(kApplicationId) +
+                            "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; " +
+                            kCreateTable + "; COMMIT;";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
+}  // namespace
+
+std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    error.clear();
+    std::error_code ec;
+    const bool existed = fs::exists(path, ec);
+    if (!existed) {
+        const fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty() && !fs::exists(parent, ec) && !fs::create_directories(parent, ec) &&
+            ec) {
+            error = path + ": cannot create the folder " + parent.string() + ": " + ec.message();
+            return nullptr;
+        }
+    }
+
+    sqlite3* raw = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
+    DbPtr db(raw);
+    if (rc != SQLITE_OK) {
+        error = path + ": " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
+        return nullptr;
+    }
+    sqlite3_extended_result_codes(db.get(), 1);
+    // Another instance of the game may hold the file for a moment.
+    sqlite3_busy_timeout(db.get(), 250);
+
+    // Only reads happen until the file is known to be sound.
+    if (existed) {
+        if (std::string problem = CheckExisting(db.get()); !problem.empty()) {
+            error = path + ": " + problem;
+            return nullptr;
+        }
+    }
+    const Layout layout = ReadLayout(db.get());
+    if (layout == Layout::Unreadable) {
+        error = path + ": " + sqlite3_errmsg(db.get());
+        return nullptr;
+    }
+    if (layout == Layout::Foreign) {
+        error = path + ": not a Tavorin player store (it holds other tables)";
+        return nullptr;
+    }
+
+    // Frames commit often: WAL with normal syncing keeps each commit cheap and the
+    // file sound after a crash of the program; Save() syncs with a checkpoint.
+    StmtPtr wal = Prepare(db.get(), "PRAGMA journal_mode = WAL");
+    if (!wal || sqlite3_step(wal.get()) != SQLITE_ROW ||
+        sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) !=
+            SQLITE_OK) {
+        error = path + ": " + sqlite3_errmsg(db.get());
+        return nullptr;
+    }
+    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
+    if (!mode || std::string(mode) != "wal")
+        LogWarning(path + ": the store runs without a write-ahead log (journal mode " +
+                   (mode ? mode : "unknown") + ")");
+    wal.reset();
+    if (layout == Layout::Empty && !CreateLayout(db.get())) {
+        error = path + ": " + sqlite3_errmsg(db.get());
+        return nullptr;
+    }
+
+    auto store = std::make_unique<SqliteStore>(path, std::move(db));
+    if (!store->Load(error)) return nullptr;
+    return store;
+}
+
+}  // namespace tav
