@@ -113,6 +113,8 @@ struct StoreKind {
     std::function<std::unique_ptr<PlayerStore>(const TempDir&)> open;
 };
 
+void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
+
 class StoreSemantics : public testing::TestWithParam<StoreKind> {
 protected:
     TempDir dir_;
@@ -416,6 +418,8 @@ struct DamageCase {
     // Makes the file at the path; returns its path.
     std::function<std::string(const TempDir&)> make;
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 class DamagedFile : public testing::TestWithParam<DamageCase> {};
 

@@ -134,12 +134,13 @@ std::string DefaultDataDirectory() {
     // The XDG rules ignore a relative XDG_DATA_HOME.
     const std::string xdg = Environment("XDG_DATA_HOME");
     if (!xdg.empty() && fs::path(xdg).is_absolute()) return (fs::path(xdg) / "tavorin").string();
-    std::string home = Environment("HOME");
+    fs::path home = Environment("HOME");
     if (home.empty()) {
         if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) home = pw->pw_dir;
     }
-    if (home.empty()) home = ".";
-    return (fs::path(home) / ".local" / "share" / "tavorin").string();
+    std::error_code ec;
+    if (home.empty()) home = fs::current_path(ec);
+    return (home / ".local" / "share" / "tavorin").string();
 }
 
 }  // namespace
