@@ -167,7 +167,12 @@ std::string FormatAutoplayHistory(const AutoplayHistory& data) {
     std::string out;
     for (auto& l : data.levels()) {
         out += std::to_string(l.number);
-        for (auto& p : l.plays) out += "," + std::to_string(p.movesUsed) + "," + Outcome(p.won);
+        for (auto& p : l.plays) {
+            out += ',';
+            out += std::to_string(p.movesUsed);
+            out += ',';
+            out += Outcome(p.won);
+        }
         out += "\n";
     }
     return out;
