@@ -1,12 +1,66 @@
 #pragma once
 // The automatic player: plays a level by itself, logs every attempt, and in
 // range mode reloads the scene to play a series of levels.
+//
+// Before each of its moves it looks at every swap and every special piece that
+// could be set off, rates each one (GetMoveScore, five whole numbers), picks the
+// best by the designers' rules and performs it through the same swap or
+// activation a player would trigger.
 
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "board/piece_type.h"
 #include "platform/ref.h"
 #include "platform/scene.h"
 
 class LevelManager;
 class MyGrid;
+class MyGamePiece;
+
+// One step on the board: (0,0) sets a special piece off where it stands; the
+// other four swap with the neighbour.
+struct Vector2Int {
+    int x = 0, y = 0;
+    friend bool operator==(const Vector2Int&, const Vector2Int&) = default;
+    Vector2Int operator-() const { return {-x, -y}; }
+};
+
+// How the automatic player rates one side of a move. The five numbers are
+// always kept and compared in this order.
+struct MoveScore {
+    int TargetColorValue = 0;             // worth for the remaining goals
+    int NonTargetAroundPiecesValue = 0;   // breakable obstacles next to the match, per open goal, not its own
+    int PatternValue = 0;                 // worth of the match shape made
+    int NonTargetSpecialPiecesValue = 0;  // special pieces set off that serve no goal
+    int NonTargetNormalPiecesValue = 0;   // other pieces removed that serve no goal
+
+    friend bool operator==(const MoveScore&, const MoveScore&) = default;
+    MoveScore& operator+=(const MoveScore& o);
+    friend MoveScore operator+(MoveScore a, const MoveScore& b) { return a += b; }
+    bool IsZero() const { return *this == MoveScore{}; }
+    bool AnyPositive() const;
+};
+
+// One possible move, built afresh for every automatic move.
+struct MoveCandidate {
+    tav::Ref<MyGamePiece> pieceA;  // the piece at the scanned cell
+    Vector2Int direction;
+    tav::Ref<MyGamePiece> pieceB;  // the neighbour (pieceA itself for (0,0))
+    MoveScore score;
+    int pairPriority = 0;  // comboTypePriorities of the two kinds
+    int largerRow = 0;     // the larger row index of pieceA and pieceB
+};
+
+// What the automatic player decided: a colour-clearing swap made before any
+// rating, the best candidate, or nothing at all.
+struct AutoplayDecision {
+    enum class Kind { None, ImmediateSwap, Candidate } kind = Kind::None;
+    MoveCandidate move;  // for ImmediateSwap only pieceA, pieceB and direction are set
+};
 
 class AutoplayManager : public tav::Component {
 public:
@@ -23,6 +77,47 @@ public:
     tav::Ref<MyGrid> myGrid;
     int xDim = 0, yDim = 0;
 
-    // ---- Operations (defined with the automatic player) ---------------------
+    // Goal moves need at least this much worth for the remaining goals.
+    int minTargetColorValue = 1;
+    // Priority of an ordered pair of kinds; looked up as given, then reversed.
+    std::map<std::pair<PieceType, PieceType>, int> comboTypePriorities = DefaultComboTypePriorities();
+
+    // Told of every play this component logs (level, moves used, won). The
+    // autoplay tool follows a run through it; the game leaves it empty.
+    std::function<void(int, int, bool)> onResultSaved;
+
+    // Takes the level session and the board of the same object and the board's size.
+    void OnEnable() override;
+
+    // Chooses and performs one move on the current board. Called by the board's
+    // per-frame step when it has been idle for the session's timeBetweenMoves.
     void Autoplay();
+    // The choice alone, without touching the board.
+    AutoplayDecision ChooseMove();
+    void PerformMove(const AutoplayDecision& decision);
+
+    // What moving the piece at (initalX, initalY) by `direction` would do, rated
+    // as a piece of kind `initalPieceType` (for (0,0): a special set off in place).
+    // Reads the board only.
+    MoveScore GetMoveScore(int initalX, int initalY, PieceType initalPieceType, Vector2Int direction) const;
+
+    // Appends one finished play to the result log in the data directory.
+    void SaveAutoplayResult(int levelNumber, int movesUsed, bool win);
+
+    int PairPriority(PieceType first, PieceType second) const;
+    static std::map<std::pair<PieceType, PieceType>, int> DefaultComboTypePriorities();
+    // The scan's directions, in order.
+    static constexpr Vector2Int kDirections[5] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+
+private:
+    void RefreshBoardSize();
+    std::vector<MoveCandidate> CollectCandidates(std::optional<AutoplayDecision>& immediate);
+    void RateCell(int x, int y, Vector2Int dir, std::vector<MoveCandidate>& out,
+                  std::optional<AutoplayDecision>& immediate);
+    std::optional<MoveScore> RateSpecialPair(const MyGamePiece& a, const MyGamePiece& b, int x, int y,
+                                             Vector2Int dir) const;
+    bool IsTarget(int colorValue) const;
 };
+
+// The pattern score table: the worth of a match shape.
+int PatternScore(PatternType pattern);

@@ -1,0 +1,164 @@
+// Rating one side of an automatic move: what would happen if the piece at a
+// cell moved one step (or, for a special piece, went off there), as five whole
+// numbers, without changing the board.
+
+#include <algorithm>
+
+#include "autoplay/autoplay_manager.h"
+#include "board/my_game_piece.h"
+#include "board/my_grid.h"
+
+MoveScore& MoveScore::operator+=(const MoveScore& o) {
+    TargetColorValue += o.TargetColorValue;
+    NonTargetAroundPiecesValue += o.NonTargetAroundPiecesValue;
+    PatternValue += o.PatternValue;
+    NonTargetSpecialPiecesValue += o.NonTargetSpecialPiecesValue;
+    NonTargetNormalPiecesValue += o.NonTargetNormalPiecesValue;
+    return *this;
+}
+
+bool MoveScore::AnyPositive() const {
+    return TargetColorValue > 0 || NonTargetAroundPiecesValue > 0 || PatternValue > 0 ||
+           NonTargetSpecialPiecesValue > 0 || NonTargetNormalPiecesValue > 0;
+}
+
+int PatternScore(PatternType pattern) {
+    switch (pattern) {
+        case PatternType::None: return 0;
+        case PatternType::ThreeInARow:
+        case PatternType::ThreeInAColumn: return 3;
+        case PatternType::TwoByTwoMatrix: return 10;
+        case PatternType::FourInARow:
+        case PatternType::FourInAColumn: return 15;
+        case PatternType::RightSideUpL:
+        case PatternType::MirroredRightSideUpL:
+        case PatternType::UpsideDownL:
+        case PatternType::MirroredUpsideDownL:
+        case PatternType::StandardT:
+        case PatternType::UpsideDownT:
+        case PatternType::MirroredT:
+        case PatternType::RotatedT:
+        case PatternType::MinFivePieces: return 20;
+        case PatternType::FiveInARow:
+        case PatternType::FiveInAColumn:
+        case PatternType::MinFiveConsecutivePieces: return 25;
+    }
+    return 0;
+}
+
+namespace {
+
+bool Contains(const std::vector<int>& list, int value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+bool InSpecialTypes(const MyGrid& grid, PieceType type) {
+    return std::find(grid.SpecialTypes.begin(), grid.SpecialTypes.end(), type) != grid.SpecialTypes.end();
+}
+
+// A piece serves an open goal through its colour, or through its family for
+// the first two goals (a level has at most two).
+bool BelongsToGoal(const MyGamePiece& piece, const std::vector<int>& targets) {
+    if (Contains(targets, piece.color)) return true;
+    if (!targets.empty() && Contains(piece.myFamilyColors, targets[0])) return true;
+    if (targets.size() >= 2 && Contains(piece.myFamilyColors, targets[1])) return true;
+    return false;
+}
+
+void AddOnce(std::vector<MyGamePiece*>& list, MyGamePiece* piece) {
+    if (piece && std::find(list.begin(), list.end(), piece) == list.end()) list.push_back(piece);
+}
+
+}  // namespace
+
+MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType initalPieceType,
+                                        Vector2Int direction) const {
+    MoveScore score;
+    MyGrid* grid = myGrid.get();
+    if (!grid) return score;
+    const int nx = initalX + direction.x, ny = initalY + direction.y;
+    if (nx < 0 || ny < 0 || nx >= xDim || ny >= yDim || grid->IsPieceDeleted(nx, ny)) return score;
+
+    const PieceGrid& pieces = MyGrid::Pieces;
+    std::vector<MyGamePiece*> affected, seeds;
+    auto collect = [&](int x, int y) {
+        if (grid->IsPieceDeleted(x, y)) return;
+        if (MyGamePiece* p = pieces.At(x, y)) affected.push_back(p);
+    };
+
+    switch (initalPieceType) {
+        case PieceType::Normal: {
+            MyGamePiece* moving = pieces.At(initalX, initalY);
+            const MyGamePiece* other = pieces.At(nx, ny);
+            if (!moving || !other) return score;
+            if (other->type != PieceType::Normal && !InSpecialTypes(*grid, other->type)) return score;
+            MatchResult match = grid->GetMatch(moving, nx, ny, true, false);
+            if (!match.found) return score;
+            score.PatternValue = PatternScore(match.pattern);
+            for (const auto& p : match.pieces) AddOnce(affected, p.get());
+            seeds = affected;
+            break;
+        }
+        case PieceType::Clear_Column:
+            for (int y = 0; y < yDim; ++y) collect(nx, y);
+            break;
+        case PieceType::Clear_Row:
+            for (int x = 0; x < xDim; ++x) collect(x, ny);
+            break;
+        case PieceType::Bomb:
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2 + std::abs(dx); dy <= 2 - std::abs(dx); ++dy) {
+                    const int x = nx + dx, y = ny + dy;
+                    if (x >= 0 && y >= 0 && x < xDim && y < yDim) collect(x, y);
+                }
+            break;
+        case PieceType::PaperPlane:
+            AddOnce(seeds, pieces.At(nx, ny));
+            break;
+        case PieceType::Lighting: {
+            const MyGamePiece* target = pieces.At(nx, ny);
+            if (target && target->type == PieceType::Normal) {
+                const int count = grid->FindCountOfColorOnScene(target->color);
+                if (Contains(grid->targetColors, target->color))
+                    score.TargetColorValue = count;
+                else
+                    score.NonTargetNormalPiecesValue = count;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+
+    // The pieces the move removes, each once.
+    std::vector<MyGamePiece*> unique;
+    for (MyGamePiece* p : affected) AddOnce(unique, p);
+    for (const MyGamePiece* p : unique) {
+        if (BelongsToGoal(*p, grid->targetColors)) {
+            score.TargetColorValue += p->type == PieceType::Normal ? 1 : (p->clearByMatch ? 2 : 3);
+        } else if (dynamic_cast<const MySpecialPiece*>(p)) {
+            ++score.NonTargetSpecialPiecesValue;
+        } else if (p->type == PieceType::Normal || InSpecialTypes(*grid, p->type)) {
+            ++score.NonTargetNormalPiecesValue;
+        }
+    }
+
+    // Breakable obstacles orthogonally next to the seeds (where each seed stands now).
+    std::vector<MyGamePiece*> obstacles;
+    for (const MyGamePiece* seed : seeds) {
+        for (int i = seed->x - 1; i <= seed->x + 1; ++i)
+            for (int j = seed->y - 1; j <= seed->y + 1; ++j) {
+                if (i < 0 || j < 0 || i >= xDim || j >= yDim || grid->IsPieceDeleted(i, j)) continue;
+                MyGamePiece* near = pieces.At(i, j);
+                if (near && near->clearByMatch && MyGrid::IsAdjacent(seed, near)) AddOnce(obstacles, near);
+            }
+    }
+    for (int goal : grid->targetColors)
+        for (const MyGamePiece* o : obstacles) {
+            if (o->color == goal || Contains(o->myFamilyColors, goal))
+                score.TargetColorValue += 2;
+            else
+                ++score.NonTargetAroundPiecesValue;
+        }
+    return score;
+}
