@@ -1,13 +1,336 @@
 // The level table: choosing the level when the board is created and reading its line.
 
+#include "board/level_table.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "autoplay/autoplay_manager.h"
 #include "board/my_grid.h"
+#include "level/booster_manager.h"
+#include "level/level_manager.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+#include "progress/player_keys.h"
+#include "tutorials/event_manager.h"
 
-void MyGrid::Awake() { ChooseAndLoadLevel(); }
+// ---- Splitting and numbers ------------------------------------------------------
 
-void MyGrid::ChooseAndLoadLevel() {}
+std::vector<std::string_view> SplitLines(std::string_view table) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (start <= table.size()) {
+        size_t end = table.find('\n', start);
+        if (end == std::string_view::npos) end = table.size();
+        std::string_view line = table.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == table.size()) break;
+        start = end + 1;
+    }
+    return lines;
+}
 
-void MyGrid::LoadLevelProperties(int /*LevelNumber*/) {}
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    while (true) {
+        const size_t comma = line.find(',', start);
+        if (comma == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+static bool IsTableSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::optional<int> ParseTableInt(std::string_view text) {
+    while (!text.empty() && IsTableSpace(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsTableSpace(text.back())) text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return std::nullopt;
+    int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<int64_t>(std::numeric_limits<int32_t>::max()) + 1) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::string LevelLineFault::Describe(std::string_view tableName) const {
+    std::string out = "Level table " + std::string(tableName) + ", line " + std::to_string(line) + ", field " +
+                      std::to_string(field);
+    if (text.empty() && what.find("missing") != std::string::npos)
+        out += ": " + what;
+    else
+        out += " \"" + text + "\": " + what;
+    return out;
+}
+
+// ---- One line -------------------------------------------------------------------------
+
+namespace {
+
+// Reads fields of one line by position and remembers the first fault.
+class FieldReader {
+public:
+    FieldReader(const std::vector<std::string_view>& f, LevelLineFault& fault) : fields_(f), fault_(fault) {}
+
+    bool Has(int64_t i) const { return i >= 0 && i < static_cast<int64_t>(fields_.size()); }
+    std::string_view Text(int64_t i) const { return Has(i) ? fields_[static_cast<size_t>(i)] : std::string_view(); }
+
+    // The number in field i; a missing or non-numeric field is a fault.
+    bool Int(int64_t i, int& out) {
+        if (!Has(i)) return Fail(i, "the field is missing; the line is shorter than its counts say");
+        auto v = ParseTableInt(Text(i));
+        if (!v) return Fail(i, "not a whole number");
+        out = *v;
+        return true;
+    }
+    // A count: a number that is not negative.
+    bool Count(int64_t i, int& out) {
+        if (!Int(i, out)) return false;
+        if (out < 0) return Fail(i, "a count cannot be negative");
+        return true;
+    }
+    bool Need(int64_t i) {
+        return Has(i) || Fail(i, "the field is missing; the line is shorter than its counts say");
+    }
+
+private:
+    bool Fail(int64_t i, std::string what) {
+        fault_.field = static_cast<int>(std::min<int64_t>(i, std::numeric_limits<int>::max()));
+        fault_.text = std::string(Text(i));
+        fault_.what = std::move(what);
+        return false;
+    }
+    const std::vector<std::string_view>& fields_;
+    LevelLineFault& fault_;
+};
+
+}  // namespace
+
+std::optional<LevelLine> ParseLevelLine(const std::vector<std::string_view>& fields, LevelLineFault& fault) {
+    FieldReader r(fields, fault);
+    LevelLine L;
+    if (!r.Int(1, L.moveNumber) || !r.Need(2)) return std::nullopt;
+    L.twoGoals = r.Text(2) == "True";
+    if (!r.Int(3, L.goal1Type) || !r.Int(4, L.goal1Number) || !r.Int(5, L.goal2Type) ||
+        !r.Int(6, L.goal2Number) || !r.Int(7, L.xDim) || !r.Int(8, L.yDim))
+        return std::nullopt;
+
+    int D = 0, O = 0;
+    if (!r.Count(9, D) || !r.Need(10)) return std::nullopt;
+    // "0" written as such means no obstacles; any other text is a count whose
+    // first triple is always read.
+    const bool noObstacles = r.Text(10) == "0";
+    if (!noObstacles && !r.Count(10, O)) return std::nullopt;
+
+    int64_t p = 11;
+    for (int i = 0; i < D; ++i, p += 2) {
+        int x = 0, y = 0;
+        if (!r.Int(p, x) || !r.Int(p + 1, y)) return std::nullopt;
+        L.deleted.push_back({static_cast<float>(x), static_cast<float>(y)});
+    }
+    if (!noObstacles) {
+        const int triples = O >= 1 ? O : 1;
+        for (int i = 0; i < triples; ++i, p += 3) {
+            int x = 0, y = 0;
+            if (!r.Int(p, x) || !r.Int(p + 1, y) || !r.Need(p + 2)) return std::nullopt;
+            L.obstacles.push_back({MyGrid::InitializeObstacleMode(r.Text(p + 2)), x, y});
+        }
+    }
+
+    const int64_t q = p;
+    if (!r.Has(q)) return L;  // no predefined-piece count: the tail keeps its earlier values
+    L.hasPredefinedCount = true;
+    int N = 0;
+    const bool noPredefined = r.Text(q) == "0";
+    if (!noPredefined && !r.Count(q, N)) return std::nullopt;
+    const int64_t e = q + 3 * static_cast<int64_t>(N);
+    if (r.Has(e + 1) && !r.Int(e + 1, L.difficulty)) return std::nullopt;
+
+    int C = 0;
+    if (r.Has(e + 2)) {
+        L.hasColours = true;
+        if (!r.Count(e + 2, C)) return std::nullopt;
+        for (int k = 0; k < C; ++k) {
+            int colour = 0;
+            if (!r.Int(e + 3 + k, colour)) return std::nullopt;
+            L.colours.push_back(colour);
+        }
+    }
+    if (!noPredefined) {
+        const int triples = N >= 1 ? N : 1;
+        int64_t at = q + 1;
+        for (int i = 0; i < triples; ++i, at += 3) {
+            MyGrid::NormalPiecePosition n;
+            if (!r.Int(at, n.x) || !r.Int(at + 1, n.y) || !r.Int(at + 2, n.color)) return std::nullopt;
+            L.normalPieces.push_back(n);
+        }
+    }
+    if (L.hasColours && r.Has(e + 3 + C)) {
+        int K = 0;
+        if (!r.Count(e + 3 + C, K)) return std::nullopt;
+        int64_t at = e + 4 + C;
+        for (int i = 0; i < K && r.Has(at + 1); ++i, at += 2) {
+            int x = 0, y = 0;
+            if (!r.Int(at, x) || !r.Int(at + 1, y)) return std::nullopt;
+            L.carpet.push_back({PieceType::Carpet, x, y});
+        }
+    }
+    return L;
+}
+
+// ---- Applying a line ----------------------------------------------------------------
+
+namespace {
+
+void ApplyLevelLine(const LevelLine& L, MyGrid& grid, LevelManager* lm) {
+    if (lm) {
+        lm->moveNumber = L.moveNumber;
+        lm->TwoGoals = L.twoGoals;
+        lm->Goal1Type = L.goal1Type;
+        lm->Goal1Number = L.goal1Number;
+        lm->Goal2Type = L.goal2Type;
+        lm->Goal2Number = L.goal2Number;
+    }
+    grid.xDim = L.xDim;
+    grid.yDim = L.yDim;
+    grid.DeletedPieces = L.deleted;
+    grid.ObstaclesPieces = L.obstacles;
+    grid.normalPieces.clear();
+    if (!L.hasPredefinedCount) return;
+
+    if (lm) {
+        lm->difficulty = L.difficulty;
+        if (L.hasColours) {
+            lm->selections.resize(PieceColor::Count, false);
+            lm->availableNormalPieces = L.colours;
+            if (!L.colours.empty())
+                for (int k = 0; k < PieceColor::Count; ++k)
+                    lm->selections[static_cast<size_t>(k)] =
+                        std::find(L.colours.begin(), L.colours.end(), k) != L.colours.end();
+        } else {
+            lm->selections.assign(PieceColor::Count, true);
+            lm->availableNormalPieces = {0, 1, 2, 3, 4};
+        }
+    }
+    grid.normalPieces = L.normalPieces;
+    grid.carpetPieces = L.carpet;
+}
+
+}  // namespace
+
+std::optional<std::vector<LevelLine>> ReadLevelLines(std::string_view table, std::string_view tableName, int level) {
+    const std::string wanted = std::to_string(level);
+    std::vector<LevelLine> found;
+    bool faulty = false;
+    const std::vector<std::string_view> lines = SplitLines(table);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::vector<std::string_view> fields = SplitFields(lines[i]);
+        if (fields[0] != wanted) continue;
+        LevelLineFault fault;
+        if (auto line = ParseLevelLine(fields, fault)) {
+            found.push_back(std::move(*line));
+        } else {
+            fault.line = static_cast<int>(i) + 1;
+            tav::LogError(fault.Describe(tableName));
+            faulty = true;
+        }
+    }
+    if (faulty) return std::nullopt;
+    return found;
+}
+
+void MyGrid::LoadLevelProperties(int LevelNumber) {
+    if (textFile.empty()) return;
+    const std::optional<std::string> table = tav::ReadTextAsset(textFile);
+    if (!table) {
+        tav::LogWarning("Level table " + textFile + " cannot be read");
+        return;
+    }
+    // Every line of the level is read first; only when all of them are sound are
+    // they applied, in order, so a fault leaves the board as it was.
+    const auto lines = ReadLevelLines(*table, textFile, LevelNumber);
+    if (!lines) {
+        tav::LogError("Level " + std::to_string(LevelNumber) + " is not loaded: its line in " + textFile +
+                      " is malformed");
+        return;
+    }
+    LevelManager* lm = LM.get();
+    if (!lm) lm = gameObject().GetComponent<LevelManager>();
+    for (const LevelLine& line : *lines) ApplyLevelLine(line, *this, lm);
+}
 
 MyGrid::PieceType MyGrid::InitializeObstacleMode(std::string_view InputMode) {
     return PieceTypeFromName(InputMode).value_or(PieceType::Bubble);
+}
+
+// ---- Choosing the level -----------------------------------------------------------------
+
+void MyGrid::Awake() { ChooseAndLoadLevel(); }
+
+void MyGrid::ChooseAndLoadLevel() {
+    LM = gameObject().GetComponent<LevelManager>();
+    autoplayManager = gameObject().GetComponent<AutoplayManager>();
+    if (!LM) return;
+    tav::PlayerStore& store = runtime().store();
+    auto openBoosters = [&](int level) {
+        if (enableIngameBoosters && boosterManager) boosterManager->OpenBooster(level);
+    };
+    auto startLevel = [&](int level) {
+        LoadLevelProperties(level);
+        if (eventManager) eventManager->RunEvent(level);
+        openBoosters(level);
+    };
+
+    if (LM->autoPlay) {
+        AutoplayManager* ap = autoplayManager.get();
+        if (ap && ap->autoplayThisLevel) {
+            openBoosters(LM->levelNumber);
+        } else if (ap && ap->autoplayRange) {
+            const int last = tav::GetInt(store, tav::keys::LastPlayedLevel);
+            const int played = tav::GetInt(store, tav::keys::AutoPlayedTimes);
+            int level = 0;
+            if (last == 0) {
+                level = ap->autoplayFrom;
+            } else if (ap->autoPlayRepeats > 1) {
+                tav::LogInfo("Grid - LastPlayedLevel: " + std::to_string(last) +
+                             " - AutoPlayedTimes: " + std::to_string(played));
+                if (played < ap->autoPlayRepeats) {
+                    level = last;
+                } else {
+                    tav::SetInt(store, tav::keys::AutoPlayedTimes, 0);
+                    level = last + 1;
+                }
+            } else {
+                tav::SetInt(store, tav::keys::AutoPlayedTimes, 0);
+                level = last + 1;
+            }
+            LoadLevelProperties(level);
+            if (ap->useCustomMoveLimit) LM->moveNumber = ap->customMoveLimit;
+            openBoosters(level);
+            tav::SetInt(store, tav::keys::LevelNumber, level);
+        }
+    } else if (LM->useProgressStore) {
+        startLevel(tav::GetInt(store, tav::keys::FinalLevel));
+    } else if (LM->continueToNextLevel && tav::GetInt(store, tav::keys::ContinueToNextLevel) == 1) {
+        startLevel(tav::GetInt(store, tav::keys::LastPlayedLevel) + 1);
+    } else {
+        if (eventManager) eventManager->RunEvent(LM->levelNumber);
+        openBoosters(LM->levelNumber);
+    }
 }

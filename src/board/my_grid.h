@@ -312,8 +312,12 @@ public:
     // Writes the line into "<data dir>/Data.csv", replacing the level's last line
     // there or appending. False when the file cannot be written.
     bool Export();
-    // Replaces line `line_to_edit` (0-based) of "<data dir>/Data.csv" with newText.
+    // The same into another file.
+    bool ExportTo(const std::string& path);
+    static std::string ExportPath();  // "<data dir>/Data.csv"
+    // Replaces line `line_to_edit` (0-based) of the export file with newText.
     static bool lineChanger(const std::string& newText, int line_to_edit);
+    static bool lineChanger(const std::string& newText, int line_to_edit, const std::string& path);
 
 private:
     void ChooseAndLoadLevel();

@@ -1,0 +1,166 @@
+// Writing the level on the board back as one line of the level table, into the
+// designers' export file.
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "board/level_table.h"
+#include "board/my_grid.h"
+#include "level/level_manager.h"
+#include "platform/services.h"
+
+namespace {
+
+// The shortest decimal text of a float: 3 for 3.0, 0.5 for 0.5.
+std::string ShortestDecimal(float value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    lines.clear();
+    for (std::string_view line : SplitLines(all)) lines.emplace_back(line);
+    // A final line break ends the last line; it does not start an empty one.
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return true;
+}
+
+// Writes the whole file through a temporary beside it, so an interrupted write
+// never leaves half a file.
+bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        for (const std::string& line : lines) out << line << '\n';
+        out.flush();
+        if (!out) return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::filesystem::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
+bool EndsWithLineBreak(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return true;
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    if (size <= 0) return true;
+    in.seekg(size - 1);
+    return in.get() == '\n';
+}
+
+}  // namespace
+
+std::string MyGrid::BuildExportLine() const {
+    const LevelManager* lm = LM.get();
+    std::vector<std::string> f;
+    auto add = [&f](auto v) { f.push_back(std::to_string(v)); };
+    add(lm ? lm->levelNumber : 0);
+    add(lm ? lm->moveNumber : 0);
+    f.push_back(lm && lm->TwoGoals ? "True" : "False");
+    add(lm ? lm->Goal1Type : 0);
+    add(lm ? lm->Goal1Number : 0);
+    add(lm ? lm->Goal2Type : 0);
+    add(lm ? lm->Goal2Number : 0);
+    add(xDim);
+    add(yDim);
+    add(DeletedPieces.size());
+    add(ObstaclesPieces.size());
+    for (const tav::Vec2& cell : DeletedPieces) {
+        f.push_back(ShortestDecimal(cell.x));
+        f.push_back(ShortestDecimal(cell.y));
+    }
+    for (const PiecePosition& o : ObstaclesPieces) {
+        add(o.x);
+        add(o.y);
+        const std::string_view name = PieceTypeName(o.type);
+        f.push_back(name.empty() ? std::to_string(static_cast<int32_t>(o.type)) : std::string(name));
+    }
+    add(normalPieces.size());
+    for (const NormalPiecePosition& n : normalPieces) {
+        add(n.x);
+        add(n.y);
+        add(n.color);
+    }
+    add(lm ? lm->difficulty : 0);
+    const std::vector<int> none;
+    const std::vector<int>& colours = lm ? lm->availableNormalPieces : none;
+    add(colours.size());
+    for (int c : colours) add(c);
+    add(carpetPieces.size());
+    for (const PiecePosition& c : carpetPieces) {
+        add(c.x);
+        add(c.y);
+    }
+    std::string line;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (i) line += ',';
+        line += f[i];
+    }
+    return line;
+}
+
+std::string MyGrid::ExportPath() { return tav::DataDirectory() + "/Data.csv"; }
+
+bool MyGrid::Export() { return ExportTo(ExportPath()); }
+
+bool MyGrid::ExportTo(const std::string& path) {
+    const std::string line = BuildExportLine();
+    const std::string level = std::to_string(LM ? LM->levelNumber : 0);
+    std::vector<std::string> lines;
+    if (ReadLines(path, lines)) {
+        int matched = 100000;  // none
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (SplitFields(lines[i])[0] == level) matched = static_cast<int>(i);
+        if (matched != 100000) return lineChanger(line, matched, path);
+    }
+    const bool needsBreak = !EndsWithLineBreak(path);
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    if (out) {
+        if (needsBreak) out << '\n';
+        out << line << '\n';
+        out.flush();
+    }
+    if (!out) {
+        tav::LogError("Export: cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+bool MyGrid::lineChanger(const std::string& newText, int line_to_edit) {
+    return lineChanger(newText, line_to_edit, ExportPath());
+}
+
+bool MyGrid::lineChanger(const std::string& newText, int line_to_edit, const std::string& path) {
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines)) {
+        tav::LogError("Export: cannot read " + path);
+        return false;
+    }
+    if (line_to_edit < 0 || line_to_edit >= static_cast<int>(lines.size())) {
+        tav::LogError("Export: " + path + " has no line " + std::to_string(line_to_edit));
+        return false;
+    }
+    lines[static_cast<size_t>(line_to_edit)] = newText;
+    if (!WriteLines(path, lines)) {
+        tav::LogError("Export: cannot write " + path);
+        return false;
+    }
+    return true;
+}
