@@ -80,6 +80,8 @@ TestLevel TestLevel::FromRows(const std::vector<std::string>& rows, const Option
                 grid.normalPieces.push_back({colour->second, x, y});
             } else if (ch == '.') {
                 placeholders.emplace_back(x, y);
+            } else if (ch == '*') {
+                // left to the first fill
             } else if (auto extra = options.legend.find(ch); extra != options.legend.end()) {
                 grid.ObstaclesPieces.push_back({extra->second, x, y});
             } else if (auto kind = KindLetters().find(ch); kind != KindLetters().end()) {

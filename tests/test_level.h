@@ -14,6 +14,8 @@
 //   Y yellow   R red   P pink   B blue   G green      normal pieces (colours 0..4)
 //   #  a cell cut out of the board's shape (deleted)
 //   .  an Empty placeholder, as a cleared cell leaves it
+//   *  a normal piece of a random colour, drawn by the first fill (and cleaned
+//      of ready-made lines by it: run 0.25 s or build with runUntilPlay)
 //   S  Stone          O  Bubble         X  GiftBox       K  CakeYazdi (falls)
 //   c  Clear_Column   r  Clear_Row      b  Bomb          p  PaperPlane   l  Lighting
 // More letters can be given in Options::legend.
@@ -51,7 +53,7 @@ public:
         bool twoGoals = false;
         int goal2Type = 0, goal2Number = 0;
         bool runUntilPlay = true;  // run the frames until GamePlayEnable (at 2 s)
-        std::map<char, PieceType> legend;  // extra letters for kinds
+        std::map<char, PieceType> legend = {};  // extra letters for kinds
     };
 
     static TestLevel FromRows(const std::vector<std::string>& rows) { return FromRows(rows, Options{}); }
