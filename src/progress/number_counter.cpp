@@ -38,6 +38,11 @@ void NumberCounter::Finish() {
     if (NextCounter) NextCounter->SetActive(true);
 }
 
+void NumberCounter::ShowTarget() {
+    number = num;
+    Show(num);
+}
+
 void NumberCounter::StopCounter() {
     if (auto* sound = CountingSound()) sound->Stop();
 }

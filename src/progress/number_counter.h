@@ -22,6 +22,8 @@ public:
 
     void OnEnable() override;
     void StopCounter();
+    // Shows the target at once; a running count ends at its next step.
+    void ShowTarget();
 
 private:
     Sequence Count();

@@ -1,0 +1,72 @@
+// Paying a win and writing progress: the reward, the next level, the counters
+// of the level run, and what is kept when the application quits mid-level.
+
+#include "level/level_manager.h"
+#include "level/scene_lookup.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+#include "progress/number_counter.h"
+#include "progress/player_keys.h"
+#include "progress/settings.h"
+
+using namespace tav;
+
+void LevelManager::WinBackToMainScene() {
+    SaveProgress();
+    if (GameObject* submit = FindInScene(runtime(), "Submit")) submit->SetActive(false);
+    if (GameObject* award = FindInScene(runtime(), "Award"))
+        if (auto* sound = award->GetComponent<AudioSource>()) sound->Play();
+}
+
+void LevelManager::SaveProgress() {
+    PlayerStore& store = runtime().store();
+    if (useProgressStore) {
+        const int total = Counter3 ? Counter3->num : TotalReward();
+        if (difficultyLevels.empty()) {
+            AddInt(store, keys::Coins, total);
+            AddInt(store, keys::Stars, 1);
+        } else if (const DifficultyLevels* d = CurrentDifficulty()) {
+            AddInt(store, keys::Coins, total + d->baseCoins);
+            AddInt(store, keys::Stars, d->baseStars);
+        } else {
+            LogWarning("Level " + std::to_string(levelNumber) + " has difficulty " + std::to_string(difficulty) +
+                       ", which is not defined; the win pays its coins and one star.");
+            AddInt(store, keys::Coins, total);
+            AddInt(store, keys::Stars, 1);
+        }
+        SetInt(store, keys::FinalLevel, levelNumber + 1);
+    }
+
+    RefreshCurrencyLabels();
+    SetRewardCounters();
+    for (const Ref<NumberCounter>& counter : {Counter1, Counter2, Counter3})
+        if (counter) counter->ShowTarget();  // no counting left
+
+    SetInt(store, keys::PlayedTimes, 0);
+    SetInt(store, keys::CoinConvertTimes, 0);
+
+    if (continueToNextLevel) {
+        if (!useProgressStore) {
+            SetInt(store, keys::ContinueToNextLevel, 1);
+            SetInt(store, keys::LastPlayedLevel, levelNumber);
+        }
+        runtime().ReloadScene();
+        return;
+    }
+    SetInt(store, keys::ContinueToNextLevel, 0);
+    SetInt(store, keys::LastPlayedLevel, 0);
+    if (settings) settings->LoadMainPageWithDelay(false);
+}
+
+void LevelManager::OnApplicationQuit() {
+    PlayerStore& store = runtime().store();
+    SetInt(store, keys::ContinueToNextLevel, 0);
+    SetInt(store, keys::LastPlayedLevel, 0);
+    SetInt(store, keys::AutoPlayedTimes, 0);
+    // A "One Shot" level counts as passed once it has been played, win or not.
+    if (useProgressStore && IsOneShotLevel()) {
+        SetInt(store, keys::FinalLevel, levelNumber + 1);
+        SetInt(store, keys::PlayedTimes, 0);
+        SetInt(store, keys::CoinConvertTimes, 0);
+    }
+}
