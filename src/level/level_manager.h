@@ -145,6 +145,8 @@ public:
     void UpdateSpecialGoalsNumber(int goal);
     void GoalIsComplete(int GoalNumber);
     int FindGoalsLeftInTheScene(int goalType) const;
+    // The surplus of obstacle goals on the board (Goal1Offset, Goal2Offset).
+    void FindObstacleGoalOffsets();
     bool AllGoalsComplete() const { return IsGoal1Complete && (!TwoGoals || IsGoal2Complete); }
 
     // ---- End of a level (level_end.cpp, out_of_moves.cpp, level_progress.cpp) --------

@@ -89,6 +89,10 @@ void LevelManager::OnEnable() {
 
     StartSequence(EnableAudios());
 
+    FindObstacleGoalOffsets();
+}
+
+void LevelManager::FindObstacleGoalOffsets() {
     // An obstacle goal counts the obstacles left beyond the surplus the board
     // starts with.
     if (Goal1Type > static_cast<int>(Types::Rocket)) Goal1Offset = FindGoalsLeftInTheScene(Goal1Type) - Goal1Number;

@@ -1,11 +1,14 @@
 #include "scenes/scenes.h"
 
 #include "platform/runtime.h"
+#include "scenes/match3_scene.h"
 
 namespace tav {
 
 void RegisterGameScenes(Runtime& rt) {
-    (void)rt;  // scene builders add themselves here as they come
+    // Scene builders add themselves here as they come.
+    rt.RegisterScene("MainPage", [](Runtime& r) { BuildMainPageStandIn(r); });
+    rt.RegisterScene("Match3", [](Runtime& r) { BuildMatch3Scene(r); });
 }
 
 const char* FirstScene(const Runtime& rt) {

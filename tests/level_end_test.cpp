@@ -1,0 +1,459 @@
+// The end of a level: the win after the last move's cascade, the out-of-moves
+// offer and its prices, buying moves, paying the win, leaving and quitting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "autoplay/autoplay_manager.h"
+#include "autoplay/result_log.h"
+#include "level_session_fixture.h"
+#include "progress/number_counter.h"
+
+using namespace tav;
+using level_test::LevelScene;
+
+namespace {
+
+constexpr int Red = 1;
+
+// A level of one red goal; the setters change what a case needs.
+struct Level {
+    int moves = 10;
+    int goal = 3;
+    std::vector<int> prices = {300, 600, 900, 1200};
+    bool extraMoves = false;
+    std::vector<DifficultyLevels> difficulties;
+    int difficulty = 0;
+
+    Level& Moves(int v) { return moves = v, *this; }
+    Level& Goal(int v) { return goal = v, *this; }
+    Level& Prices(std::vector<int> v) { return prices = std::move(v), *this; }
+    Level& ExtraMoves(bool v) { return extraMoves = v, *this; }
+    Level& Difficulties(std::vector<DifficultyLevels> v, int index) {
+        difficulties = std::move(v);
+        difficulty = index;
+        return *this;
+    }
+};
+
+std::vector<DifficultyLevels> FourDifficulties() {
+    std::vector<DifficultyLevels> d(4);
+    const char* names[] = {"Normal", "One Shot", "Hard", "Super Hard"};
+    for (size_t i = 0; i < 4; ++i) {
+        d[i].name = names[i];
+        d[i].baseCoins = 20 + 10 * static_cast<int>(i);
+        d[i].baseStars = 1 + static_cast<int>(i);
+    }
+    return d;
+}
+
+auto Configure(const Level& l) {
+    return [l](LevelManager& lm) {
+        lm.moveNumber = l.moves;
+        lm.Goal1Type = Red;
+        lm.Goal1Number = l.goal;
+        lm.TwoGoals = false;
+        lm.requiredCoinsList = l.prices;
+        lm.extraMovesFromPurchases = l.extraMoves;
+        lm.difficultyLevels = l.difficulties;
+        lm.enableDifficultyLevels = !l.difficulties.empty();
+        lm.difficulty = l.difficulty;
+        lm.LevelCompleteScoreMultiplier = 1;
+        lm.movesLeftScoreMultiplier = 5;
+    };
+}
+
+// Seeds the store and keeps the level number the store says is next.
+auto Store(std::vector<std::pair<std::string, int>> values, int finalLevel = 12) {
+    return [values, finalLevel](PlayerStore& s) {
+        s.SetInt("FinalLevel", finalLevel);
+        for (const auto& [k, v] : values) s.SetInt(k, v);
+    };
+}
+
+void SpendAllMoves(LevelScene& s) {
+    while (s.lm->CurrentMoveNumber > 0) s.lm->DecreaseMoveNumber();
+}
+
+// Runs until the out-of-moves window is up with its offer.
+bool RunOutOfMoves(LevelScene& s) {
+    SpendAllMoves(s);
+    return s.rt.RunUntil([&] { return s.CanvasPlayed(LevelManager::kOutOfMove); }, 5.0);
+}
+
+void WinByClearing(LevelScene& s) {
+    s.SetBoard({"RRRRRRRR"});
+    for (int x = 0; !s.lm->AllGoalsComplete() && x < 8; ++x) s.ClearAt(x, 0);
+}
+
+}  // namespace
+
+// ---- Win or out of moves ------------------------------------------------------------
+
+TEST(LevelEnd, LastMovesCascadeWinsOnceTheBoardIsIdle) {
+    LevelScene s(Configure(Level().Moves(1).Goal(2)), Store({}));
+    s.SetBoard({"RRB"});
+    s.grid->boardIsBusy = true;  // the last swap's cascade is running
+    s.lm->DecreaseMoveNumber();
+    EXPECT_EQ(s.lm->CurrentMoveNumber, 0);
+    s.rt.RunFor(1.0);
+    s.ClearAt(0, 0);
+    s.rt.RunFor(0.3);
+    s.ClearAt(1, 0);  // the cascade reaches the goal
+    s.rt.RunFor(3.0);
+    EXPECT_FALSE(s.CanvasPlayed(LevelManager::kCompleteLevel)) << "shown while the board was still busy";
+    EXPECT_FALSE(s.Showing("Canvas/Award"));
+
+    s.grid->boardIsBusy = false;
+    s.rt.RunFor(1.0);
+    EXPECT_TRUE(s.CanvasPlayed(LevelManager::kCompleteLevel));
+    EXPECT_FALSE(s.CanvasPlayed(LevelManager::kOutOfMove));
+    EXPECT_TRUE(s.Showing("Canvas/Award"));
+    EXPECT_FALSE(s.Showing("Canvas/Out Of Move"));
+    EXPECT_FALSE(s.lm->lose);
+    EXPECT_EQ(s.StoreInt("PlayedTimes", 0), 0);
+}
+
+TEST(LevelEnd, OutOfMovesWaitsForTheBoardAndShowsTheOffer) {
+    LevelScene s(Configure(Level().Moves(2).Goal(3)), Store({{"Coins", 50}, {"Stars", 4}}));
+    s.grid->boardIsBusy = true;
+    SpendAllMoves(s);
+    s.rt.RunFor(3.0);
+    EXPECT_FALSE(s.lm->lose);
+    EXPECT_FALSE(s.Showing("Canvas/Out Of Move"));
+    s.grid->boardIsBusy = false;
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Out Of Move"); }, 3.0));
+    EXPECT_TRUE(s.lm->lose);
+    EXPECT_FALSE(s.grid->GamePlayEnable);
+    EXPECT_FALSE(s.Showing("Canvas/Quick Buttons"));
+    EXPECT_EQ(s.lm->CoinsTotal->text, "50");
+    EXPECT_EQ(s.lm->StarTotal->text, "4");
+    EXPECT_EQ(s.StoreInt("PlayedTimes"), 1);
+    s.rt.RunFor(1.0);
+    EXPECT_EQ(s.rt.Find("Level")->GetComponent<AudioSource>()->played.back(), "lose");
+    // The goal icon of the unfinished goal stays; a level with one goal has no second.
+    EXPECT_TRUE(s.rt.Find("Canvas/Out Of Move/Goal 1") != nullptr);
+    EXPECT_TRUE(s.rt.Find("Canvas/Out Of Move/Goal 2") == nullptr);
+}
+
+TEST(LevelEnd, OfferGrowsWithTheTimesThePlayerRanOut) {
+    struct Case {
+        int playedTimes;
+        int withGrowth;
+    };
+    const Case cases[] = {{1, 5}, {2, 5}, {3, 5}, {4, 10}, {5, 15}, {6, 20}, {7, 25}, {8, 30}, {9, 35}, {10, 35}};
+    for (const Case& c : cases)
+        for (bool growth : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "PlayedTimes " << c.playedTimes << " growth " << growth);
+            LevelScene s(Configure(Level().Moves(1).ExtraMoves(growth)), Store({{"PlayedTimes", c.playedTimes - 1}}));
+            ASSERT_TRUE(RunOutOfMoves(s));
+            const int expected = growth ? c.withGrowth : 5;
+            EXPECT_EQ(s.StoreInt("PlayedTimes"), c.playedTimes);
+            EXPECT_EQ(s.lm->moveNumber, expected);
+            EXPECT_EQ(s.lm->AdditonalMoves->text, std::to_string(expected));
+        }
+}
+
+TEST(LevelEnd, PriceFollowsThePurchasesMadeOnTheLevel) {
+    struct Case {
+        std::vector<int> prices;
+        int purchases;
+        int price;
+    };
+    const std::vector<Case> cases = {
+        {{300, 600, 900, 1200}, 0, 300},  {{300, 600, 900, 1200}, 1, 600}, {{300, 600, 900, 1200}, 3, 1200},
+        {{300, 600, 900, 1200}, 4, 1200}, {{300, 600, 900, 1200}, 9, 1200}, {{}, 0, 900},
+        {{}, 5, 900},                     {{250}, 2, 250},                  {{300, 600}, -3, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "purchases " << c.purchases << " list size " << c.prices.size());
+        LevelScene s(Configure(Level().Moves(1).Prices(c.prices)), Store({{"CoinConvertTimes", c.purchases}}));
+        ASSERT_TRUE(RunOutOfMoves(s));
+        EXPECT_EQ(s.lm->requiredCoins, c.price);
+        EXPECT_EQ(s.lm->RequiredCoinsForThisPurchase->text, std::to_string(c.price));
+    }
+}
+
+TEST(LevelEnd, BuyingWithTooFewCoinsChangesNothing) {
+    LevelScene s(Configure(Level().Moves(1)), Store({{"Coins", 299}}));
+    ASSERT_TRUE(RunOutOfMoves(s));
+    s.lm->ConvertCoinToMove();
+    EXPECT_EQ(s.StoreInt("Coins"), 299);
+    EXPECT_EQ(s.lm->CurrentMoveNumber, 0);
+    EXPECT_EQ(s.lm->coinConvertTimes, 0);
+    EXPECT_FALSE(s.rt.store().HasKey("CoinConvertTimes"));
+    EXPECT_EQ(s.lm->requiredCoins, 300);
+    EXPECT_TRUE(s.lm->lose);
+    EXPECT_TRUE(s.Showing("Canvas/Out Of Move/Out Of Coin"));
+    EXPECT_TRUE(s.CanvasPlayed(LevelManager::kOutOfCoin));
+    EXPECT_FALSE(s.grid->GamePlayEnable);
+}
+
+TEST(LevelEnd, ThreePurchasesCostTheFirstThreePricesAndAWinStartsAgain) {
+    LevelScene s(Configure(Level().Moves(1).Goal(2).Prices({100, 200, 400, 800})), Store({{"Coins", 1000}}));
+    s.SetBoard({"RRB"});
+    for (int price : {100, 200, 400}) {
+        const int before = s.StoreInt("Coins");
+        ASSERT_TRUE(s.rt.RunUntil([&] { return s.lm->lose || (SpendAllMoves(s), false); }, 5.0));
+        ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Out Of Move"); }, 3.0));
+        EXPECT_EQ(s.lm->requiredCoins, price);
+        s.lm->ConvertCoinToMove();
+        EXPECT_EQ(s.StoreInt("Coins"), before - price);
+        EXPECT_EQ(s.lm->CurrentMoveNumber, 5);
+        EXPECT_FALSE(s.lm->lose);
+        EXPECT_TRUE(s.grid->GamePlayEnable);
+        EXPECT_FALSE(s.Showing("Canvas/Out Of Move"));
+        EXPECT_TRUE(s.Showing("Canvas/Quick Buttons"));
+        s.canvas->played.clear();
+        s.rt.RunFor(1.0);
+        EXPECT_TRUE(s.CanvasPlayed(LevelManager::kOutOfMoveBack));
+    }
+    EXPECT_EQ(s.StoreInt("CoinConvertTimes"), 3);
+    EXPECT_EQ(s.StoreInt("Coins"), 300);
+
+    s.ClearAt(0, 0);
+    s.ClearAt(1, 0);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 5.0));
+    s.lm->WinBackToMainScene();
+    EXPECT_EQ(s.StoreInt("CoinConvertTimes"), 0);
+    EXPECT_EQ(s.StoreInt("PlayedTimes"), 0);
+}
+
+// ---- Paying the win -----------------------------------------------------------------
+
+TEST(LevelEnd, SaveProgressPaysByDifficulty) {
+    struct Case {
+        const char* name;
+        bool withList;
+        int difficulty;
+        int coins, stars;
+    };
+    // The win: goal 3 + 4 moves left x 5 = 23 coins before the base.
+    const Case cases[] = {
+        {"no difficulty list", false, 0, 1000 + 23, 7 + 1},
+        {"Normal", true, 0, 1000 + 23 + 20, 7 + 1},
+        {"Hard", true, 2, 1000 + 23 + 40, 7 + 3},
+        {"Super Hard", true, 3, 1000 + 23 + 50, 7 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Level l = Level().Moves(5).Goal(3).Difficulties(
+            c.withList ? FourDifficulties() : std::vector<DifficultyLevels>{}, c.difficulty);
+        LevelScene s(Configure(l),
+                     Store({{"Coins", 1000}, {"Stars", 7}, {"PlayedTimes", 3}, {"CoinConvertTimes", 2}}));
+        s.lm->DecreaseMoveNumber();
+        WinByClearing(s);
+        ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 5.0));
+        s.lm->WinBackToMainScene();
+        EXPECT_EQ(s.StoreInt("Coins"), c.coins);
+        EXPECT_EQ(s.StoreInt("Stars"), c.stars);
+        EXPECT_EQ(s.StoreInt("FinalLevel"), 13);
+        EXPECT_EQ(s.StoreInt("PlayedTimes"), 0);
+        EXPECT_EQ(s.StoreInt("CoinConvertTimes"), 0);
+        EXPECT_EQ(s.StoreInt("ContinueToNextLevel"), 0);
+        EXPECT_EQ(s.StoreInt("LastPlayedLevel"), 0);
+        EXPECT_EQ(s.lm->Counter3->number, 23);  // no counting left
+        EXPECT_EQ(s.lm->Counter3->label->text, "23");
+        EXPECT_FALSE(s.Showing("Canvas/Award/Submit"));
+        EXPECT_EQ(s.rt.Find("Canvas/Award")->GetComponent<AudioSource>()->played.back(), "award");
+        // The main page follows after 1.5 s and the curtain's 2 s; no life is lost.
+        s.rt.RunFor(3.4);
+        EXPECT_EQ(s.rt.sceneName(), "Match3");
+        s.rt.RunFor(0.2);
+        EXPECT_EQ(s.rt.sceneName(), "MainPage");
+        EXPECT_FALSE(s.rt.store().HasKey("currentLives"));
+        EXPECT_EQ(s.rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, "13");
+    }
+}
+
+TEST(LevelEnd, OneShotWinShowsThreeStars) {
+    for (int difficulty : {0, 1}) {
+        LevelScene s(Configure(Level().Moves(5).Goal(1).Difficulties(FourDifficulties(), difficulty)),
+                     Store({}));
+        WinByClearing(s);
+        ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 5.0));
+        EXPECT_EQ(s.Showing("Canvas/Award/Big Star 2"), difficulty == 1);
+        EXPECT_EQ(s.Showing("Canvas/Award/Big Star 3"), difficulty == 1);
+    }
+}
+
+TEST(LevelEnd, ContinueToNextLevelReloadsTheLevelScene) {
+    LevelScene s(
+        [](LevelManager& lm) {
+            Configure(Level().Moves(5).Goal(1))(lm);
+            lm.useProgressStore = false;
+            lm.continueToNextLevel = true;
+            lm.levelNumber = 4;
+        },
+        Store({}));
+    WinByClearing(s);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 5.0));
+    const uint64_t loads = s.rt.sceneLoads();
+    s.lm->WinBackToMainScene();
+    s.rt.Step();
+    EXPECT_EQ(s.rt.sceneLoads(), loads + 1);
+    EXPECT_EQ(s.rt.sceneName(), "Match3");
+    EXPECT_EQ(s.StoreInt("ContinueToNextLevel"), 1);
+    EXPECT_EQ(s.StoreInt("LastPlayedLevel"), 4);
+    EXPECT_EQ(s.StoreInt("FinalLevel"), 12);  // progress is not touched
+    s.Bind();
+    EXPECT_EQ(s.lm->levelNumber, 5);  // the next scene plays the next level
+}
+
+// ---- Leaving and quitting ----------------------------------------------------------------
+
+TEST(LevelEnd, LeavingAfterRunningOutCostsOneLifeAndStartsOneReturn) {
+    LevelScene s(Configure(Level().Moves(1)), Store({{"currentLives", 3}}));
+    ASSERT_TRUE(RunOutOfMoves(s));
+    s.lm->ShowAdvButtonRandomy();  // first press: the video offer
+    EXPECT_TRUE(s.Showing("Canvas/Out Of Move/Additional Move By Adv"));
+    EXPECT_FALSE(s.settings->loadingMainPage);
+    s.rt.Step();
+    EXPECT_TRUE(s.rt.Find("Canvas/Out Of Move/Out Of Coin") == nullptr);
+    s.lm->ShowAdvButtonRandomy();  // second press leaves
+    s.lm->ShowAdvButtonRandomy();  // and a third starts nothing more
+    s.rt.FindComponent<OutOfMove>()->Exit();
+    EXPECT_EQ(s.StoreInt("currentLives"), 2);
+    EXPECT_EQ(s.StoreInt("ShowFullCurtain"), 1);
+    EXPECT_TRUE(s.Showing("Settings/Curtain"));
+    EXPECT_EQ(s.rt.Find("Settings/Curtain")->GetComponent<Animator>()->currentState(), Settings::kCloseCurtain);
+    s.rt.RunFor(2.1);
+    EXPECT_EQ(s.rt.sceneName(), "MainPage");
+    EXPECT_EQ(s.rt.store().GetInt("currentLives", 5), 2);
+    EXPECT_EQ(s.rt.store().GetInt("FinalLevel", 1), 12);  // not a "One Shot" level
+}
+
+TEST(LevelEnd, PanelLeaveButtonShowsTheOfferThenLeaves) {
+    LevelScene s(Configure(Level().Moves(1)), Store({}));
+    ASSERT_TRUE(RunOutOfMoves(s));
+    auto* panel = s.rt.FindComponent<OutOfMove>();
+    panel->Exit();
+    EXPECT_TRUE(s.Showing("Canvas/Out Of Move/Additional Move By Adv"));
+    EXPECT_FALSE(s.settings->loadingMainPage);
+    panel->Exit();
+    EXPECT_TRUE(s.settings->loadingMainPage);
+    EXPECT_EQ(s.StoreInt("currentLives"), 4);  // from the absent 5
+}
+
+TEST(LevelEnd, PendingWinReturnIgnoresALeavePress) {
+    LevelScene s(Configure(Level().Moves(5).Goal(1)), Store({{"currentLives", 5}}));
+    WinByClearing(s);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 5.0));
+    s.lm->WinBackToMainScene();
+    s.settings->LoadMainPageWithoutDelay(true);
+    s.settings->LoadMainPage();
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.rt.sceneName() == "MainPage"; }, 5.0));
+    EXPECT_EQ(s.StoreInt("currentLives"), 5);
+}
+
+TEST(LevelEnd, LeavingOrQuittingAOneShotLevelPassesIt) {
+    struct Case {
+        const char* name;
+        int difficulty;
+        bool withList;
+        bool quit;  // else leave after running out of moves
+        int finalLevel;
+    };
+    const Case cases[] = {
+        {"leave One Shot", 1, true, false, 13}, {"quit One Shot", 1, true, true, 13},
+        {"leave Normal", 0, true, false, 12},   {"quit Hard", 2, true, true, 12},
+        {"quit without a list", 1, false, true, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Level l = Level().Moves(1).Difficulties(
+            c.withList ? FourDifficulties() : std::vector<DifficultyLevels>{}, c.difficulty);
+        LevelScene s(Configure(l), Store({{"PlayedTimes", 2}, {"CoinConvertTimes", 1}, {"ContinueToNextLevel", 1},
+                                          {"LastPlayedLevel", 11}, {"AutoPlayedTimes", 3}}));
+        const bool passes = c.finalLevel == 13;
+        if (c.quit) {
+            s.rt.RunFor(1.0);  // quitting in the middle of play
+            s.rt.Quit();
+            EXPECT_EQ(s.StoreInt("ContinueToNextLevel"), 0);
+            EXPECT_EQ(s.StoreInt("LastPlayedLevel"), 0);
+            EXPECT_EQ(s.StoreInt("AutoPlayedTimes"), 0);
+            EXPECT_FALSE(s.rt.store().HasKey("currentLives"));  // quitting costs no life
+        } else {
+            ASSERT_TRUE(RunOutOfMoves(s));
+            s.lm->ShowAdvButtonRandomy();
+            s.lm->ShowAdvButtonRandomy();
+            EXPECT_EQ(s.StoreInt("currentLives"), 4);
+        }
+        EXPECT_EQ(s.StoreInt("FinalLevel"), c.finalLevel);
+        EXPECT_EQ(s.StoreInt("PlayedTimes"), passes ? 0 : (c.quit ? 2 : 3));
+        EXPECT_EQ(s.StoreInt("CoinConvertTimes"), passes ? 0 : 1);
+    }
+}
+
+TEST(LevelEnd, LeavingWithTheDelayTakesTheLifeWhenTheCurtainCloses) {
+    LevelScene s(Configure(Level().Moves(1)), Store({}));
+    s.settings->LoadMainPageWithDelay(true);
+    s.rt.RunFor(1.4);
+    EXPECT_FALSE(s.rt.store().HasKey("currentLives"));
+    EXPECT_FALSE(s.Showing("Settings/Curtain"));
+    s.rt.RunFor(0.2);
+    EXPECT_EQ(s.StoreInt("currentLives"), 4);
+    EXPECT_TRUE(s.Showing("Settings/Curtain"));
+    s.rt.RunFor(1.8);
+    EXPECT_EQ(s.rt.sceneName(), "Match3");
+    s.rt.RunFor(0.3);
+    EXPECT_EQ(s.rt.sceneName(), "MainPage");
+}
+
+// ---- The automatic player's bookkeeping ---------------------------------------------------
+
+TEST(LevelEnd, AutomaticPlayerRecordsEachAttemptAndMovesThroughItsRange) {
+    const std::string dir = testing::TempDir() + "level_end_autoplay";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string previousDataDirectory = DataDirectory();
+    SetDataDirectory(dir);
+    struct Case {
+        int level, playedTimes;
+        bool win;
+        bool reloads;
+        int lastPlayedAfter, playedTimesAfter;
+    };
+    // A range of 4 to 5, three plays each.
+    const Case cases[] = {
+        {4, 0, true, true, 4, 1},
+        {4, 2, false, true, 4, 3},
+        {5, 1, false, true, 5, 2},
+        {5, 2, true, false, 0, 0},  // the last play of the last level ends the run
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " played " << c.playedTimes);
+        LevelScene s(
+            [&](LevelManager& lm) {
+                Configure(Level().Moves(3).Goal(1))(lm);
+                lm.autoPlay = true;
+                auto* player = lm.GetComponent<AutoplayManager>();
+                player->autoplayRange = true;
+                player->autoplayFrom = 4;
+                player->autoplayTo = 5;
+                player->autoPlayRepeats = 3;
+                player->logResult = true;
+            },
+            Store({{"LevelNumber", c.level}, {"AutoPlayedTimes", c.playedTimes}}));
+        ASSERT_EQ(s.lm->levelNumber, c.level);
+        const uint64_t loads = s.rt.sceneLoads();
+        s.lm->DecreaseMoveNumber();
+        if (c.win)
+            WinByClearing(s);
+        else
+            SpendAllMoves(s);
+        s.rt.RunFor(1.2);
+        EXPECT_EQ(s.rt.sceneLoads() > loads, c.reloads);
+        EXPECT_EQ(s.StoreInt("LastPlayedLevel"), c.lastPlayedAfter);
+        EXPECT_EQ(s.StoreInt("AutoPlayedTimes"), c.playedTimesAfter);
+    }
+    std::string error;
+    auto history = LoadAutoplayHistory(AutoplayResultPath(), &error);
+    ASSERT_TRUE(history) << error;
+    ASSERT_NE(history->Find(4), nullptr);
+    EXPECT_EQ(*history->Find(4), (std::vector<AutoplayPlay>{{1, true}, {3, false}}));
+    EXPECT_EQ(*history->Find(5), (std::vector<AutoplayPlay>{{3, false}, {1, true}}));
+    SetDataDirectory(previousDataDirectory);
+}
