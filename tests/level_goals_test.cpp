@@ -206,3 +206,15 @@ TEST(LevelMoves, GrantedExtraMovesAreAddedOnceAtTheStart) {
         EXPECT_EQ(s.StoreInt("AdditionalMovement"), 0);
     }
 }
+
+TEST(LevelGoals, AGoalReportedTwiceIsReachedOnce) {
+    // Carpet and effects may report a goal again; the win must not start twice.
+    LevelScene s(OneGoal(Red, 1));
+    s.lm->GoalIsComplete(1);
+    s.lm->GoalIsComplete(1);
+    s.lm->GoalIsComplete(3);  // no such goal: ignored
+    s.rt.RunFor(2.0);
+    auto* sound = s.rt.Find("Level")->GetComponent<AudioSource>();
+    EXPECT_EQ(Count(sound->played, "goal-complete"), 1u);
+    EXPECT_EQ(Count(s.canvas->played, LevelManager::kCompleteLevel), 1u);
+}
