@@ -410,50 +410,45 @@ TEST(LevelEnd, AutomaticPlayerRecordsEachAttemptAndMovesThroughItsRange) {
     std::filesystem::create_directories(dir);
     const std::string previousDataDirectory = DataDirectory();
     SetDataDirectory(dir);
-    struct Case {
-        int level, playedTimes;
-        bool win;
-        bool reloads;
-        int lastPlayedAfter, playedTimesAfter;
-    };
-    // A range of 4 to 5, three plays each.
-    const Case cases[] = {
-        {4, 0, true, true, 4, 1},
-        {4, 2, false, true, 4, 3},
-        {5, 1, false, true, 5, 2},
-        {5, 2, true, false, 0, 0},  // the last play of the last level ends the run
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << " played " << c.playedTimes);
-        LevelScene s(
-            [&](LevelManager& lm) {
-                Configure(Level().Moves(3).Goal(1))(lm);
-                lm.autoPlay = true;
-                auto* player = lm.GetComponent<AutoplayManager>();
-                player->autoplayRange = true;
-                player->autoplayFrom = 4;
-                player->autoplayTo = 5;
-                player->autoPlayRepeats = 3;
-                player->logResult = true;
-            },
-            Store({{"LevelNumber", c.level}, {"AutoPlayedTimes", c.playedTimes}}));
-        ASSERT_EQ(s.lm->levelNumber, c.level);
-        const uint64_t loads = s.rt.sceneLoads();
+
+    // A range of 4 to 5, three plays each; plays alternate between a win after one
+    // move and running out of all three.
+    LevelScene s(
+        [](LevelManager& lm) {
+            Configure(Level().Moves(3).Goal(1))(lm);
+            lm.autoPlay = true;
+            auto* player = lm.GetComponent<AutoplayManager>();
+            player->autoplayRange = true;
+            player->autoplayFrom = 4;
+            player->autoplayTo = 5;
+            player->autoPlayRepeats = 3;
+            player->logResult = true;
+            player->timeScale = 1;
+        },
+        Store({}));
+    std::vector<int> played;
+    for (int play = 0; play < 10; ++play) {
+        s.Bind();
+        played.push_back(s.lm->levelNumber);
         s.lm->DecreaseMoveNumber();
-        if (c.win)
+        if (play % 2 == 0)
             WinByClearing(s);
         else
             SpendAllMoves(s);
-        s.rt.RunFor(1.2);
-        EXPECT_EQ(s.rt.sceneLoads() > loads, c.reloads);
-        EXPECT_EQ(s.StoreInt("LastPlayedLevel"), c.lastPlayedAfter);
-        EXPECT_EQ(s.StoreInt("AutoPlayedTimes"), c.playedTimesAfter);
+        const uint64_t loads = s.rt.sceneLoads();
+        if (!s.rt.RunUntil([&] { return s.rt.sceneLoads() > loads; }, 3.0)) break;
     }
+    EXPECT_EQ(played, (std::vector<int>{4, 4, 4, 5, 5, 5}));
+    EXPECT_EQ(s.StoreInt("LastPlayedLevel"), 0);
+    EXPECT_EQ(s.StoreInt("AutoPlayedTimes"), 0);
+    EXPECT_EQ(s.rt.sceneName(), "Match3");  // the run ends on its end window
+
     std::string error;
     auto history = LoadAutoplayHistory(AutoplayResultPath(), &error);
     ASSERT_TRUE(history) << error;
     ASSERT_NE(history->Find(4), nullptr);
-    EXPECT_EQ(*history->Find(4), (std::vector<AutoplayPlay>{{1, true}, {3, false}}));
-    EXPECT_EQ(*history->Find(5), (std::vector<AutoplayPlay>{{3, false}, {1, true}}));
+    ASSERT_NE(history->Find(5), nullptr);
+    EXPECT_EQ(*history->Find(4), (std::vector<AutoplayPlay>{{1, true}, {3, false}, {1, true}}));
+    EXPECT_EQ(*history->Find(5), (std::vector<AutoplayPlay>{{3, false}, {1, true}, {3, false}}));
     SetDataDirectory(previousDataDirectory);
 }
