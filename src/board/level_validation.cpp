@@ -1,0 +1,194 @@
+#include "board/level_validation.h"
+
+#include <deque>
+#include <map>
+#include <set>
+
+#include "board/level_table.h"
+#include "board/piece_catalog.h"
+#include "board/piece_type.h"
+
+namespace {
+
+constexpr int kMaxBoardSize = 9;  // the level scene fits boards up to 9 x 9
+constexpr int kCarpetGoal = 27;
+constexpr int kLastObstacleGoal = 26;
+
+struct Checker {
+    int line;
+    int level;
+    std::vector<LevelProblem>& out;
+    void Report(std::string field, std::string what) { out.push_back({line, level, std::move(field), std::move(what)}); }
+};
+
+bool OnBoard(const LevelLine& l, int x, int y) { return x >= 0 && y >= 0 && x < l.xDim && y < l.yDim; }
+
+std::string Cell(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+
+// Does a piece of this kind count toward goal type `goal`?
+bool Serves(PieceType kind, int goal) {
+    const auto& catalog = PieceCatalog::Shipped();
+    if (catalog.ColorOf(kind) == goal) return true;
+    if (const auto* s = catalog.Find(kind))
+        for (PieceType member : s->family)
+            if (catalog.ColorOf(member) == goal) return true;
+    return false;
+}
+
+void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int>>& cut, int which, int type,
+               int amount) {
+    const std::string field = "goal " + std::to_string(which);
+    if (amount <= 0) c.Report(field, "amount " + std::to_string(amount) + " is not above 0");
+    if (type < 0 || type > kCarpetGoal) {
+        c.Report(field, "type " + std::to_string(type) + " is not a goal type");
+        return;
+    }
+    if (type <= 4) {
+        const auto& colours = l.hasColours ? l.colours : std::vector<int>{0, 1, 2, 3, 4};
+        bool inPlay = false;
+        for (int col : colours) inPlay |= col == type;
+        if (!inPlay) c.Report(field, "colour " + std::to_string(type) + " is not among the colours in play");
+    } else if (type <= kLastObstacleGoal && type >= 9) {
+        int count = 0;
+        for (auto& o : l.obstacles)
+            if (OnBoard(l, o.x, o.y) && !cut.count({o.x, o.y}) && Serves(o.type, type)) ++count;
+        if (count < amount)
+            c.Report(field, "needs " + std::to_string(amount) + " obstacles of goal type " + std::to_string(type) +
+                                " but the board has " + std::to_string(count));
+    } else if (type == kCarpetGoal) {
+        // Carpet spreads from carpeted cells over cleared neighbours: the cells it can
+        // reach are the live cells connected to the carpet.
+        std::set<std::pair<int, int>> seen;
+        std::deque<std::pair<int, int>> queue;
+        for (auto& p : l.carpet)
+            if (OnBoard(l, p.x, p.y) && !cut.count({p.x, p.y}) && seen.insert({p.x, p.y}).second)
+                queue.push_back({p.x, p.y});
+        const int start = static_cast<int>(seen.size());
+        while (!queue.empty()) {
+            auto [x, y] = queue.front();
+            queue.pop_front();
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                int nx = x + dx, ny = y + dy;
+                if (OnBoard(l, nx, ny) && !cut.count({nx, ny}) && seen.insert({nx, ny}).second) queue.push_back({nx, ny});
+            }
+        }
+        const int reachable = static_cast<int>(seen.size()) - start;
+        if (start == 0)
+            c.Report(field, "a carpet goal needs at least one carpet cell to spread from");
+        else if (reachable < amount)
+            c.Report(field, "needs " + std::to_string(amount) + " new carpet cells but only " +
+                                std::to_string(reachable) + " can be reached from the carpet");
+    }
+}
+
+void CheckLine(Checker& c, const LevelLine& l, const std::vector<std::string_view>& fields) {
+    if (l.moveNumber <= 0) c.Report("moves", "move limit " + std::to_string(l.moveNumber) + " is not above 0");
+    if (l.xDim < 1 || l.yDim < 1 || l.xDim > kMaxBoardSize || l.yDim > kMaxBoardSize) {
+        c.Report("size", std::to_string(l.xDim) + " x " + std::to_string(l.yDim) + " is not between 1 x 1 and 9 x 9");
+        return;
+    }
+    std::set<std::pair<int, int>> cut;
+    for (auto& d : l.deleted) {
+        int x = static_cast<int>(d.x), y = static_cast<int>(d.y);
+        if (!OnBoard(l, x, y)) c.Report("deleted cells", Cell(x, y) + " is off the board");
+        cut.insert({x, y});
+    }
+    // Obstacle names as written: an unknown one would silently load as a bubble.
+    const size_t firstObstacle = 11 + 2 * l.deleted.size();
+    std::set<std::pair<int, int>> occupied;
+    for (size_t i = 0; i < l.obstacles.size(); ++i) {
+        const auto& o = l.obstacles[i];
+        const size_t nameField = firstObstacle + 3 * i + 2;
+        if (nameField < fields.size()) {
+            auto kind = PieceTypeFromName(fields[nameField]);
+            if (!kind || static_cast<int>(*kind) < static_cast<int>(PieceType::Bubble) ||
+                static_cast<int>(*kind) > static_cast<int>(PieceType::GiftBox_Empty3))
+                c.Report("obstacle " + std::to_string(i + 1), "\"" + std::string(fields[nameField]) +
+                                                                 "\" is not an obstacle kind");
+        }
+        if (!OnBoard(l, o.x, o.y)) c.Report("obstacle " + std::to_string(i + 1), Cell(o.x, o.y) + " is off the board");
+        else if (cut.count({o.x, o.y})) c.Report("obstacle " + std::to_string(i + 1), Cell(o.x, o.y) + " is a cut-out cell");
+        else if (!occupied.insert({o.x, o.y}).second)
+            c.Report("obstacle " + std::to_string(i + 1), Cell(o.x, o.y) + " already holds an obstacle");
+    }
+    for (size_t i = 0; i < l.normalPieces.size(); ++i) {
+        const auto& p = l.normalPieces[i];
+        const std::string field = "predefined piece " + std::to_string(i + 1);
+        if (!OnBoard(l, p.x, p.y)) c.Report(field, Cell(p.x, p.y) + " is off the board");
+        else if (cut.count({p.x, p.y})) c.Report(field, Cell(p.x, p.y) + " is a cut-out cell");
+        else if (occupied.count({p.x, p.y})) c.Report(field, Cell(p.x, p.y) + " holds an obstacle");
+        if (p.color < 0 || p.color > 4) c.Report(field, "colour " + std::to_string(p.color) + " is not 0 to 4");
+    }
+    if (l.hasColours) {
+        std::set<int> seen;
+        if (l.colours.empty()) c.Report("colours", "no colour is in play");
+        for (int col : l.colours) {
+            if (col < 0 || col > 4) c.Report("colours", "colour " + std::to_string(col) + " is not 0 to 4");
+            else if (!seen.insert(col).second) c.Report("colours", "colour " + std::to_string(col) + " is listed twice");
+        }
+    }
+    for (size_t i = 0; i < l.carpet.size(); ++i) {
+        const auto& p = l.carpet[i];
+        const std::string field = "carpet cell " + std::to_string(i + 1);
+        if (!OnBoard(l, p.x, p.y)) c.Report(field, Cell(p.x, p.y) + " is off the board");
+        else if (cut.count({p.x, p.y})) c.Report(field, Cell(p.x, p.y) + " is a cut-out cell");
+    }
+    if (static_cast<int>(cut.size()) >= l.xDim * l.yDim) c.Report("deleted cells", "every cell is cut out");
+    CheckGoal(c, l, cut, 1, l.goal1Type, l.goal1Number);
+    if (l.twoGoals) CheckGoal(c, l, cut, 2, l.goal2Type, l.goal2Number);
+}
+
+}  // namespace
+
+std::string LevelProblem::Describe() const {
+    std::string s = line > 0 ? "line " + std::to_string(line) : "table";
+    if (level > 0) s += ", level " + std::to_string(level);
+    if (!field.empty()) s += ", " + field;
+    return s + ": " + what;
+}
+
+std::vector<LevelProblem> ValidateLevelTable(std::string_view table) {
+    std::vector<LevelProblem> problems;
+    std::map<int, int> lineOfLevel;
+    const auto lines = SplitLines(table);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int lineNo = static_cast<int>(i + 1);
+        if (lines[i].find_first_not_of(" \t\r") == std::string_view::npos) continue;
+        const auto fields = SplitFields(lines[i]);
+        auto number = ParseTableInt(fields[0]);
+        if (!number) {
+            problems.push_back({lineNo, 0, "level number", "\"" + std::string(fields[0]) + "\" is not a number"});
+            continue;
+        }
+        Checker c{lineNo, *number, problems};
+        if (std::to_string(*number) != fields[0])
+            c.Report("level number", "\"" + std::string(fields[0]) + "\" never matches: write it as " +
+                                         std::to_string(*number));
+        if (auto [it, fresh] = lineOfLevel.emplace(*number, lineNo); !fresh)
+            c.Report("level number", "also on line " + std::to_string(it->second) + "; only the later line is played");
+        LevelLineFault fault;
+        auto parsed = ParseLevelLine(fields, fault);
+        if (!parsed) {
+            c.Report("field " + std::to_string(fault.field), fault.what + " (\"" + fault.text + "\")");
+            continue;
+        }
+        if (!parsed->hasPredefinedCount || !parsed->hasColours)
+            c.Report("tail", "the line stops before its colour list, so it depends on the level played before it");
+        CheckLine(c, *parsed, fields);
+    }
+    if (lineOfLevel.empty()) {
+        problems.push_back({0, 0, "", "the table has no level"});
+        return problems;
+    }
+    int expected = 1;
+    for (auto& [level, lineNo] : lineOfLevel) {
+        if (level != expected)
+            problems.push_back({lineNo, level, "level number",
+                                level < expected        ? "is below 1"
+                                : level == expected + 1 ? "level " + std::to_string(expected) + " is missing"
+                                                        : "levels " + std::to_string(expected) + " to " +
+                                                              std::to_string(level - 1) + " are missing"});
+        expected = std::max(expected, level + 1);
+    }
+    return problems;
+}

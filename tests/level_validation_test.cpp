@@ -1,0 +1,55 @@
+// The level table checker: each kind of problem is found and placed.
+#include <gtest/gtest.h>
+
+#include "board/level_validation.h"
+
+namespace {
+
+std::string Problems(std::string_view table) {
+    std::string out;
+    for (auto& p : ValidateLevelTable(table)) out += p.Describe() + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST(LevelValidation, SoundTableHasNoProblem) {
+    EXPECT_EQ(Problems("1,25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0\n"
+                       "2,20,False,10,2,0,0,5,5,1,2,0,0,1,1,Stone,2,2,Stone,0,0,3,0,1,2,0\n"
+                       "3,20,False,27,5,0,0,4,4,0,0,0,0,3,0,1,2,1,0,0\n"),
+              "");
+}
+
+TEST(LevelValidation, ReportsEachProblemWithLevelAndField) {
+    struct Case {
+        const char* line;
+        const char* expected;  // part of the report
+    };
+    const Case cases[] = {
+        {"1,25,False,1,x5,0,0,7,7,0,0,0,0,3,0,1,3,0", "line 1, level 1, field 4"},
+        {"1,25,False,1,15,0,0,7,7,2,0,0,0", "level 1, field"},  // shorter than its counts
+        {"1,25,False,1,15,0,0,7,7,1,0,9,9,0,0,3,0,1,3,0", "deleted cells: (9,9) is off the board"},
+        {"1,25,False,1,15,0,0,7,7,1,1,2,2,2,2,Stone,0,0,3,0,1,3,0", "obstacle 1: (2,2) is a cut-out cell"},
+        {"1,25,False,1,15,0,0,7,7,1,0,2,2,1,2,2,1,0,3,0,1,3,0", "predefined piece 1: (2,2) is a cut-out cell"},
+        {"1,25,False,1,15,0,0,7,7,0,1,2,2,Rock,0,0,3,0,1,3,0", "\"Rock\" is not an obstacle kind"},
+        {"1,25,False,4,15,0,0,7,7,0,0,0,0,3,0,1,3,0", "colour 4 is not among the colours in play"},
+        {"1,25,False,10,3,0,0,7,7,0,1,2,2,Stone,0,0,3,0,1,3,0", "needs 3 obstacles of goal type 10"},
+        {"1,25,False,27,5,0,0,7,7,0,0,0,0,3,0,1,3,0", "needs at least one carpet cell"},
+        {"1,25,False,27,5,0,0,3,1,0,0,0,0,3,0,1,3,1,0,0", "needs 5 new carpet cells but only 2"},
+        {"1,25,False,1,15,0,0,12,7,0,0,0,0,3,0,1,3,0", "12 x 7 is not between"},
+        {"1,0,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0", "move limit 0"},
+        {"1,25,True,1,15,2,0,7,7,0,0,0,0,3,0,1,3,0", "goal 2: amount 0"},
+        {"1,25,False,1,15,0,0,7,7,0,0,0", "stops before its colour list"},
+        {"01,25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0", "never matches"},
+    };
+    for (const auto& c : cases) EXPECT_NE(Problems(std::string(c.line) + "\n").find(c.expected), std::string::npos)
+        << c.line << "\n" << Problems(std::string(c.line) + "\n");
+}
+
+TEST(LevelValidation, LevelNumbersRunFromOneWithoutGapsOrRepeats) {
+    const std::string ok = ",25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0\n";
+    EXPECT_NE(Problems("1" + ok + "2" + ok + "5" + ok).find("levels 3 to 4 are missing"), std::string::npos);
+    EXPECT_NE(Problems("2" + ok).find("level 1 is missing"), std::string::npos);
+    EXPECT_NE(Problems("1" + ok + "1" + ok).find("line 2, level 1, level number: also on line 1"), std::string::npos);
+    EXPECT_NE(Problems("\n\n").find("no level"), std::string::npos);
+}
