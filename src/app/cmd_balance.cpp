@@ -2,7 +2,6 @@
 // prints a table, draws a chart of target and observed difficulty, and with
 // --write puts the proposed move limits into the level table.
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "app/app.h"
 #include "autoplay/level_balancer.h"
 #include "autoplay/result_log.h"
+#include "board/level_table.h"
 #include "level/match3_content.h"
 #include "platform/services.h"
 
@@ -26,49 +26,11 @@ struct BalanceOptions {
 };
 BalanceOptions g_balance;
 
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::vector<std::string> out;
-    std::stringstream ss(line);
-    for (std::string f; std::getline(ss, f, ',');) out.push_back(f);
-    if (!line.empty() && line.back() == ',') out.emplace_back();
-    return out;
-}
-
-std::optional<int> Int(const std::vector<std::string>& f, size_t i) {
-    if (i >= f.size()) return std::nullopt;
-    std::string t = f[i];
-    t.erase(0, t.find_first_not_of(" \t"));
-    t.erase(t.find_last_not_of(" \t\r") + 1);
-    if (!t.empty() && t[0] == '+') t.erase(0, 1);
-    int v = 0;
-    auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || p != t.data() + t.size()) return std::nullopt;
-    return v;
-}
-
 // What the balancer needs of one table line: number, move limit, difficulty.
 struct TableLevel {
     int number = 0, moves = 0, difficulty = 0;
     size_t line = 0;  // index into the table's lines
 };
-
-// The difficulty sits after the deleted cells, the obstacles and the predefined
-// pieces, whose counts say how many fields they take.
-std::optional<int> DifficultyOf(const std::vector<std::string>& f) {
-    auto deleted = Int(f, 9);
-    if (!deleted || f.size() < 11) return std::nullopt;
-    size_t p = 11 + 2 * static_cast<size_t>(std::max(0, *deleted));
-    std::string obstacles = f[10];
-    if (obstacles != "0") {
-        auto o = Int(f, 10);
-        if (!o) return std::nullopt;
-        p += 3 * static_cast<size_t>(std::max(1, *o));
-    }
-    auto n = Int(f, p);
-    if (!n) return 0;
-    size_t e = p + 3 * static_cast<size_t>(std::max(0, *n));
-    return Int(f, e + 1).value_or(0);
-}
 
 LevelType TypeOf(int difficulty, const Match3Content& content) {
     if (difficulty < 0 || difficulty >= static_cast<int>(content.difficultyLevels.size())) return LevelType::Normal;
@@ -164,14 +126,16 @@ int RunBalance(const GlobalOptions&) {
         std::string body = lines[i];
         while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();
         if (body.empty()) continue;
-        auto f = SplitFields(body);
-        auto number = Int(f, 0), moves = Int(f, 1);
-        auto difficulty = DifficultyOf(f);
-        if (!number || !moves || !difficulty) {
-            std::fprintf(stderr, "tavorin balance: %s line %zu is malformed; skipped.\n", tablePath.c_str(), i + 1);
+        const auto fields = SplitFields(body);
+        auto number = ParseTableInt(fields[0]);
+        LevelLineFault fault;
+        auto parsed = ParseLevelLine(fields, fault);
+        if (!number || !parsed) {
+            std::fprintf(stderr, "tavorin balance: %s line %zu is malformed (field %d); skipped.\n", tablePath.c_str(),
+                         i + 1, fault.field);
             continue;
         }
-        table[*number] = {*number, *moves, *difficulty, i};
+        table[*number] = {*number, parsed->moveNumber, parsed->difficulty, i};
     }
 
     LevelBalancer balancer;
