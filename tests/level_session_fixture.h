@@ -47,6 +47,49 @@ inline int ColourOf(char c) {
     }
 }
 
+// The description of a level as a line of the level table, its board given as a
+// picture: colour letters are predefined pieces, S and U obstacles, '#' a cut-out
+// cell and '*' a piece left to the first fill.
+struct TableLevel {
+    int level = 12;
+    int moves = 20;
+    bool twoGoals = false;
+    int goal1Type = 1, goal1Number = 10;
+    int goal2Type = 0, goal2Number = 0;
+    int difficulty = 0;
+    std::vector<int> colours = {0, 1, 2, 3, 4};
+    std::vector<std::string> rows;
+
+    std::string Line() const {
+        std::vector<std::string> deleted, obstacles, normals;
+        for (size_t y = 0; y < rows.size(); ++y)
+            for (size_t x = 0; x < rows[y].size(); ++x) {
+                const char c = rows[y][x];
+                const std::string at = std::to_string(x) + "," + std::to_string(y);
+                if (c == '#')
+                    deleted.push_back(at);
+                else if (ColourOf(c) >= 0)
+                    normals.push_back(at + "," + std::to_string(ColourOf(c)));
+                else if (c != '*')
+                    obstacles.push_back(at + "," + std::string(PieceTypeName(KindOf(c))));
+            }
+        auto join = [](const std::vector<std::string>& v) {
+            std::string out;
+            for (const auto& e : v) out += "," + e;
+            return out;
+        };
+        std::string line = std::to_string(level) + "," + std::to_string(moves) + "," + (twoGoals ? "True" : "False") +
+                           "," + std::to_string(goal1Type) + "," + std::to_string(goal1Number) + "," +
+                           std::to_string(goal2Type) + "," + std::to_string(goal2Number) + "," +
+                           std::to_string(rows.empty() ? 0 : rows[0].size()) + "," + std::to_string(rows.size()) +
+                           "," + std::to_string(deleted.size()) + "," + std::to_string(obstacles.size()) +
+                           join(deleted) + join(obstacles) + "," + std::to_string(normals.size()) + join(normals) +
+                           "," + std::to_string(difficulty) + "," + std::to_string(colours.size());
+        for (int c : colours) line += "," + std::to_string(c);
+        return line + ",0";
+    }
+};
+
 struct LevelScene {
     tav::HeadlessRuntime rt;
     LevelManager* lm = nullptr;
@@ -71,6 +114,31 @@ struct LevelScene {
         rt.LoadSceneNow("Match3");
         Bind();
     }
+
+    // Loads the scene with the level table holding `table`'s line; the store says
+    // it is the player's next level.
+    LevelScene(const TableLevel& table, const std::function<void(LevelManager&)>& configure = {},
+               const std::function<void(tav::PlayerStore&)>& seedStore = {}, uint64_t seed = 7) {
+        tav::Random().Seed(seed);
+        tav::OverrideTextAsset("levels.csv", table.Line() + "\n");
+        overridden_ = true;
+        rt.store().SetInt("FinalLevel", table.level);
+        if (seedStore) seedStore(rt.store());
+        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageStandIn(r); });
+        rt.RegisterScene("Match3", [configure](tav::Runtime& r) {
+            tav::BuildMatch3Scene(r, [&](tav::GameObject& level) {
+                if (configure) configure(*level.GetComponent<LevelManager>());
+            });
+        });
+        rt.LoadSceneNow("Match3");
+        Bind();
+    }
+
+    ~LevelScene() {
+        if (overridden_) tav::ClearTextAssetOverrides();
+    }
+    LevelScene(const LevelScene&) = delete;
+    LevelScene& operator=(const LevelScene&) = delete;
 
     void Bind() {
         tav::GameObject* level = rt.Find("Level");
@@ -143,6 +211,9 @@ struct LevelScene {
         return canvas && std::find(canvas->played.begin(), canvas->played.end(), state) != canvas->played.end();
     }
     int StoreInt(const std::string& key, int def = -999) { return rt.store().GetInt(key, def); }
+
+private:
+    bool overridden_ = false;
 };
 
 }  // namespace level_test
