@@ -1,0 +1,180 @@
+// Writing a level back as a line of the level table, into the export file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "board/my_grid.h"
+#include "level/level_manager.h"
+#include "platform/headless/headless.h"
+#include "platform/services.h"
+
+namespace {
+
+struct Exporter {
+    tav::HeadlessRuntime rt{tav::MakeMemoryStore()};
+    tav::GameObject& object = rt.CreateObject("Board");
+    LevelManager* lm = nullptr;
+    MyGrid* grid = nullptr;
+    std::string previousDataDir = tav::DataDirectory();
+    std::filesystem::path dir;
+
+    Exporter() {
+        object.SetActive(false);
+        lm = &object.AddComponent<LevelManager>();
+        grid = &object.AddComponent<MyGrid>();
+        grid->LM = lm;
+        grid->textFile = "export-levels.csv";
+        dir = std::filesystem::path(testing::TempDir()) /
+              ("tavorin-export-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        tav::SetDataDirectory(dir.string());
+    }
+    ~Exporter() {
+        tav::ClearTextAssetOverrides();
+        tav::SetDataDirectory(previousDataDir);
+        std::filesystem::remove_all(dir);
+    }
+    std::string Load(const std::string& line, int level) {
+        tav::OverrideTextAsset("export-levels.csv", line);
+        grid->LoadLevelProperties(level);
+        lm->levelNumber = level;
+        return grid->BuildExportLine();
+    }
+    std::string File() const {
+        std::ifstream in(dir / "Data.csv", std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void WriteFile(const std::string& text) const {
+        std::ofstream(dir / "Data.csv", std::ios::binary) << text;
+    }
+};
+
+}  // namespace
+
+TEST(LevelExport, PlainBoardWritesEveryTailField) {
+    Exporter e;
+    e.lm->levelNumber = 12;
+    e.lm->moveNumber = 25;
+    e.lm->Goal1Type = 1;
+    e.lm->Goal1Number = 20;
+    e.lm->difficulty = 2;
+    e.lm->availableNormalPieces = {0, 1, 2, 3, 4};
+    e.grid->xDim = 7;
+    e.grid->yDim = 8;
+    EXPECT_EQ(e.grid->BuildExportLine(), "12,25,False,1,20,0,0,7,8,0,0,0,2,5,0,1,2,3,4,0");
+}
+
+TEST(LevelExport, WritesNamesTwoGoalsAndCoordinates) {
+    Exporter e;
+    e.lm->levelNumber = 3;
+    e.lm->moveNumber = 30;
+    e.lm->TwoGoals = true;
+    e.lm->Goal1Type = 10;
+    e.lm->Goal1Number = 4;
+    e.lm->Goal2Type = 27;
+    e.lm->Goal2Number = 9;
+    e.lm->availableNormalPieces = {1, 3};
+    e.grid->xDim = 6;
+    e.grid->yDim = 5;
+    e.grid->DeletedPieces = {{0, 0}, {5, 4}};
+    e.grid->ObstaclesPieces = {{PieceType::GiftBox_Empty2, 2, 2}, {PieceType::Stone, 3, 1}};
+    e.grid->normalPieces = {{4, 1, 0}};
+    e.grid->carpetPieces = {{PieceType::Carpet, 2, 3}};
+    EXPECT_EQ(e.grid->BuildExportLine(),
+              "3,30,True,10,4,27,9,6,5,2,2,0,0,5,4,2,2,GiftBox_Empty2,3,1,Stone,1,1,0,4,0,2,1,3,1,2,3");
+}
+
+class LevelExportRoundTrip : public testing::TestWithParam<const char*> {};
+
+TEST_P(LevelExportRoundTrip, LoadedLineExportsAsItself) {
+    Exporter e;
+    const std::string line = GetParam();
+    const int level = std::stoi(line.substr(0, line.find(',')));
+    EXPECT_EQ(e.Load(line, level), line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LevelExportRoundTrip,
+    testing::Values("12,25,False,1,20,0,0,7,8,2,1,0,0,6,0,3,4,Stone,0,2,4,0,1,2,3,0",
+                    "12,25,False,1,20,0,0,7,8,0,0,0,2,5,0,1,2,3,4,0",
+                    "3,30,True,10,4,27,9,6,5,2,2,0,0,5,4,2,2,GiftBox_Empty2,3,1,Stone,1,1,0,4,0,2,1,3,1,2,3",
+                    "9,32,True,3,30,10,4,9,9,5,4,4,0,4,8,0,4,8,4,4,4,2,2,Stone,6,2,Stone,2,6,Stone,6,6,Stone,0,0,4,0,"
+                    "1,2,3,0",
+                    "7,25,False,2,18,0,0,7,8,0,0,3,2,7,2,4,7,2,3,6,3,0,4,0,1,2,3,0"));
+
+TEST(LevelExport, ShippedLevelsRoundTrip) {
+    const auto table = tav::ReadTextAsset("levels.csv");
+    ASSERT_TRUE(table);
+    std::istringstream lines(*table);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty()) continue;
+        Exporter e;
+        EXPECT_EQ(e.Load(line, std::stoi(line)), line);
+        ++count;
+    }
+    EXPECT_EQ(count, 10);
+}
+
+TEST(LevelExport, AppendsThenReplacesInPlace) {
+    Exporter e;
+    e.WriteFile("1,10,False,0,5,0,0,3,3,0,0,0,0,5,0,1,2,3,4,0\n2,20,False,0,5,0,0,3,3,0,0,0,0,5,0,1,2,3,4,0\n");
+    e.Load("5,15,False,1,7,0,0,4,4,0,0,0", 5);
+    ASSERT_TRUE(e.grid->Export());
+    const std::string five = "5,15,False,1,7,0,0,4,4,0,0,0,0,5,0,1,2,3,4,0";
+    EXPECT_EQ(e.File(), "1,10,False,0,5,0,0,3,3,0,0,0,0,5,0,1,2,3,4,0\n2,20,False,0,5,0,0,3,3,0,0,0,0,5,0,1,2,3,4,0\n" +
+                            five + "\n");
+    e.lm->moveNumber = 16;
+    ASSERT_TRUE(e.grid->Export());
+    EXPECT_EQ(e.File(), "1,10,False,0,5,0,0,3,3,0,0,0,0,5,0,1,2,3,4,0\n2,20,False,0,5,0,0,3,3,0,0,0,0,5,0,1,2,3,4,0\n"
+                        "5,16,False,1,7,0,0,4,4,0,0,0,0,5,0,1,2,3,4,0\n");
+}
+
+TEST(LevelExport, NewFileGetsOneLine) {
+    Exporter e;
+    e.Load("5,15,False,1,7,0,0,4,4,0,0,0", 5);
+    ASSERT_TRUE(e.grid->Export());
+    EXPECT_EQ(e.File(), "5,15,False,1,7,0,0,4,4,0,0,0,0,5,0,1,2,3,4,0\n");
+}
+
+TEST(LevelExport, TheLaterOfTwoLinesIsReplaced) {
+    Exporter e;
+    e.WriteFile("5,1\r\n6,2\r\n5,3\r\n");
+    e.Load("5,15,False,1,7,0,0,4,4,0,0,0", 5);
+    ASSERT_TRUE(e.grid->Export());
+    EXPECT_EQ(e.File(), "5,1\n6,2\n5,15,False,1,7,0,0,4,4,0,0,0,0,5,0,1,2,3,4,0\n");
+}
+
+TEST(LevelExport, AppendAfterALastLineWithoutBreak) {
+    Exporter e;
+    e.WriteFile("1,10");
+    e.Load("5,15,False,1,7,0,0,4,4,0,0,0", 5);
+    ASSERT_TRUE(e.grid->Export());
+    EXPECT_EQ(e.File(), "1,10\n5,15,False,1,7,0,0,4,4,0,0,0,0,5,0,1,2,3,4,0\n");
+}
+
+TEST(LevelExport, LineChangerReplacesOneLine) {
+    Exporter e;
+    e.WriteFile("a\nb\nc\n");
+    EXPECT_TRUE(MyGrid::lineChanger("B", 1));
+    EXPECT_EQ(e.File(), "a\nB\nc\n");
+    tav::LogCapture log;
+    EXPECT_FALSE(MyGrid::lineChanger("D", 3));
+    EXPECT_EQ(e.File(), "a\nB\nc\n");
+    EXPECT_TRUE(log.Contains("has no line 3"));
+}
+
+TEST(LevelExport, UnwritableFileFailsWithoutWriting) {
+    Exporter e;
+    e.Load("5,15,False,1,7,0,0,4,4,0,0,0", 5);
+    tav::LogCapture log;
+    EXPECT_FALSE(e.grid->ExportTo((e.dir / "missing" / "deeper" / "Data.csv").string()));
+    EXPECT_TRUE(log.Contains("cannot write"));
+}
