@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -177,4 +178,20 @@ TEST(LevelExport, UnwritableFileFailsWithoutWriting) {
     tav::LogCapture log;
     EXPECT_FALSE(e.grid->ExportTo((e.dir / "missing" / "deeper" / "Data.csv").string()));
     EXPECT_TRUE(log.Contains("cannot write"));
+}
+
+TEST(LevelExportCommand, ExportsALevelOfAGivenTable) {
+    Exporter e;
+    const auto table = e.dir / "table.csv";
+    std::ofstream(table) << "4,30,False,10,6,0,0,7,8,0,1,1,3,Stone,0\n5,x\n";
+    const auto out = e.dir / "out.csv";
+    const std::string base = std::string(TAVORIN_BINARY) + " --data-dir '" + e.dir.string() + "' export --table '" +
+                             table.string() + "' --out '" + out.string() + "'";
+    ASSERT_EQ(std::system((base + " --level 4 2>/dev/null").c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "4,30,False,10,6,0,0,7,8,0,1,1,3,Stone,0,0,5,0,1,2,3,4,0");
+    EXPECT_NE(std::system((base + " --level 5 2>/dev/null").c_str()), 0);  // malformed
+    EXPECT_NE(std::system((base + " --level 6 2>/dev/null").c_str()), 0);  // not in the table
 }
