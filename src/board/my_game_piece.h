@@ -115,9 +115,20 @@ public:
     virtual void ShowBackgroundForHelp(int Kind);
     void StopPlayingAfterStateEnding();
 
+    // Pointer input goes to the board: press, enter (which also releases when a
+    // press is held, so a swipe swaps on reaching the neighbour) and release.
+    void OnPointerDown(const tav::PointerEvent&) override;
+    void OnPointerEnter(const tav::PointerEvent&) override;
+    void OnPointerUp(const tav::PointerEvent&) override;
+
 protected:
     tav::Sequence ClearPiece(int cellX, int cellY);
     tav::Sequence MoveRoutine(int newX, int newY, float time);
+    // Calls StopPlayingAfterStateEnding at the end of every cycle of a hint clip.
+    tav::Sequence HelpCycles(float cycleLength);
+
+private:
+    tav::SequenceHandle helpCycles_;
 };
 
 class MySpecialPiece : public MyGamePiece {

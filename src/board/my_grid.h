@@ -252,6 +252,12 @@ public:
     static bool IsAdjacent(const MyGamePiece* Piece1, const MyGamePiece* Piece2);
     void SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2);
     tav::Sequence BackToFirstPlace(tav::Ref<MyGamePiece> Piece1, tav::Ref<MyGamePiece> Piece2);
+    // Two special pieces swapped together, after the exchange and the move taken:
+    // P1 is Piece1 in its new cell. Fires their combined effect.
+    void CombineSpecialPieces(MyGamePiece* P1, MyGamePiece* P2);
+    // The per-frame step: prunes finished goals, runs the idle timer (hint or
+    // automatic move) and ends hint animations when play or hints are off.
+    void Update() override;
 
     // ---- Special piece creation ------------------------------------------------------------
     static PieceType SetPieceType(PatternType patternType);
@@ -320,6 +326,7 @@ public:
     static bool lineChanger(const std::string& newText, int line_to_edit, const std::string& path);
 
 private:
+    tav::Sequence RefillCycle();
     void ChooseAndLoadLevel();
     void BuildBoard();
     bool built_ = false;

@@ -1,0 +1,234 @@
+// The player's touches turned into moves: press, slide onto a neighbour (or
+// release over it), double taps on special pieces; the swap and how it is
+// resolved; and the board's per-frame step (goal pruning, idle timer, hint stop).
+
+#include <algorithm>
+#include <string>
+
+#include "autoplay/autoplay_manager.h"
+#include "board/my_grid.h"
+#include "level/level_manager.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+
+namespace {
+
+// Puts each piece into the other's cell and moves it there.
+void Exchange(MyGrid& grid, MyGamePiece& a, MyGamePiece& b) {
+    const int ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    MyGrid::Pieces[ax][ay] = &b;
+    MyGrid::Pieces[bx][by] = &a;
+    a.Move(bx, by, grid.FillTime);
+    b.Move(ax, ay, grid.FillTime);
+}
+
+bool InItsCell(const MyGamePiece& piece) { return MyGrid::Pieces.At(piece.x, piece.y) == &piece; }
+
+}  // namespace
+
+// ---- Gesture ------------------------------------------------------------------------
+
+static void ForgetGesture(MyGrid& grid) {
+    grid.pressedPiece.Reset();
+    grid.enteredPiece.Reset();
+    grid.doubleTouch1.Reset();
+    grid.doubleTouch2.Reset();
+}
+
+void MyGrid::PressPiece(MyGamePiece* piece) {
+    if (LM && LM->CurrentMoveNumber == 0) {
+        // No moves left: play stays off, also after the running refill.
+        GamePlayEnable = false;
+        canEnableGamePlayAfterFill = false;
+        ForgetGesture(*this);
+    } else if (GamePlayEnable) {
+        if (InGameBoosterType <= 0)
+            pressedPiece = piece;
+        else if (enableIngameBoosters)
+            RunInGameBooster(piece);
+    } else {
+        ForgetGesture(*this);
+    }
+}
+
+void MyGrid::EnterPiece(MyGamePiece* piece) {
+    if (GamePlayEnable)
+        enteredPiece = piece;
+    else
+        ForgetGesture(*this);
+}
+
+void MyGrid::ReleasePiece(MyGamePiece* /*piece*/) {
+    if (!GamePlayEnable) {
+        ForgetGesture(*this);
+        return;
+    }
+    if (!pressedPiece) return;  // the gesture already ended (a swipe swaps on entering)
+    if (!enteredPiece) enteredPiece = pressedPiece;  // a tap
+
+    if (pressedPiece == enteredPiece) {
+        if (!doubleTouch1)
+            doubleTouch1 = pressedPiece;
+        else
+            doubleTouch2 = pressedPiece;
+        if (doubleTouch2 && doubleTouch2 == doubleTouch1 && IsSpecialType(doubleTouch2->type)) {
+            auto* special = dynamic_cast<MySpecialPiece*>(doubleTouch2.get());
+            if (special && !special->locked && !special->isOperating) {
+                PlayerPlayed = true;
+                special->DoOperation(false);
+                if (LM) LM->DecreaseMoveNumber();
+            }
+            ForgetGesture(*this);
+            return;
+        }
+    }
+    if (IsAdjacent(pressedPiece.get(), enteredPiece.get())) SwapPieces(pressedPiece.get(), enteredPiece.get());
+}
+
+bool MyGrid::IsAdjacent(const MyGamePiece* Piece1, const MyGamePiece* Piece2) {
+    if (!Piece1 || !Piece2) return false;
+    const int dx = Piece1->x - Piece2->x, dy = Piece1->y - Piece2->y;
+    return (dx == 0 && (dy == 1 || dy == -1)) || (dy == 0 && (dx == 1 || dx == -1));
+}
+
+// ---- The swap -------------------------------------------------------------------------
+
+void MyGrid::SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2) {
+    partnerPiece = PieceType::Normal;
+    tav::Ref<MyGamePiece> first(Piece1), second(Piece2);
+    auto takeMove = [&] {
+        PlayerPlayed = true;
+        if (LM) LM->DecreaseMoveNumber();
+    };
+
+    if (!Piece1 || !Piece2 || Piece1 == Piece2 || !InItsCell(*Piece1) || !InItsCell(*Piece2)) {
+        // Not two pieces standing in the board's cells (one already cleared):
+        // exchanging them would put a piece that left the board back into it.
+    } else if (glove) {
+        // The glove exchanges any two neighbours, without a check and without a move.
+        glove = false;
+        Exchange(*this, *Piece1, *Piece2);
+        PlayerPlayed = true;
+        if (ClearAllValidMatches(false)) Fill();
+        if (BlackPageForBoosters) BlackPageForBoosters->SetActive(false);
+    } else if (Piece1->matched || Piece2->matched || Piece1->locked || Piece2->locked) {
+        // Pieces being cleared or inside another swap cannot be swapped.
+    } else {
+        Piece1->locked = Piece2->locked = true;
+        const bool normal1 = Piece1->type == PieceType::Normal, normal2 = Piece2->type == PieceType::Normal;
+        const bool special1 = IsSpecialType(Piece1->type), special2 = IsSpecialType(Piece2->type);
+
+        if (normal1 && normal2) {
+            const bool b = CanMatch(Piece1, Piece2->x, Piece2->y);
+            const bool c = CanMatch(Piece2, Piece1->x, Piece1->y);
+            if (!b && !c) {
+                Exchange(*this, *Piece1, *Piece2);
+                if (impossibleMove) Audio().PlayOneShot(impossibleMove);
+                StartSequence(BackToFirstPlace(first, second));
+            } else {
+                MyGamePiece* matching = b ? Piece1 : Piece2;
+                Exchange(*this, *Piece1, *Piece2);
+                takeMove();
+                MatchResult match = GetMatch(matching, matching->x, matching->y, true, true);
+                if (match.found) {
+                    const PieceType special = SetPieceType(match.pattern);
+                    if ((!LM || LM->allowMakingSpecialPieces) && special != PieceType::Count)
+                        ProducingSpecialPiece(match.pieces, special);
+                    else
+                        StartSequence(ClearInOrder(match.pieces));
+                    if (!isAudioPlaying) StartSequence(PlayAudio());
+                    DoCarpeting(match.pieces);
+                    freeTime = 0;
+                }
+                Fill();
+                // The other piece's line, if it made one, goes with the sweep.
+                if (ClearAllValidMatches(false)) Fill();
+            }
+        } else if ((normal1 && special2) || (special1 && normal2)) {
+            MyGamePiece* specialPiece = special1 ? Piece1 : Piece2;
+            MyGamePiece* normalPiece = special1 ? Piece2 : Piece1;
+            tav::Ref<MyGamePiece> specialRef(specialPiece);
+            const int colour = normalPiece->color;
+            Exchange(*this, *Piece1, *Piece2);
+            const int x1 = Piece1->x, y1 = Piece1->y, x2 = Piece2->x, y2 = Piece2->y;
+            ClearAllValidMatches(true);
+            takeMove();
+            // The special fires in its new cell.
+            if (specialRef) {
+                if (specialPiece->type == PieceType::Lighting) {
+                    if (ClearAllPieceAudio) Audio().PlayOneShot(ClearAllPieceAudio);
+                    StartSequence(ClearColor(specialRef, colour));
+                    if (specialRef) specialPiece->Clear(true);
+                } else {
+                    CarpetMyBrother(x1, y1, x2, y2);
+                    if (auto* fired = dynamic_cast<MySpecialPiece*>(specialPiece)) fired->DoOperation(false);
+                }
+            }
+        } else if (special1 && special2) {
+            Exchange(*this, *Piece1, *Piece2);
+            takeMove();
+            CombineSpecialPieces(Piece1, Piece2);
+        }
+        // Any other pair (an obstacle, a placeholder) does nothing.
+    }
+
+    ForgetGesture(*this);
+    // Normal pieces are free again; specials and others are being consumed.
+    if (first && first->type == PieceType::Normal) first->locked = false;
+    if (second && second->type == PieceType::Normal) second->locked = false;
+}
+
+tav::Sequence MyGrid::BackToFirstPlace(tav::Ref<MyGamePiece> Piece1, tav::Ref<MyGamePiece> Piece2) {
+    co_await tav::Wait(0.2);
+    // Only two pieces that still stand side by side in their cells go back: one
+    // that was cleared or fell away meanwhile is no longer part of this swap.
+    if (!Piece1 || !Piece2 || Piece1->matched || Piece2->matched || !InItsCell(*Piece1) || !InItsCell(*Piece2) ||
+        !IsAdjacent(Piece1.get(), Piece2.get()))
+        co_return;
+    Exchange(*this, *Piece1, *Piece2);
+}
+
+// ---- The per-frame step -----------------------------------------------------------------------
+
+static void RemoveOne(std::vector<int>& list, int value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+}
+
+void MyGrid::Update() {
+    LevelManager* lm = LM.get();
+    if (lm) {
+        if (lm->Goal1Number == 0) RemoveOne(targetColors, lm->Goal1Type);
+        if (lm->TwoGoals && lm->Goal2Number == 0) RemoveOne(targetColors, lm->Goal2Type);
+    }
+
+    const bool touching = runtime().pressedObject() != nullptr;
+    const float threshold = lm ? lm->timeBetweenMoves : 5.0f;
+    const float dt = runtime().time().deltaTime;
+    if (lm && lm->autoPlay) {
+        AutoplayManager* player = autoplayManager ? autoplayManager.get() : lm->autoplayManager.get();
+        if (player) runtime().time().timeScale = player->timeScale;
+        if (GamePlayEnable && !boardIsBusy) {
+            freeTime = touching ? 0 : freeTime + dt;
+            if (freeTime >= threshold) {
+                if (player) player->Autoplay();
+                freeTime = 0;
+            }
+        }
+    } else if (GamePlayEnable && enableHelp) {
+        freeTime = touching ? 0 : freeTime + dt;
+        if (freeTime >= threshold) {
+            HintBestPossibleMatch();
+            freeTime = 0;
+        }
+    }
+
+    // Touching the board while a hint shows, or play or hints turned off, ends
+    // every hint animation at the end of its cycle.
+    if (!(GamePlayEnable && enableHelp && (!touching || !isHelpShowing))) {
+        for (int x = 0; x < Pieces.width(); ++x)
+            for (int y = 0; y < Pieces.height(); ++y)
+                if (MyGamePiece* piece = Pieces.At(x, y))
+                    if (piece->type != PieceType::Bubble && piece->type != PieceType::Stone) piece->StopAfterEnd = true;
+    }
+}

@@ -1,0 +1,18 @@
+// Stand-ins for the special pieces' effects, obstacles and carpet, so that the
+// board's moves link and play before those effects exist. Each does nothing (or
+// only the bookkeeping the refill relies on). Deleted when the effects land.
+
+#include "board/my_grid.h"
+
+void MySpecialPiece::DoOperation(bool /*forceCarpeting*/) {}
+
+void MyGrid::CombineSpecialPieces(MyGamePiece* /*P1*/, MyGamePiece* /*P2*/) {}
+
+tav::Sequence MyGrid::ClearColor(tav::Ref<MyGamePiece> /*originPiece*/, int /*color*/) { co_return; }
+
+void MyGrid::CarpetMyBrother(int /*x1*/, int /*y1*/, int /*x2*/, int /*y2*/) {}
+
+void MyGrid::DoCarpeting(const PieceList& /*pieces*/) {}
+
+// Obstacles next to cleared cells are not hit yet; the list is still emptied.
+void MyGrid::ClearAroundPieces() { completeList.clear(); }

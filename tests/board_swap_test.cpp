@@ -1,0 +1,156 @@
+// Swaps made by swipes: refused and accepted swaps, moves taken, the special
+// pieces that a swap's pattern earns, swaps during a refill, and the end of moves.
+
+#include <gtest/gtest.h>
+
+#include "board_play.h"
+
+namespace {
+
+// Eight columns without any line, square or ready move of one colour, except
+// what each test draws in.
+TestLevel::Options Moves(int moves) {
+    TestLevel::Options o;
+    o.moves = moves;
+    return o;
+}
+
+}  // namespace
+
+TEST(BoardSwap, DiagonalSwipeDoesNothing) {
+    auto level = TestLevel::FromRows({
+        "RGB",
+        "GRY",
+        "BYR",
+    });
+    MyGamePiece* a = level.PieceAt(0, 0);
+    MyGamePiece* b = level.PieceAt(1, 1);
+    ASSERT_TRUE(Swipe(level, 0, 0, 1, 1));
+    ASSERT_TRUE(PlayFor(level, 1.0));
+    EXPECT_EQ(level.PieceAt(0, 0), a);
+    EXPECT_EQ(level.PieceAt(1, 1), b);
+    EXPECT_EQ(level.lm().CurrentMoveNumber, 20);
+    EXPECT_FALSE(level.grid().isFilling);
+}
+
+TEST(BoardSwap, RefusedSwapCostsNoMoveAndBouncesBackAfterAFifthOfASecond) {
+    auto level = TestLevel::FromRows({
+        "RGBY",
+        "GBYR",
+        "BYRG",
+    });
+    MyGamePiece* a = level.PieceAt(0, 0);
+    MyGamePiece* b = level.PieceAt(1, 0);
+    level.runtime().Press(a->gameObject());
+    ASSERT_TRUE(PlayFrames(level, 1));
+    level.runtime().Enter(b->gameObject());
+    ASSERT_TRUE(PlayFrames(level, 1));
+    // Exchanged at once, unlocked, and the refusal heard.
+    EXPECT_EQ(level.PieceAt(1, 0), a);
+    EXPECT_EQ(level.PieceAt(0, 0), b);
+    EXPECT_FALSE(a->locked);
+    EXPECT_FALSE(b->locked);
+    const double swappedAt = level.runtime().time().time;
+    ASSERT_TRUE(PlayUntil(level, [&] { return level.PieceAt(0, 0) == a; }, 1.0));
+    EXPECT_GE(level.runtime().time().time - swappedAt, 0.2 - 1e-6);
+    EXPECT_LT(level.runtime().time().time - swappedAt, 0.2 + tav::HeadlessRuntime::kFrame + 1e-6);
+    EXPECT_EQ(level.PieceAt(1, 0), b);
+    ASSERT_TRUE(PlayFor(level, 0.5));
+    EXPECT_EQ(a->gameObject().position().xy(), level.grid().GetWorldPosition(0, 0));
+    EXPECT_EQ(level.lm().CurrentMoveNumber, 20);
+    EXPECT_FALSE(level.grid().isFilling);
+}
+
+TEST(BoardSwap, ValidSwapTakesOneMoveClearsTheLineAndRefills) {
+    auto level = TestLevel::FromRows({
+        "GBYG",
+        "RRBR",
+        "BYGB",
+        "YGBY",
+    }, Moves(7));
+    MyGamePiece* moved = level.PieceAt(3, 1);
+    ASSERT_TRUE(Swipe(level, 3, 1, 2, 1));  // the red piece slides left: R R R
+    EXPECT_EQ(level.lm().CurrentMoveNumber, 6);
+    EXPECT_TRUE(level.grid().PlayerPlayed);
+    EXPECT_TRUE(moved->matched);
+    EXPECT_TRUE(level.grid().isFilling);
+    ASSERT_TRUE(PlayUntilSettled(level));
+    EXPECT_EQ(CountOf(level, PieceType::Empty), 0);
+    EXPECT_TRUE(level.grid().GamePlayEnable);
+    EXPECT_EQ(level.lm().CurrentMoveNumber, 6);
+}
+
+// The swap's pattern earns a special in the cell of one of the swapped pieces.
+struct SpecialFromSwap {
+    const char* name;
+    std::vector<std::string> rows;
+    int fromX, fromY, toX, toY;
+    PieceType made;
+};
+
+class BoardSwapSpecial : public testing::TestWithParam<SpecialFromSwap> {};
+
+TEST_P(BoardSwapSpecial, IsCreatedInTheMovedPiecesNewCell) {
+    const SpecialFromSwap& c = GetParam();
+    auto level = TestLevel::FromRows(c.rows);
+    ASSERT_TRUE(Swipe(level, c.fromX, c.fromY, c.toX, c.toY));
+    EXPECT_EQ(level.TypeAt(c.toX, c.toY), c.made) << PrintRows(level.Rows());
+    EXPECT_EQ(CountOf(level, c.made), 1);
+    ASSERT_TRUE(PlayUntilSettled(level));
+    EXPECT_EQ(CountOf(level, PieceType::Empty), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, BoardSwapSpecial,
+    testing::Values(
+        // The red piece slides left and closes a 2 x 2 square: a paper plane.
+        SpecialFromSwap{"Square", {"YGBY", "RRBG", "RGRY", "BYGB"}, 2, 2, 1, 2, PieceType::PaperPlane},
+        // A line of four across the board clears a column.
+        SpecialFromSwap{"FourAcross", {"YBGY", "RRGR", "BYRB", "GBYG"}, 2, 2, 2, 1, PieceType::Clear_Column},
+        // A line of four down the board clears a row.
+        SpecialFromSwap{"FourDown", {"YRBG", "BRYB", "GGRY", "YRBG"}, 2, 2, 1, 2, PieceType::Clear_Row}),
+    [](const testing::TestParamInfo<SpecialFromSwap>& info) { return std::string(info.param.name); });
+
+TEST(BoardSwap, SecondSwapDuringARefillIsResolvedByTheRunningCycle) {
+    auto level = TestLevel::FromRows({
+        "GBYGY",
+        "RRBRG",  // the red (3,1) slides left: R R R
+        "BYGBY",
+        "YPYGB",  // the pink (1,3) slides down: P P P in the bottom row
+        "PGPYR",
+    }, Moves(10));
+    ASSERT_TRUE(Swipe(level, 3, 1, 2, 1));
+    const double firstSwap = level.runtime().time().time;
+    ASSERT_TRUE(PlayFor(level, 0.2));
+    ASSERT_TRUE(level.grid().isFilling);
+    ASSERT_TRUE(Swipe(level, 1, 3, 1, 4));
+    EXPECT_EQ(level.lm().CurrentMoveNumber, 8);
+    // The running cycle's first gravity step, 0.6 s after the first swap, already
+    // fills the holes of the second.
+    ASSERT_TRUE(PlayUntil(level, [&] { return level.runtime().time().time >= firstSwap + 0.6 + 0.04; }, 2));
+    for (int x = 0; x < 3; ++x) EXPECT_NE(level.TypeAt(x, 4), PieceType::Empty) << x;
+    ASSERT_TRUE(PlayUntilSettled(level));
+    EXPECT_EQ(CountOf(level, PieceType::Empty), 0);
+    EXPECT_TRUE(level.grid().GamePlayEnable);
+}
+
+TEST(BoardSwap, WithNoMovesLeftAPressTurnsPlayOffForGood) {
+    auto level = TestLevel::FromRows({
+        "GBYG",
+        "RRBR",
+        "BYGB",
+        "YGBY",
+    }, Moves(1));
+    ASSERT_TRUE(Swipe(level, 3, 1, 2, 1));
+    EXPECT_EQ(level.lm().CurrentMoveNumber, 0);
+    ASSERT_TRUE(level.grid().isFilling);
+    EXPECT_TRUE(level.grid().GamePlayEnable);  // a swap does not turn play off
+    level.runtime().Tap(level.PieceAt(0, 3)->gameObject());
+    EXPECT_FALSE(level.grid().GamePlayEnable);
+    EXPECT_FALSE(level.grid().canEnableGamePlayAfterFill);
+    ASSERT_TRUE(PlayUntilSettled(level));
+    EXPECT_FALSE(level.grid().GamePlayEnable);  // the refill does not give it back
+    MyGamePiece* a = level.PieceAt(0, 0);
+    ASSERT_TRUE(Swipe(level, 0, 0, 1, 0));
+    EXPECT_EQ(level.PieceAt(0, 0), a);
+}
