@@ -120,6 +120,7 @@ TEST(PieceBehaviour, ClearedObstacleRecountsItsGoalOnTheBoard) {
     options.goal1Type = 10;  // Stone
     options.goal1Number = 2;
     auto level = TestLevel::FromRows({"SS", "BY"}, options);
+    level.lm().Goal1Offset = 0;  // the board holds just the two stones the goal asks for
     MyGamePiece* stone = level.PieceAt(0, 0);
     stone->Clear(true);
     ASSERT_TRUE(PlayFor(level, 0.5));

@@ -16,3 +16,15 @@ void MyGrid::DoCarpeting(const PieceList& /*pieces*/) {}
 
 // Obstacles next to cleared cells are not hit yet; the list is still emptied.
 void MyGrid::ClearAroundPieces() { completeList.clear(); }
+
+void MyGrid::ClearAllPieces(bool /*carpetAll*/) {}
+
+// The board query of colour clearing (moves with it when colour clearing lands).
+int MyGrid::FindCountOfColorOnScene(int color) const {
+    int count = 0;
+    for (int x = 0; x < xDim; ++x)
+        for (int y = 0; y < yDim; ++y)
+            if (const MyGamePiece* p = IsPieceDeleted(x, y) ? nullptr : Pieces.At(x, y))
+                count += p->type == PieceType::Normal && p->color == color;
+    return count;
+}
