@@ -1,8 +1,10 @@
 // The vector art in assets/art: every file must be an SVG that the renderer can load on
 // its own (well-formed, with a viewBox, no text, scripts or outside references, every
-// gradient it uses defined), every piece kind and goal type must have its picture, and
-// the art README must list exactly the files that exist.
+// gradient it uses defined), every piece kind and goal type must have its picture, every
+// image the piece kinds name must exist, and the art README must list exactly the files.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -361,8 +363,8 @@ TEST(ArtLayout, EveryPieceKindGoalTypeAndWindowHasItsPicture) {
     EXPECT_GE(backgrounds, 2);
 }
 
-TEST(ArtLayout, LayersOfAKindRunFromZeroWithoutGaps) {
-    std::map<std::string, std::set<int>> layers;  // kind -> layer indices
+TEST(ArtLayout, LayersOfAFamilyRunFromZeroWithoutGaps) {
+    std::map<std::string, std::set<int>> layers;  // family -> layer indices
     for (const auto& file : SvgFiles()) {
         const std::string rel = Relative(file);
         if (rel.rfind("obstacles/layers/", 0) != 0) continue;
@@ -375,12 +377,34 @@ TEST(ArtLayout, LayersOfAKindRunFromZeroWithoutGaps) {
         layers[stem.substr(0, underscore)].insert(std::stoi(index));
     }
     EXPECT_FALSE(layers.empty());
-    for (const auto& [kind, indices] : layers) {
-        EXPECT_GE(indices.size(), 2u) << kind << " has a single layer file";
-        EXPECT_EQ(*indices.begin(), 0) << kind;
-        EXPECT_EQ(*indices.rbegin(), static_cast<int>(indices.size()) - 1) << kind << " has a gap in its layers";
-        EXPECT_TRUE(fs::is_regular_file(kArtDir / "obstacles" / (kind + ".svg"))) << kind << " has layers but no kind file";
+    for (const auto& [family, indices] : layers) {
+        EXPECT_GE(indices.size(), 2u) << family << " has a single layer file";
+        EXPECT_EQ(*indices.begin(), 0) << family;
+        EXPECT_EQ(*indices.rbegin(), static_cast<int>(indices.size()) - 1) << family << " has a gap in its layers";
+        EXPECT_TRUE(fs::is_regular_file(kArtDir / "obstacles" / (family + ".svg"))) << family << " has no plain kind";
     }
+}
+
+// Every image that the piece kinds name must exist, or the piece would be invisible.
+void CollectArtNames(const nlohmann::json& value, std::vector<std::string>& names) {
+    static const std::set<std::string> kArtFolders = {"pieces", "specials", "obstacles", "board", "effects", "goals", "ui"};
+    if (value.is_string()) {
+        const std::string text = value.get<std::string>();
+        const size_t slash = text.find('/');
+        if (slash != std::string::npos && kArtFolders.count(text.substr(0, slash))) names.push_back(text);
+    } else if (value.is_structured()) {
+        for (const auto& item : value) CollectArtNames(item, names);
+    }
+}
+
+TEST(ArtLayout, EveryImageThePieceKindsNameExists) {
+    const nlohmann::json kinds =
+        nlohmann::json::parse(ReadFile(fs::path(TAVORIN_SOURCE_DIR) / "assets" / "data" / "pieces.json"), nullptr, false);
+    ASSERT_FALSE(kinds.is_discarded());
+    std::vector<std::string> names;
+    CollectArtNames(kinds, names);
+    EXPECT_GT(names.size(), 60u);
+    for (const auto& name : names) EXPECT_TRUE(fs::is_regular_file(kArtDir / (name + ".svg"))) << name;
 }
 
 TEST(ArtReadme, ListsExactlyTheFilesThatExist) {
