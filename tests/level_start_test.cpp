@@ -76,7 +76,7 @@ TEST(LevelStart, GoalIconsComeFromTheSceneOrThePieceTemplate) {
     t.goal2Type = Red;
     t.goal2Number = 5;
     LevelScene s(t);
-    EXPECT_EQ(s.lm->Goal1Sprite->sprite.name, "obstacles/stone_1");  // the stone's first layer
+    EXPECT_EQ(s.lm->Goal1Sprite->sprite.name, "obstacles/layers/stone_0");  // the stone's first layer
     EXPECT_EQ(s.lm->Goal2Sprite->sprite, s.lm->GoalsTypes[Red]);
     EXPECT_EQ(s.lm->Goal2Counter->text, "5");
     s.rt.Step();
