@@ -249,7 +249,7 @@ std::function<void(const AudioSource&, const AudioClip&)> AudioSource::onPlay;
 
 double AudioSource::Now() const { return runtime().time().time; }
 
-bool AudioSource::Start(const AudioClip& c) {
+bool AudioSource::StartClip(const AudioClip& c) {
     if (!c) return false;
     if (mute) {
         played.push_back("muted:" + c.name);
@@ -261,14 +261,14 @@ bool AudioSource::Start(const AudioClip& c) {
 }
 
 void AudioSource::Play() {
-    if (!Start(clip)) return;
+    if (!StartClip(clip)) return;
     paused_ = false;
     looping_ = loop;
     endTime_ = Now() + clip.length;
 }
 
 void AudioSource::PlayOneShot(const AudioClip& c) {
-    if (!Start(c)) return;
+    if (!StartClip(c)) return;
     // One-shots play over the current clip; the source sounds until the last ends.
     if (paused_)
         pausedRemaining_ = std::max(pausedRemaining_, static_cast<double>(c.length));

@@ -237,7 +237,7 @@ public:
     static std::function<void(const AudioSource&, const AudioClip&)> onPlay;
 
 private:
-    bool Start(const AudioClip& c);
+    bool StartClip(const AudioClip& c);
     double Now() const;
     double endTime_ = -1;
     double pausedRemaining_ = 0;
