@@ -20,7 +20,7 @@ namespace {
 
 // Lengths of the interface's presentations, in seconds.
 constexpr float kWindowIn = 0.5f;
-constexpr float kCounterStep = 0.02f;
+constexpr float kCounterStep = 0.01f;  // one step a frame
 
 GameObject& Child(GameObject& parent, const std::string& name, Vec2 at = {}, bool active = true) {
     GameObject& o = parent.CreateChild(name);
