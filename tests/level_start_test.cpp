@@ -112,7 +112,8 @@ TEST(LevelStart, ADifficultyBeyondTheListLeavesTheLevelPlain) {
     LogCapture log;
     LevelScene s(t);
     EXPECT_TRUE(log.Contains("difficulty 9")) << (log.lines().empty() ? "" : log.lines().back());
-    EXPECT_EQ(s.lm->PanelLeft->sprite, Sprite{});
+    EXPECT_EQ(s.lm->PanelLeft->sprite.name, "ui/move_counter");  // the scene's own
+    EXPECT_EQ(s.lm->MoveCounter->color, Color{});
 }
 
 TEST(LevelStart, MatchSoundsWaitThreeSeconds) {

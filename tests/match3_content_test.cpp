@@ -3,8 +3,12 @@
 
 #include <string>
 
+#include "level/level_manager.h"
 #include "level/match3_content.h"
+#include "platform/headless/headless.h"
+#include "platform/presentation.h"
 #include "platform/services.h"
+#include "scenes/match3_scene.h"
 
 using namespace tav;
 
@@ -21,7 +25,10 @@ TEST(Match3Content, ShippedFileIsCompleteAndFair) {
         EXPECT_EQ(d.name, names[i]);
         EXPECT_GT(d.baseCoins, 0);
         EXPECT_GE(d.baseStars, 1);  // every win moves the house on
-        EXPECT_TRUE(d.PanelLeft && d.CloseButton && d.OutOfMoveWindow);
+        for (const Sprite* image : {&d.PanelLeft, &d.PanelRight, &d.AwardWindow, &d.OutOfMoveWindow, &d.CloseButton}) {
+            ASSERT_TRUE(*image);
+            EXPECT_TRUE(ReadTextAsset("art/" + image->name + ".svg")) << image->name << " is not in the art";
+        }
     }
     EXPECT_TRUE(c.difficultyLevels[1].IsOneShot());
     EXPECT_FALSE(c.difficultyLevels[0].IsOneShot());
@@ -45,7 +52,8 @@ TEST(Match3Content, ReadsEveryField) {
         "requiredCoinsList": [100, 200],
         "extraMovesFromPurchases": true,
         "difficultyLevels": [{"name": "One Shot", "baseCoins": 7, "baseStars": 3,
-                              "images": "ui/x", "color": [10, 20, 30]}]
+                              "images": {"PanelRight": "ui/x/panel-right", "ExitWindow": "ui/exit"},
+                              "color": [10, 20, 30]}]
     })", c));
     EXPECT_FLOAT_EQ(c.timeBetweenMoves, 3.0f);
     EXPECT_FLOAT_EQ(c.LevelCompleteScoreMultiplier, 2.5f);
@@ -58,7 +66,8 @@ TEST(Match3Content, ReadsEveryField) {
     EXPECT_EQ(d.baseCoins, 7);
     EXPECT_EQ(d.baseStars, 3);
     EXPECT_EQ(d.PanelRight.name, "ui/x/panel-right");
-    EXPECT_EQ(d.ExitWindow.name, "ui/x/exit-window");
+    EXPECT_EQ(d.ExitWindow.name, "ui/exit");
+    EXPECT_FALSE(d.PanelLeft);  // not named: the scene's own image stays
     EXPECT_EQ(d.TextColor(), (Color{10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 1.0f}));
 }
 
@@ -76,6 +85,11 @@ TEST(Match3Content, BrokenValuesAreReportedAndSkipped) {
          "difficultyLevels[1].color is not three bytes"},
         {R"({"difficultyLevels": [{"baseCoins": 2.5}]})", "difficultyLevels[0].baseCoins is not a whole number"},
         {R"({"difficultyLevels": [7]})", "difficultyLevels[0] is not an entry"},
+        {R"({"difficultyLevels": [{"images": "ui/x"}]})", "difficultyLevels[0].images is not a group"},
+        {R"({"difficultyLevels": [{"images": {"Curtain": "ui/x"}}]})",
+         "difficultyLevels[0].images.Curtain is not a window image"},
+        {R"({"difficultyLevels": [{"images": {"AwardWindow": 3}}]})",
+         "difficultyLevels[0].images.AwardWindow is not an image name"},
         {R"([1, 2)", "not a JSON object"},
     };
     for (const auto& c : cases) {
@@ -104,4 +118,24 @@ TEST(Match3Content, ABrokenDifficultyKeepsItsPlaceInTheList) {
     ParseMatch3Content(R"({"difficultyLevels": [{"name": "Normal"}, 5, {"name": "Hard"}]})", c);
     ASSERT_EQ(c.difficultyLevels.size(), 3u);
     EXPECT_EQ(c.difficultyLevels[2].name, "Hard");  // index 2 of the level table stays Hard
+}
+
+TEST(Match3Content, EveryPictureOfTheLevelSceneIsInTheArt) {
+    HeadlessRuntime rt;
+    rt.RegisterScene("Match3", [](Runtime& r) { BuildMatch3Scene(r); });
+    rt.RegisterScene("MainPage", [](Runtime& r) { BuildMainPageStandIn(r); });
+    for (const char* scene : {"Match3", "MainPage"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(rt.LoadSceneNow(scene));
+        std::vector<Sprite> pictures;
+        for (auto* image : rt.FindComponents<Image>()) pictures.push_back(image->sprite);
+        for (auto* lm : rt.FindComponents<LevelManager>()) {
+            pictures.insert(pictures.end(), lm->GoalsTypes.begin(), lm->GoalsTypes.end());
+            pictures.insert(pictures.end(), lm->levelBackgrounds.begin(), lm->levelBackgrounds.end());
+        }
+        for (const Sprite& s : pictures)
+            if (s) {
+                EXPECT_TRUE(ReadTextAsset("art/" + s.name + ".svg")) << s.name;
+            }
+    }
 }

@@ -131,8 +131,9 @@ void LevelManager::ApplyDifficultyTheme() {
         {&CloseButtonInOutOfMoveWindow, &d->CloseButton},
         {&CloseButtonInBuyBoosterWindow, &d->CloseButton},
     };
+    // An image the theme does not name keeps the scene's own.
     for (const auto& [image, sprite] : images)
-        if (*image) (*image)->sprite = *sprite;
+        if (*image && *sprite) (*image)->sprite = *sprite;
     for (const Ref<Text>& label : texts) {
         if (!label) continue;
         label->color = d->TextColor();

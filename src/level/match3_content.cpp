@@ -1,5 +1,8 @@
 #include "level/match3_content.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/services.h"
@@ -93,10 +96,10 @@ private:
         Integer(e, "baseCoins", path, d.baseCoins);
         Integer(e, "baseStars", path, d.baseStars);
         if (e.contains("images")) {
-            if (e["images"].is_string())
-                SetImages(d, e["images"].get<std::string>());
+            if (e["images"].is_object())
+                Images(e["images"], path + "images.", d);
             else
-                Skip(path + "images", "is not a folder name");
+                Skip(path + "images", "is not a group of image names");
         }
         if (e.contains("color")) {
             const json& c = e["color"];
@@ -114,17 +117,31 @@ private:
         return d;
     }
 
-    static void SetImages(DifficultyLevels& d, const std::string& folder) {
-        auto img = [&](const char* file) { return Sprite{folder + "/" + file}; };
-        d.PanelLeft = img("panel-left");
-        d.PanelRight = img("panel-right");
-        d.SettingsBarClosed = img("settings-bar-closed");
-        d.SettingsBarOpened = img("settings-bar-opened");
-        d.AwardWindow = img("award-window");
-        d.OutOfMoveWindow = img("out-of-move-window");
-        d.BuyBoosterWindow = img("buy-booster-window");
-        d.ExitWindow = img("exit-window");
-        d.CloseButton = img("close-button");
+    void Images(const json& images, const std::string& path, DifficultyLevels& d) {
+        const std::pair<const char*, Sprite DifficultyLevels::*> fields[] = {
+            {"PanelLeft", &DifficultyLevels::PanelLeft},
+            {"PanelRight", &DifficultyLevels::PanelRight},
+            {"SettingsBarClosed", &DifficultyLevels::SettingsBarClosed},
+            {"SettingsBarOpened", &DifficultyLevels::SettingsBarOpened},
+            {"AwardWindow", &DifficultyLevels::AwardWindow},
+            {"OutOfMoveWindow", &DifficultyLevels::OutOfMoveWindow},
+            {"BuyBoosterWindow", &DifficultyLevels::BuyBoosterWindow},
+            {"ExitWindow", &DifficultyLevels::ExitWindow},
+            {"CloseButton", &DifficultyLevels::CloseButton},
+        };
+        for (const auto& [key, value] : images.items()) {
+            const auto* field = std::find_if(std::begin(fields), std::end(fields),
+                                             [&](const auto& f) { return key == f.first; });
+            if (field == std::end(fields)) {
+                Skip(path + key, "is not a window image of the level scene");
+                continue;
+            }
+            if (!value.is_string()) {
+                Skip(path + key, "is not an image name");
+                continue;
+            }
+            d.*(field->second) = Sprite{value.get<std::string>()};
+        }
     }
 
     const std::string& source_;

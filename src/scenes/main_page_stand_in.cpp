@@ -35,7 +35,7 @@ void BuildMainPageStandIn(Runtime& rt) {
     GameObject& play = canvas.CreateChild("Play");
     play.transform.position = {0, -200, 0};
     auto& image = play.AddComponent<Image>();
-    image.sprite = Sprite{"ui/play"};
+    image.sprite = Sprite{"ui/button_green"};
     image.size = {420, 160};
     Runtime* runtime = &rt;
     play.AddComponent<Button>().AddListener([runtime] { runtime->LoadScene("Match3"); });

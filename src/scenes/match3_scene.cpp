@@ -2,6 +2,7 @@
 
 #include "scenes/match3_scene.h"
 
+#include <iterator>
 #include <string>
 
 #include "autoplay/autoplay_manager.h"
@@ -17,6 +18,13 @@
 namespace tav {
 
 namespace {
+
+// The goal icons by goal type, as the art names them.
+constexpr const char* kGoalIcons[] = {
+    "yellow", "red", "pink", "blue", "green", "rocket", "bomb", "paper_plane", "lighting", "bubble",
+    "stone", "cake_yazdi", "mario_head", "bot_head", "bamie", "badam", "chicken", "popcorn", "sohan", "aghigh",
+    "gift_box", "pistachio", "doughnut", "date", "biscuit", "sunflower_seed", "gift_box_empty", "carpet"};
+static_assert(std::size(kGoalIcons) == LevelManager::kGoalTypeCount);
 
 // Lengths of the interface's presentations, in seconds.
 constexpr float kWindowIn = 0.5f;
@@ -122,9 +130,9 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.GoalComplete = AudioClip{"goal-complete", 0.6f};
     session.loseSound = AudioClip{"lose", 1.2f};
     session.backgroundObject = background;
-    for (int i = 1; i <= 4; ++i) session.levelBackgrounds.push_back(Sprite{"backgrounds/level-" + std::to_string(i)});
-    for (int type = 0; type < LevelManager::kGoalTypeCount; ++type)
-        session.GoalsTypes.push_back(Sprite{"goals/" + std::to_string(type)});
+    for (const char* name : {"ui/background_garden", "ui/background_night", "ui/background_tiles"})
+        session.levelBackgrounds.push_back(Sprite{name});
+    for (const char* name : kGoalIcons) session.GoalsTypes.push_back(Sprite{std::string("goals/") + name});
 
     // ---- The interface ---------------------------------------------------------------------
     GameObject& canvasObject = rt.CreateObject("Canvas");
@@ -135,8 +143,8 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
         canvas.AddState(AnimationClip{state, kWindowIn});
 
     GameObject& top = Child(canvasObject, "Top Bar", {0, 820});
-    session.PanelLeft = AddImage(Child(top, "Panel Left", {-300, 0}), "", {460, 240});
-    session.PanelRight = AddImage(Child(top, "Panel Right", {300, 0}), "", {460, 240});
+    session.PanelLeft = AddImage(Child(top, "Panel Left", {-300, 0}), "ui/move_counter", {280, 300});
+    session.PanelRight = AddImage(Child(top, "Panel Right", {300, 0}), "ui/goal_panel", {560, 240});
     Text& levelNumber = AddText(Child(top, "Level Number", {-400, 60}), "", 40);
     session.LevelNumberShower = levelNumber;
     GameObject& movesObject = Child(top, "Moves", {-300, -20});
@@ -157,12 +165,12 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.SettingsBarOpened = AddImage(Child(quick, "Settings Bar Opened", {}, false), "", {140, 420});
 
     GameObject& blackPage = Child(canvasObject, "Black Page", {}, false);
-    AddImage(blackPage, "ui/black-page", {1080, 1920}).color = Color{0, 0, 0, 0.6f};
+    AddImage(blackPage, "", {1080, 1920}).color = Color{0, 0, 0, 0.6f};
     session.BlackPage = blackPage;
 
     // The win window.
     GameObject& award = Child(canvasObject, "Award", {}, false);
-    session.AwardWindow = AddImage(award, "", {900, 1100});
+    session.AwardWindow = AddImage(award, "ui/win_window", {900, 1100});
     award.AddComponent<AudioSource>().clip = AudioClip{"award", 1.0f};
     NumberCounter& counter1 = AddCounter(award, "Counter1", {120, 160});
     NumberCounter& counter2 = AddCounter(award, "Counter2", {120, 40});
@@ -172,19 +180,19 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.Counter1 = counter1;
     session.Counter2 = counter2;
     session.Counter3 = counter3;
-    session.bigStar2 = AddImage(Child(award, "Big Star 2", {-160, 420}, false), "ui/big-star", {200, 200});
-    session.bigStar3 = AddImage(Child(award, "Big Star 3", {160, 420}, false), "ui/big-star", {200, 200});
+    session.bigStar2 = AddImage(Child(award, "Big Star 2", {-160, 420}, false), "ui/star", {200, 200});
+    session.bigStar3 = AddImage(Child(award, "Big Star 3", {160, 420}, false), "ui/star", {200, 200});
     session.AdWindow = Child(award, "Adv Window", {0, -330}, false);
-    AddImage(*session.AdWindow, "ui/adv-window", {600, 160});
+    AddImage(*session.AdWindow, "ui/button_blue", {600, 160});
     Ref<LevelManager> lm = session;
-    AddButton(Child(award, "Submit", {0, -460}), "ui/submit", {360, 140}, [lm] {
+    AddButton(Child(award, "Submit", {0, -460}), "ui/button_green", {360, 140}, [lm] {
         if (lm) lm->WinBackToMainScene();
     });
 
     // The out-of-moves window.
     GameObject& outOfMove = Child(canvasObject, "Out Of Move", {}, false);
     session.OutOfMove = outOfMove;
-    session.OutOfMoveWindow = AddImage(outOfMove, "", {900, 1000});
+    session.OutOfMoveWindow = AddImage(outOfMove, "ui/out_of_moves_window", {900, 1100});
     auto& panel = outOfMove.AddComponent<OutOfMove>();
     session.Goal1InOutOfMove = AddImage(Child(outOfMove, "Goal 1", {-90, 200}), "", {120, 120});
     session.Goal2InOutOfMove = AddImage(Child(outOfMove, "Goal 2", {90, 200}), "", {120, 120});
@@ -193,10 +201,10 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.Coin = AddImage(Child(outOfMove, "Coin", {-120, 330}), "ui/coin", {80, 80});
     session.CoinsTotal = AddText(Child(outOfMove, "Coins", {0, 330}), "0", 48);
     session.StarTotal = AddText(Child(outOfMove, "Stars", {250, 330}), "0", 48);
-    AddButton(Child(outOfMove, "Buy", {0, -240}), "ui/buy-moves", {420, 140}, [lm] {
+    AddButton(Child(outOfMove, "Buy", {0, -240}), "ui/button_green", {420, 140}, [lm] {
         if (lm) lm->ConvertCoinToMove();
     });
-    AddButton(Child(outOfMove, "Leave", {0, -400}), "ui/leave", {360, 120}, [lm] {
+    AddButton(Child(outOfMove, "Leave", {0, -400}), "ui/button_red", {360, 120}, [lm] {
         if (lm) lm->ShowAdvButtonRandomy();
     });
     Ref<OutOfMove> panelRef = panel;
@@ -204,12 +212,13 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
         *AddButton(Child(outOfMove, "Close", {380, 440}), "", {110, 110}, [panelRef] {
              if (panelRef) panelRef->Exit();
          }).GetComponent<Image>();
+    session.CloseButtonInOutOfMoveWindow->sprite = Sprite{"ui/button_red"};
     GameObject& byAdv = Child(outOfMove, "Additional Move By Adv", {0, -40}, false);
-    AddImage(byAdv, "ui/moves-for-video", {700, 300});
+    AddImage(byAdv, "ui/button_blue", {600, 160});
     session.additionalMoveByAdv = byAdv;
     panel.additionalMove = byAdv;
     GameObject& outOfCoin = Child(outOfMove, "Out Of Coin", {0, -40}, false);
-    AddImage(outOfCoin, "ui/out-of-coin", {700, 300});
+    AddImage(outOfCoin, "ui/out_of_coins_panel", {600, 300});
     session.OutOfCoin = outOfCoin;
 
     GameObject& exitWindow = Child(canvasObject, "Exit Window", {}, false);
@@ -251,7 +260,7 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     settings.Goal1InExitWindow = AddImage(Child(exitWindow, "Goal 1", {-90, 120}), "", {120, 120});
     settings.Goal2InExitWindow = AddImage(Child(exitWindow, "Goal 2", {90, 120}), "", {120, 120});
     Ref<Settings> settingsRef = settings;
-    AddButton(Child(exitWindow, "Leave", {0, -250}), "ui/leave", {360, 120}, [settingsRef] {
+    AddButton(Child(exitWindow, "Leave", {0, -250}), "ui/button_red", {360, 120}, [settingsRef] {
         if (settingsRef) settingsRef->LoadMainPage();
     });
     GameObject& curtainObject = Child(settingsObject, "Curtain", {}, false);
