@@ -452,3 +452,54 @@ TEST(LevelEnd, AutomaticPlayerRecordsEachAttemptAndMovesThroughItsRange) {
     EXPECT_EQ(*history->Find(5), (std::vector<AutoplayPlay>{{3, false}, {1, true}, {3, false}}));
     SetDataDirectory(previousDataDirectory);
 }
+
+// ---- With the real board -------------------------------------------------------------------
+
+namespace {
+level_test::TableLevel OneSwapFromTheWin() {
+    level_test::TableLevel t;
+    t.moves = 10;
+    t.goal1Type = Red;
+    t.goal1Number = 3;
+    t.colours = {0, 3};  // refills bring no red
+    t.rows = {
+        "YBYB",
+        "RRBR",
+        "BYBY",
+        "YBYB",
+    };
+    return t;
+}
+}  // namespace
+
+TEST(LevelEndOnTheBoard, AfterTheWinTheRefillGivesNoPlayBack) {
+    LevelScene s(OneSwapFromTheWin());
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable; }, 3.0));
+    s.grid->SwapPieces(s.At(3, 1), s.At(2, 1));
+    EXPECT_EQ(s.lm->CurrentMoveNumber, 9);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.lm->AllGoalsComplete(); }, 3.0));
+    const int rewardCounted = s.lm->Counter3->num;
+    s.rt.RunUntil([&] { return !s.grid->isFilling; }, 10.0);
+    EXPECT_FALSE(s.grid->GamePlayEnable);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 5.0));
+    s.lm->WinBackToMainScene();
+    EXPECT_EQ(s.lm->CurrentMoveNumber, 9);
+    EXPECT_EQ(s.StoreInt("Coins"), rewardCounted + 20);
+    EXPECT_EQ(s.lm->Counter3->number, rewardCounted);
+}
+
+TEST(LevelEndOnTheBoard, BoughtMovesPlayOnAfterAPressWithNoMovesLeft) {
+    level_test::TableLevel t = OneSwapFromTheWin();
+    t.moves = 1;
+    t.goal1Number = 6;
+    LevelScene s(t, {}, [](PlayerStore& store) { store.SetInt("Coins", 5000); });
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable; }, 3.0));
+    s.grid->SwapPieces(s.At(3, 1), s.At(2, 1));
+    EXPECT_EQ(s.lm->CurrentMoveNumber, 0);
+    s.grid->PressPiece(s.At(0, 0));  // pressing with no moves left turns play off for good
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Out Of Move"); }, 10.0));
+    s.lm->ConvertCoinToMove();
+    EXPECT_EQ(s.lm->CurrentMoveNumber, 5);
+    EXPECT_TRUE(s.grid->GamePlayEnable);
+    EXPECT_TRUE(s.grid->canEnableGamePlayAfterFill);
+}

@@ -125,6 +125,9 @@ void LevelManager::GoalIsComplete(int GoalNumber) {
 
     if (!AllGoalsComplete()) return;
     SetPlay(false);
+    // The level is won: a refill still running must not give play back, or the
+    // player could spend moves after the reward was counted.
+    if (MyGrid* board = Board()) board->canEnableGamePlayAfterFill = false;
     RefreshCurrencyLabels();
     SetRewardCounters();
     if (gameObject().activeInHierarchy()) StartSequence(PlayAnimation(kCompleteLevel));

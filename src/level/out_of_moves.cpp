@@ -1,6 +1,7 @@
 // The out-of-moves offer: how many moves, at what price, buying them with coins,
 // and the two ways of leaving the window.
 
+#include "board/my_grid.h"
 #include "level/level_manager.h"
 #include "platform/runtime.h"
 #include "progress/player_keys.h"
@@ -50,6 +51,8 @@ void LevelManager::AddMove(int value) {
     if (OutOfMove) OutOfMove->SetActive(false);
     lose = false;
     SetPlay(true);
+    // A press made while no moves were left forbade refills to give play back.
+    if (MyGrid* board = Board()) board->canEnableGamePlayAfterFill = true;
     if (quickButtonsClose) quickButtonsClose->SetActive(true);
 }
 
