@@ -1,0 +1,39 @@
+#pragma once
+// What the player's hands do beyond pointer events on objects: the back key,
+// the mouse wheel, whether the pointer is held and where, and the fingers on a
+// touch screen. The window backend fills it before each frame; game code reads
+// it during the frame; tests set it directly.
+//
+// Screen positions are in reference pixels of the 1080 x 1920 portrait layout,
+// origin at the top-left corner, whatever the size of the window.
+
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace tav {
+
+struct InputState {
+    bool backPressedThisFrame = false;  // Escape, or the phone's back key
+    float mouseWheelDelta = 0;          // wheel notches this frame, positive away from the player
+    bool pointerHeld = false;           // a mouse button or a finger is down
+    bool pointerDownThisFrame = false;  // it went down during this frame
+    bool keyHeld = false;               // any keyboard key is down
+    Vec2 pointerScreen;                 // where the pointer is (or was last)
+    std::vector<Vec2> touches;          // fingers on the screen, in the order they came down
+
+    // Forgets what belongs to one frame only; called by the backend before each frame.
+    void BeginFrame() {
+        backPressedThisFrame = false;
+        pointerDownThisFrame = false;
+        mouseWheelDelta = 0;
+    }
+};
+
+// The input of the running game (one per process).
+inline InputState& Input() {
+    static InputState state;
+    return state;
+}
+
+}  // namespace tav

@@ -1,0 +1,299 @@
+// The window: drawing a frame, and the mouse, touch screen and keys.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/input.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/services.h"
+
+namespace tav::sdl {
+
+namespace {
+
+Uint8 Byte(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1.f) * 255)); }
+
+}  // namespace
+
+std::unique_ptr<Backend> Backend::Open(const WindowOptions& o, std::string& error) {
+    std::unique_ptr<Backend> b(new Backend());
+    if (o.offscreen) {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is no finger
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // a finger also moves the pointer
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    b->sdlStarted_ = true;
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (o.offscreen) flags |= SDL_WINDOW_HIDDEN;
+    b->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  std::max(1, o.width), std::max(1, o.height), flags);
+    if (!b->window_) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(b->window_, 180, 320);
+    if (!o.offscreen) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!b->renderer_) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(b->renderer_, &info) == 0) b->rendererName_ = info.name;
+
+    Pixels white{1, 1, {0xFFFFFFFFu}};
+    b->white_ = MakeTexture(b->renderer_, white);
+    b->art_ = std::make_unique<ArtLibrary>(b->renderer_);
+    b->text_ = std::make_unique<TextLibrary>(b->renderer_);
+    if (!o.offscreen) b->sound_ = std::make_unique<SoundPlayer>();
+    return b;
+}
+
+Backend::~Backend() {
+    sound_.reset();
+    text_.reset();
+    art_.reset();
+    white_.reset();
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_Quit();
+}
+
+Viewport Backend::CurrentViewport() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return Viewport::LetterBox(w, h);
+}
+
+// Mouse positions come in window points; drawing is in output pixels (high-DPI screens differ).
+Vec2 Backend::ToOutputPixels(float x, float y) const {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+    return {x * ow / std::max(1, ww), y * oh / std::max(1, wh)};
+}
+
+// ---- Drawing -------------------------------------------------------------------
+
+void Backend::Draw(Runtime& rt) {
+    if (!drawing_) return;
+    ++frame_;
+    const Viewport vp = CurrentViewport();
+    const DrawList list = DrawList::Collect(rt, vp);
+
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
+                        static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
+    SDL_RenderFillRect(renderer_, &clip);
+
+    for (const DrawItem& item : list.world) DrawSprite(item);
+    for (const DrawItem& item : list.interface) {
+        if (item.kind == DrawItem::Image) DrawImage(item);
+        else DrawText(item);
+    }
+    art_->Trim(frame_);
+    text_->Trim(frame_);
+    if (sound_) sound_->Update();
+    drewThisFrame = true;
+}
+
+void Backend::DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size,
+                              const Color& tint) {
+    if (!tex || tint.a <= 0 || size.x < 0.25f || size.y < 0.25f) return;
+    const float fill = item.kind == DrawItem::Image ? item.fill : 1.f;
+    if (fill <= 0) return;
+    const SDL_FRect dst{item.center.x - size.x / 2, item.center.y - size.y / 2, size.x * fill, size.y};
+    const SDL_FPoint pivot{size.x / 2, size.y / 2};
+    const SDL_Rect src{0, 0, std::max(1, static_cast<int>(std::lround(texW * fill))), texH};
+    const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
+    SDL_SetTextureColorMod(tex, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+    SDL_SetTextureAlphaMod(tex, Byte(tint.a));
+    SDL_RenderCopyExF(renderer_, tex, fill < 1 ? &src : nullptr, &dst, item.angle, &pivot,
+                      static_cast<SDL_RendererFlip>(flip));
+}
+
+void Backend::DrawSprite(const DrawItem& item) {
+    const auto* sr = static_cast<const SpriteRenderer*>(item.component);
+    if (!sr->sprite) return;  // nothing to show, though it can still be pressed
+    if (auto* e = art_->Get(sr->sprite.name, item.size.x, item.size.y, frame_))
+        DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, sr->color);
+    else  // no picture: a magenta square says so
+        DrawItemTexture(white_.get(), 1, 1, item, item.size, Color{1, 0, 1, sr->color.a});
+}
+
+void Backend::DrawImage(const DrawItem& item) {
+    const auto* img = static_cast<const Image*>(item.component);
+    if (!img->sprite) {  // a plain coloured panel
+        DrawItemTexture(white_.get(), 1, 1, item, item.size, img->color);
+    } else if (auto* e = art_->Get(img->sprite.name, item.size.x, item.size.y, frame_)) {
+        DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, img->color);
+    } else {
+        DrawItemTexture(white_.get(), 1, 1, item, item.size, Color{1, 0, 1, img->color.a});
+    }
+}
+
+void Backend::DrawText(const DrawItem& item) {
+    const auto* txt = static_cast<const Text*>(item.component);
+    // Drawn at the layout's scale; the object's own scale (a pulse, a pop) stretches
+    // the texture, so an animated label is not drawn again every frame.
+    TextRequest r;
+    r.text = txt->text;
+    r.fontPixels = txt->fontSize * item.unitScale;
+    r.unitScale = item.unitScale;
+    r.boxWidth = static_cast<int>(std::lround(std::abs(txt->size.x) * item.unitScale));
+    r.boxHeight = static_cast<int>(std::lround(std::abs(txt->size.y) * item.unitScale));
+    r.align = txt->align;
+    r.bold = txt->bold;
+    r.color = txt->color;
+    if (r.fontPixels < 1 || r.boxWidth < 1 || r.boxHeight < 1) return;
+    if (auto* e = text_->Get(r, frame_)) {
+        const Vec2 size{e->width * item.objectScale.x, e->height * item.objectScale.y};
+        DrawItemTexture(e->texture.get(), e->width, e->height, item, size, Color{1, 1, 1, txt->color.a});
+    }
+}
+
+void Backend::Present() {
+    SDL_RenderPresent(renderer_);
+    drewThisFrame = false;
+}
+
+std::optional<Pixels> Backend::ReadPixels() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (w <= 0 || h <= 0) return std::nullopt;
+    Pixels px{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.argb.data(), w * 4) != 0) {
+        LogError(std::string("Cannot read the window's pixels: ") + SDL_GetError());
+        return std::nullopt;
+    }
+    for (uint32_t& p : px.argb) p |= 0xFF000000u;  // the window is opaque
+    return px;
+}
+
+// ---- Input ------------------------------------------------------------------------
+
+PointerEvent Backend::MakeEvent(const DrawList& list, Vec2 output) const {
+    PointerEvent e;
+    e.screen = WindowToReference(list.vp, output);
+    e.world = list.hasCamera ? list.view.ToWorld(output) : Vec2{};
+    return e;
+}
+
+void Backend::PointerDown(Runtime& rt, Vec2 output) {
+    InputState& in = Input();
+    const DrawList list = DrawList::Collect(rt, CurrentViewport());
+    const PointerEvent e = MakeEvent(list, output);
+    in.pointerHeld = in.pointerDownThisFrame = true;
+    in.pointerScreen = e.screen;
+    mouseHeld_ = true;
+    pendingMove_.reset();
+    const Viewport& vp = list.vp;
+    const bool inside = output.x >= vp.x && output.x < vp.x + vp.w && output.y >= vp.y && output.y < vp.y + vp.h;
+    GameObject* target = inside ? list.PickTarget(output) : nullptr;
+    hovered_ = target;
+    if (target) rt.QueuePointerDown(*target, e);
+}
+
+void Backend::PointerMoved(Runtime& rt, Vec2 output) {
+    if (!mouseHeld_) {
+        Input().pointerScreen = WindowToReference(CurrentViewport(), output);
+        return;
+    }
+    const DrawList list = DrawList::Collect(rt, CurrentViewport());
+    const PointerEvent e = MakeEvent(list, output);
+    Input().pointerScreen = e.screen;
+    GameObject* target = list.PickTarget(output);
+    if (target && !hovered_.SameAs(Ref<GameObject>(target))) rt.QueuePointerEnter(*target, e);
+    hovered_ = target;
+}
+
+void Backend::PointerUp(Runtime& rt, Vec2 output) {
+    if (pendingMove_) {  // the last move before the release still counts
+        PointerMoved(rt, *pendingMove_);
+        pendingMove_.reset();
+    }
+    const DrawList list = DrawList::Collect(rt, CurrentViewport());
+    const PointerEvent e = MakeEvent(list, output);
+    InputState& in = Input();
+    in.pointerHeld = false;
+    in.pointerScreen = e.screen;
+    mouseHeld_ = false;
+    hovered_ = nullptr;
+    rt.QueuePointerUp(e);
+}
+
+bool Backend::HandleEvents(Runtime& rt) {
+    InputState& in = Input();
+    in.BeginFrame();
+    bool open = true;
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (ev.button.button == SDL_BUTTON_LEFT && !mouseHeld_)
+                    PointerDown(rt, ToOutputPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (ev.button.button == SDL_BUTTON_LEFT && mouseHeld_)
+                    PointerUp(rt, ToOutputPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                break;
+            case SDL_MOUSEMOTION:  // many per frame: only the last one is looked at
+                pendingMove_ = ToOutputPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+                break;
+            case SDL_MOUSEWHEEL: {
+                float y = ev.wheel.preciseY;
+                if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+                in.mouseWheelDelta += y;
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION: {
+                int ow = 1, oh = 1;
+                SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+                const Vec2 output{ev.tfinger.x * ow, ev.tfinger.y * oh};
+                if (!fingers_.count(ev.tfinger.fingerId)) fingerOrder_.push_back(ev.tfinger.fingerId);
+                fingers_[ev.tfinger.fingerId] = WindowToReference(CurrentViewport(), output);
+                break;
+            }
+            case SDL_FINGERUP:
+                fingers_.erase(ev.tfinger.fingerId);
+                std::erase(fingerOrder_, ev.tfinger.fingerId);
+                break;
+            case SDL_KEYDOWN:
+                if (ev.key.repeat) break;
+                keysDown_.insert(ev.key.keysym.scancode);
+                if (ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+                    in.backPressedThisFrame = true;
+                break;
+            case SDL_KEYUP: keysDown_.erase(ev.key.keysym.scancode); break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) rt.Pause(true);
+                else if (ev.window.event == SDL_WINDOWEVENT_RESTORED) rt.Pause(false);
+                break;
+            default: break;
+        }
+    }
+    if (pendingMove_) {
+        PointerMoved(rt, *pendingMove_);
+        pendingMove_.reset();
+    }
+    in.keyHeld = !keysDown_.empty();
+    in.touches.clear();
+    for (SDL_FingerID id : fingerOrder_) in.touches.push_back(fingers_[id]);
+    return open;
+}
+
+}  // namespace tav::sdl

@@ -1,0 +1,24 @@
+#pragma once
+// Between Cairo's surfaces and our pixel buffers.
+
+#include <cairo.h>
+
+#include <memory>
+
+#include "platform/sdl/raster.h"
+
+namespace tav::sdl {
+
+struct CairoSurfaceDeleter {
+    void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+struct CairoDeleter {
+    void operator()(cairo_t* c) const { cairo_destroy(c); }
+};
+using CairoSurface = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
+using CairoContext = std::unique_ptr<cairo_t, CairoDeleter>;
+
+// The pixels of an ARGB32 image surface, alpha made straight.
+Pixels PixelsOf(cairo_surface_t* surface);
+
+}  // namespace tav::sdl

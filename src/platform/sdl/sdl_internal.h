@@ -1,0 +1,178 @@
+#pragma once
+// The pieces of the window backend that deal in SDL types: textures of art and
+// labels, the sound player, and the window itself.
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/presentation.h"
+#include "platform/runtime.h"
+#include "platform/sdl/draw_list.h"
+#include "platform/sdl/raster.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/text_render.h"
+
+namespace tav::sdl {
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+// A texture holding the pixels, blended by alpha; null if the renderer refuses.
+Texture MakeTexture(SDL_Renderer* renderer, const Pixels& pixels);
+
+// Textures by key; past its memory budget the least recently used are dropped
+// (never one used in the current frame).
+class TextureCache {
+public:
+    struct Entry {
+        Texture texture;
+        int width = 0, height = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    explicit TextureCache(size_t budgetBytes) : budget_(budgetBytes) {}
+    Entry* Find(const std::string& key, uint64_t frame);
+    Entry& Put(const std::string& key, Texture texture, int width, int height, uint64_t frame);
+    void Trim(uint64_t frame);
+    size_t bytes() const { return bytes_; }
+    size_t size() const { return entries_.size(); }
+
+private:
+    std::map<std::string, Entry> entries_;
+    size_t bytes_ = 0;
+    size_t budget_;
+};
+
+// Sprites of assets/art rasterised at the size they are drawn, rounded up to a
+// step of 1.25 so that small changes of size reuse one texture.
+class ArtLibrary {
+public:
+    explicit ArtLibrary(SDL_Renderer* renderer) : renderer_(renderer) {}
+    // Null when the sprite has no picture (a warning is logged once per name).
+    const TextureCache::Entry* Get(const std::string& name, float width, float height, uint64_t frame);
+    void Trim(uint64_t frame) { cache_.Trim(frame); }
+    const TextureCache& cache() const { return cache_; }
+
+    // The rasterised size for a drawn size.
+    static int Bucket(float pixels);
+
+private:
+    const SvgImage* Document(const std::string& name);
+
+    SDL_Renderer* renderer_;
+    std::map<std::string, std::unique_ptr<SvgImage>> documents_;  // null: no usable file
+    TextureCache cache_{96u << 20};
+};
+
+// Labels drawn once per (text, size, colour, box) and kept while they are used.
+class TextLibrary {
+public:
+    explicit TextLibrary(SDL_Renderer* renderer) : renderer_(renderer) {}
+    const TextureCache::Entry* Get(const TextRequest& request, uint64_t frame);
+    void Trim(uint64_t frame) { cache_.Trim(frame); }
+    const TextureCache& cache() const { return cache_; }
+    static std::string Key(const TextRequest& request);
+
+private:
+    SDL_Renderer* renderer_;
+    TextureCache cache_{32u << 20};
+};
+
+// The sounds that audio sources start, synthesised once per clip and pitch.
+class SoundPlayer {
+public:
+    SoundPlayer();  // silent (with one log line) when no audio device opens
+    ~SoundPlayer();
+    SoundPlayer(const SoundPlayer&) = delete;
+    SoundPlayer& operator=(const SoundPlayer&) = delete;
+
+    void Play(const AudioSource& source, const AudioClip& clip);
+    // Stops looping sounds whose source has stopped, been muted or destroyed.
+    void Update();
+    bool open() const { return open_; }
+
+private:
+    struct ChunkDeleter {
+        void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
+    };
+    Mix_Chunk* Chunk(const AudioClip& clip);
+
+    bool open_ = false;
+    int sampleRate_ = 44100;
+    std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>> chunks_;
+    struct Loop {
+        Ref<const AudioSource> source;
+        int channel = -1;
+    };
+    std::vector<Loop> loops_;
+};
+
+// The window (or the offscreen surface), its renderer and everything drawn in it.
+class Backend final : public FrameHooks {
+public:
+    // Starts SDL and opens the window; null (and `error` says why) when it cannot.
+    static std::unique_ptr<Backend> Open(const WindowOptions& options, std::string& error);
+    ~Backend() override;
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // Called by the runtime in the drawing phase of a frame.
+    void Draw(Runtime& rt) override;
+    // Reads this frame's events into pointer events and the input state; false
+    // once the window has been closed.
+    bool HandleEvents(Runtime& rt);
+    void Present();
+    // What the frame drawn last shows, before it is presented.
+    std::optional<Pixels> ReadPixels();
+
+    bool drewThisFrame = false;
+    // Off: the drawing phase is skipped (stepping quickly through a screenshot's frames).
+    void SetDrawing(bool on) { drawing_ = on; }
+    SoundPlayer* sound() { return sound_.get(); }
+    const char* rendererName() const { return rendererName_.c_str(); }
+
+private:
+    Backend() = default;
+    Viewport CurrentViewport() const;
+    Vec2 ToOutputPixels(float windowX, float windowY) const;
+    void PointerDown(Runtime& rt, Vec2 output);
+    void PointerMoved(Runtime& rt, Vec2 output);
+    void PointerUp(Runtime& rt, Vec2 output);
+    PointerEvent MakeEvent(const DrawList& list, Vec2 output) const;
+
+    void DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size, const Color& tint);
+    void DrawSprite(const DrawItem& item);
+    void DrawImage(const DrawItem& item);
+    void DrawText(const DrawItem& item);
+
+    bool sdlStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::string rendererName_;
+    Texture white_;
+    std::unique_ptr<ArtLibrary> art_;
+    std::unique_ptr<TextLibrary> text_;
+    std::unique_ptr<SoundPlayer> sound_;
+    uint64_t frame_ = 0;
+    bool drawing_ = true;
+
+    // Pointer state between events.
+    bool mouseHeld_ = false;
+    Ref<GameObject> hovered_;
+    std::optional<Vec2> pendingMove_;
+    std::map<SDL_FingerID, Vec2> fingers_;
+    std::vector<SDL_FingerID> fingerOrder_;
+    std::set<SDL_Scancode> keysDown_;
+};
+
+}  // namespace tav::sdl

@@ -1,0 +1,106 @@
+// Textures of the art and of the labels, made when first drawn and kept while used.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/sdl/sdl_internal.h"
+#include "platform/services.h"
+
+namespace tav::sdl {
+
+namespace {
+constexpr int kMaxArtPixels = 2048;
+}
+
+Texture MakeTexture(SDL_Renderer* renderer, const Pixels& px) {
+    if (px.width <= 0 || px.height <= 0) return nullptr;
+    Texture tex(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, px.width, px.height));
+    if (!tex) return nullptr;
+    SDL_UpdateTexture(tex.get(), nullptr, px.argb.data(), px.width * 4);
+    SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
+    return tex;
+}
+
+// ---- TextureCache ---------------------------------------------------------
+
+TextureCache::Entry* TextureCache::Find(const std::string& key, uint64_t frame) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    it->second.lastUsed = frame;
+    return &it->second;
+}
+
+TextureCache::Entry& TextureCache::Put(const std::string& key, Texture texture, int width, int height,
+                                       uint64_t frame) {
+    auto& e = entries_[key];
+    if (e.texture) bytes_ -= static_cast<size_t>(e.width) * e.height * 4;
+    e = Entry{std::move(texture), width, height, frame};
+    bytes_ += static_cast<size_t>(width) * height * 4;
+    return e;
+}
+
+void TextureCache::Trim(uint64_t frame) {
+    if (bytes_ <= budget_) return;
+    std::vector<std::map<std::string, Entry>::iterator> old;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->second.lastUsed < frame) old.push_back(it);
+    std::sort(old.begin(), old.end(), [](auto a, auto b) { return a->second.lastUsed < b->second.lastUsed; });
+    for (auto it : old) {
+        if (bytes_ <= budget_ / 4 * 3) break;
+        bytes_ -= static_cast<size_t>(it->second.width) * it->second.height * 4;
+        entries_.erase(it);
+    }
+}
+
+// ---- ArtLibrary -------------------------------------------------------------
+
+int ArtLibrary::Bucket(float pixels) {
+    if (!(pixels > 1)) return 1;
+    const double steps = std::ceil(std::log(static_cast<double>(pixels)) / std::log(1.25) - 1e-9);
+    const double size = std::ceil(std::pow(1.25, steps) - 1e-6);
+    return static_cast<int>(std::min<double>(size, kMaxArtPixels));
+}
+
+const SvgImage* ArtLibrary::Document(const std::string& name) {
+    auto it = documents_.find(name);
+    if (it != documents_.end()) return it->second.get();
+    const std::string path = AssetRoot() + "/art/" + name + ".svg";
+    std::string error;
+    auto doc = SvgImage::Load(path, error);
+    if (!doc) LogWarning("Sprite \"" + name + "\" has no picture (" + path + ": " + error + "); drawn as a magenta square");
+    return documents_.emplace(name, std::move(doc)).first->second.get();
+}
+
+const TextureCache::Entry* ArtLibrary::Get(const std::string& name, float width, float height, uint64_t frame) {
+    const SvgImage* doc = Document(name);
+    if (!doc) return nullptr;
+    const int w = Bucket(width), h = Bucket(height);
+    const std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
+    if (auto* e = cache_.Find(key, frame)) return e;
+    Texture tex = MakeTexture(renderer_, doc->Render(w, h));
+    if (!tex) return nullptr;
+    return &cache_.Put(key, std::move(tex), w, h, frame);
+}
+
+// ---- TextLibrary --------------------------------------------------------------
+
+std::string TextLibrary::Key(const TextRequest& r) {
+    char fields[160];
+    auto byte = [](float c) { return static_cast<int>(std::lround(std::clamp(c, 0.f, 1.f) * 255)); };
+    std::snprintf(fields, sizeof fields, "|%.2f|%.4f|%d|%d|%d|%d|%02x%02x%02x", r.fontPixels, r.unitScale, r.boxWidth,
+                  r.boxHeight, static_cast<int>(r.align), r.bold ? 1 : 0, byte(r.color.r), byte(r.color.g),
+                  byte(r.color.b));
+    return r.text + fields;
+}
+
+const TextureCache::Entry* TextLibrary::Get(const TextRequest& r, uint64_t frame) {
+    const std::string key = Key(r);
+    if (auto* e = cache_.Find(key, frame)) return e;
+    Pixels px = RenderText(r);
+    Texture tex = MakeTexture(renderer_, px);
+    if (!tex) return nullptr;
+    return &cache_.Put(key, std::move(tex), px.width, px.height, frame);
+}
+
+}  // namespace tav::sdl

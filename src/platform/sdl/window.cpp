@@ -1,0 +1,183 @@
+// The frame loop of the window, the screenshot without a display, and the
+// frame-time report of `--stats`.
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/sdl/sdl_internal.h"
+#include "platform/services.h"
+
+namespace tav::sdl {
+namespace {
+
+// Taken while the program's statics are made, just before main().
+const auto kProgramStart = std::chrono::steady_clock::now();
+
+double MillisecondsSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+}
+
+// Peak resident memory of the process in MiB (VmHWM), or -1.
+double PeakMemoryMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return -1;
+}
+
+double Percentile(std::vector<double> sorted, double p) {
+    if (sorted.empty()) return 0;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(sorted.size())));
+    return sorted[std::clamp<size_t>(rank, 1, sorted.size()) - 1];
+}
+
+struct FrameStats {
+    std::vector<double> cpuMs;  // per frame, without the wait for the next frame
+    double firstFrameMs = -1;   // from the program's start to the first frame shown
+
+    void Print(const char* renderer) const {
+        std::printf("Frames: %zu (renderer %s)\n", cpuMs.size(), renderer);
+        std::printf("Start to first frame: %.1f ms\n", firstFrameMs);
+        std::printf("Frame CPU time (ms): median %.2f, 90th %.2f, 99th %.2f, max %.2f\n", Percentile(cpuMs, 50),
+                    Percentile(cpuMs, 90), Percentile(cpuMs, 99), Percentile(cpuMs, 100));
+        std::printf("Peak memory (VmHWM): %.1f MiB\n", PeakMemoryMiB());
+        std::fflush(stdout);
+    }
+};
+
+// The backend stands in for drawing and sound while it lives.
+class Installed {
+public:
+    Installed(Runtime& rt, Backend& b) : rt_(rt), previousOnPlay_(AudioSource::onPlay) {
+        rt.SetFrameHooks(&b);
+        if (SoundPlayer* s = b.sound(); s && s->open())
+            AudioSource::onPlay = [s](const AudioSource& src, const AudioClip& clip) { s->Play(src, clip); };
+    }
+    ~Installed() {
+        rt_.SetFrameHooks(nullptr);
+        AudioSource::onPlay = previousOnPlay_;
+    }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+
+private:
+    Runtime& rt_;
+    std::function<void(const AudioSource&, const AudioClip&)> previousOnPlay_;
+};
+
+}  // namespace
+
+int RunWindowed(Runtime& rt, const WindowOptions& options) {
+    std::string error;
+    std::unique_ptr<Backend> backend = Backend::Open(options, error);
+    if (!backend) {
+        LogError("Cannot open the game window: " + error);
+        return 1;
+    }
+    Installed installed(rt, *backend);
+    LogInfo(std::string("Drawing with the ") + backend->rendererName() + " renderer");
+
+    FrameStats stats;
+    const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+    const Uint64 runStart = SDL_GetPerformanceCounter();
+    Uint64 previousStart = runStart;
+    double deadline = 0;  // seconds since runStart when the next frame is due
+    for (bool first = true;; first = false) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        const int fps = rt.time().targetFrameRate > 0 ? rt.time().targetFrameRate : 60;
+        // The real length of the last frame; a long stall (a dragged window) counts as a quarter second.
+        const double real = first ? 1.0 / fps : std::min(0.25, (frameStart - previousStart) / ticksPerSecond);
+        previousStart = frameStart;
+
+        const bool windowOpen = backend->HandleEvents(rt);
+        if (!windowOpen) rt.Quit();
+        rt.Step(real);
+        if (!backend->drewThisFrame) backend->Draw(rt);
+        backend->Present();
+
+        const double now = (SDL_GetPerformanceCounter() - runStart) / ticksPerSecond;
+        stats.cpuMs.push_back((SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond * 1000.0);
+        if (first) stats.firstFrameMs = MillisecondsSinceStart();
+        if (!windowOpen || rt.quitRequested()) break;
+        if (options.maxSeconds > 0 && now >= options.maxSeconds) {
+            rt.Quit();
+            break;
+        }
+        // Wait for the next frame's moment; after falling behind, start counting afresh.
+        deadline += 1.0 / fps;
+        if (now > deadline + 1.0 / fps) deadline = now;
+        const double waitMs = (deadline - now) * 1000.0;
+        if (waitMs >= 1) SDL_Delay(static_cast<Uint32>(waitMs));
+    }
+    if (options.stats) stats.Print(backend->rendererName());
+    return 0;
+}
+
+bool RenderScreenshot(Runtime& rt, double seconds, const std::string& pngPath, int width, int height) {
+    WindowOptions options;
+    options.width = width;
+    options.height = height;
+    options.offscreen = true;
+    std::string error;
+    std::unique_ptr<Backend> backend = Backend::Open(options, error);
+    if (!backend) {
+        LogError("Cannot draw the screenshot without a display: " + error);
+        return false;
+    }
+    Installed installed(rt, *backend);
+
+    constexpr double kFrame = 1.0 / 60;
+    seconds = std::max(0.0, seconds);
+    const double target = rt.time().time + seconds - 1e-9;
+    const double realStart = rt.time().unscaledTime;
+    for (long frames = 1;; ++frames) {
+        // Only the frame that reaches the time is drawn (in its drawing phase).
+        const double scale = std::max(0.f, rt.time().timeScale);
+        backend->SetDrawing(rt.time().time + kFrame * scale >= target);
+        backend->drewThisFrame = false;
+        rt.Step(kFrame);
+        if (rt.time().time >= target || rt.quitRequested() || frames >= 10'000'000) break;
+        // A game whose clock stands still ends once the same real time has passed.
+        if (rt.time().timeScale <= 0 && rt.time().unscaledTime - realStart >= seconds) break;
+    }
+    backend->SetDrawing(true);
+    if (!backend->drewThisFrame) backend->Draw(rt);
+
+    std::optional<Pixels> pixels = backend->ReadPixels();
+    if (!pixels || !WritePng(*pixels, pngPath)) {
+        LogError("Cannot write the screenshot " + pngPath);
+        return false;
+    }
+    LogInfo("Screenshot of " + std::to_string(rt.time().time) + " s written to " + pngPath);
+    return true;
+}
+
+RgbaImage::Pixel RgbaImage::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {};
+    const size_t i = (static_cast<size_t>(y) * width + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+}
+
+std::optional<RgbaImage> LoadPng(const std::string& path) {
+    std::optional<Pixels> px = ReadPng(path);
+    if (!px) return std::nullopt;
+    RgbaImage img;
+    img.width = px->width;
+    img.height = px->height;
+    img.pixels.resize(px->argb.size() * 4);
+    for (size_t i = 0; i < px->argb.size(); ++i) {
+        const uint32_t p = px->argb[i];
+        img.pixels[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
+        img.pixels[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+        img.pixels[i * 4 + 2] = static_cast<uint8_t>(p);
+        img.pixels[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+    }
+    return img;
+}
+
+}  // namespace tav::sdl
