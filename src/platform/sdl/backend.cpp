@@ -17,30 +17,31 @@ Uint8 Byte(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1
 
 std::unique_ptr<Backend> Backend::Open(const WindowOptions& o, std::string& error) {
     std::unique_ptr<Backend> b(new Backend());
-    if (o.offscreen) {
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-        SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_OVERRIDE);
-    }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is no finger
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");  // a finger also moves the pointer
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // Without a display there is no window at all: SDL's software renderer draws
+    // into a surface in memory (no video driver, so no GL library is loaded).
+    if (SDL_Init(o.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = SDL_GetError();
         return nullptr;
     }
     b->sdlStarted_ = true;
-
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.offscreen) flags |= SDL_WINDOW_HIDDEN;
-    b->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  std::max(1, o.width), std::max(1, o.height), flags);
-    if (!b->window_) {
-        error = SDL_GetError();
-        return nullptr;
+    const int w = std::max(1, o.width), h = std::max(1, o.height);
+    if (o.offscreen) {
+        b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (b->surface_) b->renderer_ = SDL_CreateSoftwareRenderer(b->surface_);
+    } else {
+        b->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!b->window_) {
+            error = SDL_GetError();
+            return nullptr;
+        }
+        SDL_SetWindowMinimumSize(b->window_, 180, 320);
+        b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     }
-    SDL_SetWindowMinimumSize(b->window_, 180, 320);
-    if (!o.offscreen) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     if (!b->renderer_) {
         error = SDL_GetError();
         return nullptr;
@@ -63,6 +64,7 @@ Backend::~Backend() {
     white_.reset();
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
     if (sdlStarted_) SDL_Quit();
 }
 
@@ -73,11 +75,12 @@ Viewport Backend::CurrentViewport() const {
 }
 
 // Mouse positions come in window points; drawing is in output pixels (high-DPI screens differ).
-Vec2 Backend::ToOutputPixels(float x, float y) const {
-    int ww = 1, wh = 1, ow = 1, oh = 1;
-    SDL_GetWindowSize(window_, &ww, &wh);
+Vec2 Backend::ToOutputPixels(int x, int y) const {
+    int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-    return {x * ow / std::max(1, ww), y * oh / std::max(1, wh)};
+    int ww = ow, wh = oh;
+    if (window_) SDL_GetWindowSize(window_, &ww, &wh);
+    return {static_cast<float>(x) * ow / std::max(1, ww), static_cast<float>(y) * oh / std::max(1, wh)};
 }
 
 // ---- Drawing -------------------------------------------------------------------
@@ -184,56 +187,6 @@ std::optional<Pixels> Backend::ReadPixels() {
 
 // ---- Input ------------------------------------------------------------------------
 
-PointerEvent Backend::MakeEvent(const DrawList& list, Vec2 output) const {
-    PointerEvent e;
-    e.screen = WindowToReference(list.vp, output);
-    e.world = list.hasCamera ? list.view.ToWorld(output) : Vec2{};
-    return e;
-}
-
-void Backend::PointerDown(Runtime& rt, Vec2 output) {
-    InputState& in = Input();
-    const DrawList list = DrawList::Collect(rt, CurrentViewport());
-    const PointerEvent e = MakeEvent(list, output);
-    in.pointerHeld = in.pointerDownThisFrame = true;
-    in.pointerScreen = e.screen;
-    mouseHeld_ = true;
-    pendingMove_.reset();
-    const Viewport& vp = list.vp;
-    const bool inside = output.x >= vp.x && output.x < vp.x + vp.w && output.y >= vp.y && output.y < vp.y + vp.h;
-    GameObject* target = inside ? list.PickTarget(output) : nullptr;
-    hovered_ = target;
-    if (target) rt.QueuePointerDown(*target, e);
-}
-
-void Backend::PointerMoved(Runtime& rt, Vec2 output) {
-    if (!mouseHeld_) {
-        Input().pointerScreen = WindowToReference(CurrentViewport(), output);
-        return;
-    }
-    const DrawList list = DrawList::Collect(rt, CurrentViewport());
-    const PointerEvent e = MakeEvent(list, output);
-    Input().pointerScreen = e.screen;
-    GameObject* target = list.PickTarget(output);
-    if (target && !hovered_.SameAs(Ref<GameObject>(target))) rt.QueuePointerEnter(*target, e);
-    hovered_ = target;
-}
-
-void Backend::PointerUp(Runtime& rt, Vec2 output) {
-    if (pendingMove_) {  // the last move before the release still counts
-        PointerMoved(rt, *pendingMove_);
-        pendingMove_.reset();
-    }
-    const DrawList list = DrawList::Collect(rt, CurrentViewport());
-    const PointerEvent e = MakeEvent(list, output);
-    InputState& in = Input();
-    in.pointerHeld = false;
-    in.pointerScreen = e.screen;
-    mouseHeld_ = false;
-    hovered_ = nullptr;
-    rt.QueuePointerUp(e);
-}
-
 bool Backend::HandleEvents(Runtime& rt) {
     InputState& in = Input();
     in.BeginFrame();
@@ -243,15 +196,19 @@ bool Backend::HandleEvents(Runtime& rt) {
         switch (ev.type) {
             case SDL_QUIT: open = false; break;
             case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.button == SDL_BUTTON_LEFT && !mouseHeld_)
-                    PointerDown(rt, ToOutputPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                if (ev.button.button == SDL_BUTTON_LEFT) {
+                    pendingMove_.reset();
+                    pointer_.Down(rt, CurrentViewport(), ToOutputPixels(ev.button.x, ev.button.y));
+                }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT && mouseHeld_)
-                    PointerUp(rt, ToOutputPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+                if (ev.button.button == SDL_BUTTON_LEFT) {
+                    pendingMove_.reset();  // the release looks at its own position
+                    pointer_.Up(rt, CurrentViewport(), ToOutputPixels(ev.button.x, ev.button.y));
+                }
                 break;
             case SDL_MOUSEMOTION:  // many per frame: only the last one is looked at
-                pendingMove_ = ToOutputPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y));
+                pendingMove_ = ToOutputPixels(ev.motion.x, ev.motion.y);
                 break;
             case SDL_MOUSEWHEEL: {
                 float y = ev.wheel.preciseY;
@@ -286,10 +243,8 @@ bool Backend::HandleEvents(Runtime& rt) {
             default: break;
         }
     }
-    if (pendingMove_) {
-        PointerMoved(rt, *pendingMove_);
-        pendingMove_.reset();
-    }
+    if (pendingMove_) pointer_.Move(rt, CurrentViewport(), *pendingMove_);
+    pendingMove_.reset();
     in.keyHeld = !keysDown_.empty();
     in.touches.clear();
     for (SDL_FingerID id : fingerOrder_) in.touches.push_back(fingers_[id]);

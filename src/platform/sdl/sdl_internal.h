@@ -16,6 +16,7 @@
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "platform/sdl/draw_list.h"
+#include "platform/sdl/pointer_router.h"
 #include "platform/sdl/raster.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/text_render.h"
@@ -117,7 +118,8 @@ private:
     std::vector<Loop> loops_;
 };
 
-// The window (or the offscreen surface), its renderer and everything drawn in it.
+// The window (or, without a display, a surface in memory), its renderer and
+// everything drawn in it.
 class Backend final : public FrameHooks {
 public:
     // Starts SDL and opens the window; null (and `error` says why) when it cannot.
@@ -144,11 +146,7 @@ public:
 private:
     Backend() = default;
     Viewport CurrentViewport() const;
-    Vec2 ToOutputPixels(float windowX, float windowY) const;
-    void PointerDown(Runtime& rt, Vec2 output);
-    void PointerMoved(Runtime& rt, Vec2 output);
-    void PointerUp(Runtime& rt, Vec2 output);
-    PointerEvent MakeEvent(const DrawList& list, Vec2 output) const;
+    Vec2 ToOutputPixels(int windowX, int windowY) const;
 
     void DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size, const Color& tint);
     void DrawSprite(const DrawItem& item);
@@ -157,6 +155,7 @@ private:
 
     bool sdlStarted_ = false;
     SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // what is drawn into without a display
     SDL_Renderer* renderer_ = nullptr;
     std::string rendererName_;
     Texture white_;
@@ -167,8 +166,7 @@ private:
     bool drawing_ = true;
 
     // Pointer state between events.
-    bool mouseHeld_ = false;
-    Ref<GameObject> hovered_;
+    PointerRouter pointer_;
     std::optional<Vec2> pendingMove_;
     std::map<SDL_FingerID, Vec2> fingers_;
     std::vector<SDL_FingerID> fingerOrder_;

@@ -169,3 +169,7 @@ std::vector<ShapedGlyph> ShapeText(const std::string& plainText, float fontPixel
 }
 
 }  // namespace tav::sdl
+
+// Fontconfig keeps its font caches until the process ends, where LeakSanitizer
+// takes them for lost; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
