@@ -6,11 +6,16 @@
 #include "platform/headless/headless.h"
 #include "platform/services.h"
 #include "scenes/scenes.h"
+#ifdef TAVORIN_HAVE_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
 
 namespace tav {
 
 namespace {
 bool g_stats = false;
+bool g_offscreen = false;
+double g_seconds = 0;
 
 std::unique_ptr<PlayerStore> OpenPlayerStore() {
     std::string error;
@@ -25,18 +30,32 @@ std::unique_ptr<PlayerStore> OpenPlayerStore() {
 int RunPlay(const GlobalOptions&) {
     auto store = OpenPlayerStore();
     if (!store) return 1;
+#ifdef TAVORIN_HAVE_SDL
+    Runtime rt(std::move(store));
+    RegisterGameScenes(rt);
+    if (const char* first = FirstScene(rt)) rt.LoadSceneNow(first);
+    sdl::WindowOptions window;
+    window.stats = g_stats;
+    window.offscreen = g_offscreen;
+    window.maxSeconds = g_seconds;
+    return sdl::RunWindowed(rt, window);
+#else
     HeadlessRuntime rt(std::move(store));
     RegisterGameScenes(rt);
     const char* first = FirstScene(rt);
     if (first) rt.LoadSceneNow(first);
-    std::printf("tavorin: this build has no window yet; the game runs headless for 5 s of game time.\n");
+    std::printf("tavorin: this build has no window; the game runs headless for 5 s of game time.\n");
     rt.RunFor(5.0);
     rt.Quit();
     return 0;
+#endif
 }
 
 static SubcommandRegistration playCommand("play", "Play the game (the default)", [](CLI::App& app) {
     app.add_flag("--stats", g_stats, "At exit, print frame-time percentiles and peak memory");
+    app.add_flag("--offscreen", g_offscreen, "No display: draw into memory (measurements, CI)");
+    app.add_option("--seconds", g_seconds, "Quit after this many seconds (0: when the window closes)")
+        ->check(CLI::NonNegativeNumber);
     return SubcommandRun(RunPlay);
 });
 

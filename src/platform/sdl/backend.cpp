@@ -196,19 +196,15 @@ bool Backend::HandleEvents(Runtime& rt) {
         switch (ev.type) {
             case SDL_QUIT: open = false; break;
             case SDL_MOUSEBUTTONDOWN:
-                if (ev.button.button == SDL_BUTTON_LEFT) {
-                    pendingMove_.reset();
+                if (ev.button.button == SDL_BUTTON_LEFT)
                     pointer_.Down(rt, CurrentViewport(), ToOutputPixels(ev.button.x, ev.button.y));
-                }
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (ev.button.button == SDL_BUTTON_LEFT) {
-                    pendingMove_.reset();  // the release looks at its own position
+                if (ev.button.button == SDL_BUTTON_LEFT)
                     pointer_.Up(rt, CurrentViewport(), ToOutputPixels(ev.button.x, ev.button.y));
-                }
                 break;
-            case SDL_MOUSEMOTION:  // many per frame: only the last one is looked at
-                pendingMove_ = ToOutputPixels(ev.motion.x, ev.motion.y);
+            case SDL_MOUSEMOTION:  // every step of a held pointer: a quick swipe enters each piece it crosses
+                pointer_.Move(rt, CurrentViewport(), ToOutputPixels(ev.motion.x, ev.motion.y));
                 break;
             case SDL_MOUSEWHEEL: {
                 float y = ev.wheel.preciseY;
@@ -243,8 +239,6 @@ bool Backend::HandleEvents(Runtime& rt) {
             default: break;
         }
     }
-    if (pendingMove_) pointer_.Move(rt, CurrentViewport(), *pendingMove_);
-    pendingMove_.reset();
     in.keyHeld = !keysDown_.empty();
     in.touches.clear();
     for (SDL_FingerID id : fingerOrder_) in.touches.push_back(fingers_[id]);

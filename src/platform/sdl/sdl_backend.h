@@ -20,6 +20,7 @@
 // This header is free of SDL types: the program includes it, nothing else.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,6 +60,30 @@ struct RgbaImage {
     Pixel at(int x, int y) const;
 };
 
+// A window without a display (software drawing into memory), driven frame by
+// frame: screenshots, benchmarks, tools. It draws the runtime's frames while it
+// lives; one at a time per runtime.
+class OffscreenWindow {
+public:
+    OffscreenWindow(Runtime& rt, int width, int height);
+    ~OffscreenWindow();
+    OffscreenWindow(const OffscreenWindow&) = delete;
+    OffscreenWindow& operator=(const OffscreenWindow&) = delete;
+
+    // False (with a log line) when it could not be made; then Frame only steps.
+    bool ok() const;
+    // One frame of `realSeconds`; `draw` false skips the drawing (and its cost).
+    void Frame(double realSeconds, bool draw = true);
+    // What the last drawn frame shows.
+    std::optional<RgbaImage> Picture();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Writes a picture as a PNG file.
+bool SavePng(const RgbaImage& image, const std::string& path);
 // Reads a PNG file; nothing when it is missing or not a PNG.
 std::optional<RgbaImage> LoadPng(const std::string& path);
 

@@ -167,7 +167,6 @@ private:
 
     // Pointer state between events.
     PointerRouter pointer_;
-    std::optional<Vec2> pendingMove_;
     std::map<SDL_FingerID, Vec2> fingers_;
     std::vector<SDL_FingerID> fingerOrder_;
     std::set<SDL_Scancode> keysDown_;

@@ -168,6 +168,7 @@ std::vector<int16_t> SynthesizeClip(std::string_view name, float pitchValue, int
 
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int sampleRate) {
     std::vector<uint8_t> out;
+    out.reserve(44 + samples.size() * 2);
     auto put32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     };
@@ -175,7 +176,9 @@ std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int sampleRate
         out.push_back(static_cast<uint8_t>(v));
         out.push_back(static_cast<uint8_t>(v >> 8));
     };
-    auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(t[i]));
+    };
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     tag("RIFF");
     put32(36 + dataBytes);

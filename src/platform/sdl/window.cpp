@@ -70,6 +70,21 @@ private:
     std::function<void(const AudioSource&, const AudioClip&)> previousOnPlay_;
 };
 
+RgbaImage ToRgba(const Pixels& px) {
+    RgbaImage img;
+    img.width = px.width;
+    img.height = px.height;
+    img.pixels.resize(px.argb.size() * 4);
+    for (size_t i = 0; i < px.argb.size(); ++i) {
+        const uint32_t p = px.argb[i];
+        img.pixels[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
+        img.pixels[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+        img.pixels[i * 4 + 2] = static_cast<uint8_t>(p);
+        img.pixels[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+    }
+    return img;
+}
+
 }  // namespace
 
 int RunWindowed(Runtime& rt, const WindowOptions& options) {
@@ -118,19 +133,57 @@ int RunWindowed(Runtime& rt, const WindowOptions& options) {
     return 0;
 }
 
-bool RenderScreenshot(Runtime& rt, double seconds, const std::string& pngPath, int width, int height) {
+struct OffscreenWindow::Impl {
+    Runtime& rt;
+    std::unique_ptr<Backend> backend;
+    std::optional<Installed> installed;
+    explicit Impl(Runtime& r) : rt(r) {}
+};
+
+OffscreenWindow::OffscreenWindow(Runtime& rt, int width, int height) : impl_(std::make_unique<Impl>(rt)) {
     WindowOptions options;
     options.width = width;
     options.height = height;
     options.offscreen = true;
     std::string error;
-    std::unique_ptr<Backend> backend = Backend::Open(options, error);
-    if (!backend) {
-        LogError("Cannot draw the screenshot without a display: " + error);
-        return false;
+    impl_->backend = Backend::Open(options, error);
+    if (!impl_->backend) {
+        LogError("Cannot draw without a display: " + error);
+        return;
     }
-    Installed installed(rt, *backend);
+    impl_->installed.emplace(rt, *impl_->backend);
+}
 
+OffscreenWindow::~OffscreenWindow() {
+    impl_->installed.reset();
+    impl_->backend.reset();
+}
+
+bool OffscreenWindow::ok() const { return impl_->backend != nullptr; }
+
+void OffscreenWindow::Frame(double realSeconds, bool draw) {
+    Backend* b = impl_->backend.get();
+    if (!b) {
+        impl_->rt.Step(realSeconds);
+        return;
+    }
+    b->SetDrawing(draw);
+    b->drewThisFrame = false;
+    impl_->rt.Step(realSeconds);
+    b->SetDrawing(true);
+    if (draw && !b->drewThisFrame) b->Draw(impl_->rt);
+}
+
+std::optional<RgbaImage> OffscreenWindow::Picture() {
+    if (!impl_->backend) return std::nullopt;
+    std::optional<Pixels> px = impl_->backend->ReadPixels();
+    if (!px) return std::nullopt;
+    return ToRgba(*px);
+}
+
+bool RenderScreenshot(Runtime& rt, double seconds, const std::string& pngPath, int width, int height) {
+    OffscreenWindow window(rt, width, height);
+    if (!window.ok()) return false;
     constexpr double kFrame = 1.0 / 60;
     seconds = std::max(0.0, seconds);
     const double target = rt.time().time + seconds - 1e-9;
@@ -138,18 +191,13 @@ bool RenderScreenshot(Runtime& rt, double seconds, const std::string& pngPath, i
     for (long frames = 1;; ++frames) {
         // Only the frame that reaches the time is drawn (in its drawing phase).
         const double scale = std::max(0.f, rt.time().timeScale);
-        backend->SetDrawing(rt.time().time + kFrame * scale >= target);
-        backend->drewThisFrame = false;
-        rt.Step(kFrame);
+        window.Frame(kFrame, rt.time().time + kFrame * scale >= target);
         if (rt.time().time >= target || rt.quitRequested() || frames >= 10'000'000) break;
         // A game whose clock stands still ends once the same real time has passed.
         if (rt.time().timeScale <= 0 && rt.time().unscaledTime - realStart >= seconds) break;
     }
-    backend->SetDrawing(true);
-    if (!backend->drewThisFrame) backend->Draw(rt);
-
-    std::optional<Pixels> pixels = backend->ReadPixels();
-    if (!pixels || !WritePng(*pixels, pngPath)) {
+    std::optional<RgbaImage> picture = window.Picture();
+    if (!picture || !SavePng(*picture, pngPath)) {
         LogError("Cannot write the screenshot " + pngPath);
         return false;
     }
@@ -166,18 +214,17 @@ RgbaImage::Pixel RgbaImage::at(int x, int y) const {
 std::optional<RgbaImage> LoadPng(const std::string& path) {
     std::optional<Pixels> px = ReadPng(path);
     if (!px) return std::nullopt;
-    RgbaImage img;
-    img.width = px->width;
-    img.height = px->height;
-    img.pixels.resize(px->argb.size() * 4);
-    for (size_t i = 0; i < px->argb.size(); ++i) {
-        const uint32_t p = px->argb[i];
-        img.pixels[i * 4 + 0] = static_cast<uint8_t>(p >> 16);
-        img.pixels[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
-        img.pixels[i * 4 + 2] = static_cast<uint8_t>(p);
-        img.pixels[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+    return ToRgba(*px);
+}
+
+bool SavePng(const RgbaImage& img, const std::string& path) {
+    Pixels px{img.width, img.height, std::vector<uint32_t>(static_cast<size_t>(img.width) * img.height)};
+    if (img.pixels.size() < px.argb.size() * 4) return false;
+    for (size_t i = 0; i < px.argb.size(); ++i) {
+        const uint8_t* p = &img.pixels[i * 4];
+        px.argb[i] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
     }
-    return img;
+    return WritePng(px, path);
 }
 
 }  // namespace tav::sdl
