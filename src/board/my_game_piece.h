@@ -149,6 +149,10 @@ public:
     bool isOperating = false;    // has fired; never fires twice
 
     // Defined with the special pieces' behaviour.
+    // Locked for its first second on the board.
+    void Start() override;
+    // isNessesory: leaves the board at once, an Empty placeholder in its cell.
+    void Clear(bool isNessesory) override;
     void DoOperation(bool forceCarpeting);
     tav::Sequence UnlockAfterDelay(float delay);
     void playDestroyAudio();
