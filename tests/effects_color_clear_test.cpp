@@ -45,7 +45,7 @@ TEST_P(LightingAlone, ClearsTheMostFrequentColourTiesGoingToTheFirstMet) {
             const char want = (before[y][x] == c.cleared || before[y][x] == 'l') ? '.' : before[y][x];
             EXPECT_EQ(after[y][x], want) << "cell " << x << "," << y << "\n" << PrintRows(after);
         }
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
 
@@ -70,8 +70,10 @@ TEST(LightingAlone, OnABoardWithoutNormalPiecesClearsNothingAndStillRefills) {
     EXPECT_TRUE(level.grid().isFilling);
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 3; ++y)
-            if (x != 1 || y != 1) EXPECT_EQ(level.PieceAt(x, y)->currentStep, 1) << x << "," << y;
-    EXPECT_TRUE(PlayUntilSettled(level));
+            if (x != 1 || y != 1) {
+                EXPECT_EQ(level.PieceAt(x, y)->currentStep, 1) << x << "," << y;
+            }
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
 }
 
 TEST(ColourCount, CountsNormalPiecesOfAColourInLiveCells) {
@@ -158,7 +160,7 @@ TEST(ClearColorWithSpecial, LeavesTheGoalColoursOutAndConvertsTheNextMostFrequen
     const std::vector<std::pair<int, int>> greens = {{0, 2}, {2, 1}, {2, 3}, {4, 4}, {5, 1}};
     EXPECT_EQ(cells, greens);
     EXPECT_FALSE(level.grid().GamePlayEnable) << "play is off while the lighting converts";
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
 
@@ -170,7 +172,7 @@ TEST(ClearColorWithSpecial, LineCleanersAlternateAndTheAlternationGoesOnInTheNex
                                   PieceType::Clear_Column, PieceType::Clear_Row};
     for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i].type, expected[i]) << "conversion " << i;
     EXPECT_EQ(level.grid().b, 5);
-    ASSERT_TRUE(PlayUntilSettled(level));
+    ASSERT_TRUE(fx::PlayUntilAllSettled(level));
 
     // A second lighting, wherever the refill left a normal piece.
     std::pair<int, int> spot{-1, -1};
@@ -186,7 +188,7 @@ TEST(ClearColorWithSpecial, LineCleanersAlternateAndTheAlternationGoesOnInTheNex
     for (size_t i = 0; i < second.size(); ++i)
         EXPECT_EQ(second[i].type, i % 2 == 0 ? PieceType::Clear_Column : PieceType::Clear_Row) << "conversion " << i;
     EXPECT_EQ(level.grid().b, 5 + static_cast<int>(second.size()));
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
 }
 
 TEST(ClearColorWithSpecial, ConvertsALayeredNormalPieceWhateverItsLayers) {
@@ -198,7 +200,7 @@ TEST(ClearColorWithSpecial, ConvertsALayeredNormalPieceWhateverItsLayers) {
     ASSERT_FALSE(made.empty());
     EXPECT_EQ(made.front().cell, std::make_pair(0, 2));
     EXPECT_EQ(made.front().type, PieceType::Bomb);
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
 }
 
 TEST(ClearAllPieces, ClearsEveryPieceCarpetsTheClearedCellsAndTakesALayerFromObstacles) {
@@ -215,7 +217,7 @@ TEST(ClearAllPieces, ClearsEveryPieceCarpetsTheClearedCellsAndTakesALayerFromObs
     EXPECT_EQ(level.Rows(), (std::vector<std::string>{".....", "..S..", ".....", "....."}));
     EXPECT_EQ(fx::CarpetRows(level), (std::vector<std::string>{"_____", "__-__", "_____", "_____"}));
     EXPECT_EQ(level.lm().Goal1Number, 21);
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
 }
 
 TEST(ClearAllPieces, AReshuffleTakesOnlyNormalPiecesAndCountsNoGoal) {
@@ -236,7 +238,7 @@ TEST(ClearAllPieces, AReshuffleTakesOnlyNormalPiecesAndCountsNoGoal) {
     EXPECT_EQ(after[3][3], 'b');
     EXPECT_EQ(level.PieceAt(2, 1)->currentStep, 1);
     EXPECT_EQ(level.lm().Goal1Number, 10);
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
 }
 
 }  // namespace

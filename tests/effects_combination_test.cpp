@@ -98,12 +98,13 @@ TEST_P(AreaCombination, ClearsItsCellsLaysItsCarpetAndTakesOneMove) {
     ASSERT_TRUE(PlayFor(level, 0.3));
     EXPECT_TRUE(ClearedExactly(level, before, c.cleared));
     if (carpet) {
-        EXPECT_EQ(CarpetedCells(level), c.carpeted + Cells{{3, 3}});
-        EXPECT_EQ(level.lm().Goal1Number, 60 - static_cast<int>((c.carpeted + Cells{{3, 3}}).size()) + 1);
+        const Cells carpeted = c.carpeted + Cells{{3, 3}};
+        EXPECT_EQ(CarpetedCells(level), carpeted);
+        EXPECT_EQ(level.lm().Goal1Number, 60 - (static_cast<int>(carpeted.size()) - 1)) << "one step per new cell";
     } else {
         EXPECT_TRUE(level.grid().carpetPieces.empty());
     }
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
 
@@ -191,7 +192,7 @@ TEST_P(LightingCombination, ConvertsTheChosenColourIntoTheOtherKindAndFiresThem)
         for (auto [x, y] : pinks) EXPECT_TRUE(level.grid().IsCarpeted(x, y)) << x << "," << y;
     else
         EXPECT_TRUE(level.grid().carpetPieces.empty());
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
 
@@ -259,7 +260,7 @@ TEST_P(PlaneAndPlane, LaunchesThreePlanesAndHitsTheObstaclesNextToBothCells) {
     ASSERT_TRUE(PlayFor(level, 0.6));
     EXPECT_FALSE(bubble);
     ASSERT_TRUE(PlayUntil(level, [&] { return fx::Flights(level).empty(); }, 4.0));
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
 
@@ -280,7 +281,7 @@ TEST(SpecialCombination, PlaneAndPlaneOnCarpetCarpetTheCellsTheyHit) {
     for (PaperPlane* f : fx::Flights(level)) hit.push_back({f->endOnGridX, f->endOnGridY});
     ASSERT_TRUE(PlayUntil(level, [&] { return fx::Flights(level).empty(); }, 4.0));
     for (auto [x, y] : hit) EXPECT_TRUE(level.grid().IsCarpeted(x, y)) << x << "," << y;
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
 }
 
 struct CarryCase {
@@ -316,7 +317,7 @@ TEST_P(PlaneCarries, OnePlaneTakesTheOtherPiecesEffectToItsTarget) {
                        : c.partner == PieceType::Clear_Column ? Column(tx)
                                                               : Diamond(tx, ty);
     for (auto [x, y] : area) EXPECT_EQ(level.TypeAt(x, y), PieceType::Empty) << x << "," << y;
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
 

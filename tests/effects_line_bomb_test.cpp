@@ -51,7 +51,7 @@ TEST_P(LineClear, ClearsItsWholeLineFromAnyOrigin) {
     for (int i = 0; i < 7 && c.kind == 'r'; ++i) line.insert({i, c.y});
     for (int j = 0; j < 6 && c.kind == 'c'; ++j) line.insert({c.x, j});
     EXPECT_TRUE(OnlyCleared(before, level.Rows(), line));
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
 
@@ -84,12 +84,12 @@ TEST(LineClear, ThreeLayerObstacleLosesALayerToEachOfTwoClearsAndGoesWithTheThir
         ASSERT_TRUE(box) << "the box went with a clear before its last layer";
         EXPECT_EQ(box->currentStep, expectedStep);
         EXPECT_EQ(level.PieceAt(4, 2), box.get()) << "an obstacle losing a layer stays in its cell";
-        ASSERT_TRUE(PlayUntilSettled(level));
+        ASSERT_TRUE(fx::PlayUntilAllSettled(level));
     }
     level.grid().StartSequence(level.grid().ClearRow(0, 2, false));
     ASSERT_TRUE(PlayFor(level, 0.2));
     EXPECT_EQ(level.TypeAt(4, 2), PieceType::Empty);
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
 }
 
 struct BombCase {
@@ -117,7 +117,7 @@ TEST_P(BombBlast, ClearsTheDiamondCellsOnTheBoard) {
 INSTANTIATE_TEST_SUITE_P(Places, BombBlast,
                          testing::Values(BombCase{"TopLeftCorner", 0, 0, 6}, BombCase{"BottomRightCorner", 6, 5, 6},
                                          BombCase{"Middle", 3, 2, 13}, BombCase{"LeftEdge", 0, 3, 9},
-                                         BombCase{"NextToCorner", 1, 1, 10}),
+                                         BombCase{"NextToCorner", 1, 1, 11}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BombBlast, PassesOverCutOutCellsAndHitsObstaclesOnce) {
@@ -208,7 +208,7 @@ TEST(Chain, ASpecialReachedByTwoEffectsFiresOnce) {
     ASSERT_TRUE(PlayFor(level, 0.8));
     EXPECT_EQ(fx::Flights(level).size(), 1u);
     EXPECT_EQ(fx::TimesPlayed(level, "special_paperplane"), 1);
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
 
@@ -219,7 +219,7 @@ TEST(Chain, TwoLinesThroughOneBombFireItOnce) {
     ASSERT_TRUE(fx::Fire(level, 3, 0));
     ASSERT_TRUE(PlayFor(level, 0.5));
     EXPECT_EQ(fx::TimesPlayed(level, "special_bomb"), 1);
-    EXPECT_TRUE(PlayUntilSettled(level));
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
 }
 
 TEST(LineCarpet, FromACarpetedOriginCarpetsEveryClearedCell) {

@@ -83,4 +83,11 @@ inline int TimesPlayed(TestLevel& level, const std::string& name) {
 // The flying planes now on the board.
 inline std::vector<PaperPlane*> Flights(TestLevel& level) { return level.runtime().FindComponents<PaperPlane>(); }
 
+// Runs until no plane flies any more and the refill has ended. (A refill can end
+// while a plane is still in the air; the plane's hit starts the next one.)
+inline testing::AssertionResult PlayUntilAllSettled(TestLevel& level, double limit = 30) {
+    return PlayUntil(
+        level, [&] { return !level.grid().isFilling && !level.grid().boardIsBusy && Flights(level).empty(); }, limit);
+}
+
 }  // namespace fx

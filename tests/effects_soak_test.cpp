@@ -99,6 +99,7 @@ TEST(EffectsSoak, RandomSwipesAndDoubleTapsAmongSpecialsKeepTheBoardSound) {
     fx::LayCarpet(level, {{0, 8}, {8, 8}, {4, 0}}, 100000);  // a carpet goal that never completes
 
     MyGrid& grid = level.grid();
+    tav::LogCapture log;
     tav::RandomGenerator dice;  // the test's own choices, apart from the game's
     dice.Seed(99);
     const PieceType specials[] = {PieceType::Clear_Column, PieceType::Clear_Row, PieceType::Bomb,
@@ -118,8 +119,10 @@ TEST(EffectsSoak, RandomSwipesAndDoubleTapsAmongSpecialsKeepTheBoardSound) {
             for (int i = 0; i < grid.xDim; ++i)
                 for (int j = 0; j < grid.yDim; ++j)
                     if (MyGamePiece* p = level.PieceAt(i, j); p && IsSpecialType(p->type)) found.push_back(p);
-            if (!found.empty())
-                ASSERT_TRUE(soak.DoubleTap(*found[static_cast<size_t>(dice.Range(0, static_cast<int>(found.size())))]));
+            if (!found.empty()) {
+                MyGamePiece* pick = found[static_cast<size_t>(dice.Range(0, static_cast<int>(found.size())))];
+                ASSERT_TRUE(soak.DoubleTap(*pick));
+            }
         } else {
             // A new special where a resting normal piece stands.
             MyGamePiece* p = level.PieceAt(x, y);
@@ -128,10 +131,11 @@ TEST(EffectsSoak, RandomSwipesAndDoubleTapsAmongSpecialsKeepTheBoardSound) {
         }
         ASSERT_TRUE(soak.Frames(dice.Range(0, 40)));
         // Now and then let the board come to rest completely.
-        if (action % 200 == 199)
-            ASSERT_TRUE(soak.Frames(1) && PlayUntilSettled(level, 120)) << "after action " << action;
+        if (action % 200 == 199) {
+            ASSERT_TRUE(soak.Frames(1) && fx::PlayUntilAllSettled(level, 120)) << "after action " << action;
+        }
     }
-    ASSERT_TRUE(PlayUntilSettled(level, 120));
+    ASSERT_TRUE(fx::PlayUntilAllSettled(level, 120));
     EXPECT_TRUE(grid.GamePlayEnable);
     EXPECT_TRUE(fx::Flights(level).empty());
     EXPECT_GT(soak.cycles_, 300);
@@ -139,6 +143,14 @@ TEST(EffectsSoak, RandomSwipesAndDoubleTapsAmongSpecialsKeepTheBoardSound) {
     EXPECT_EQ(grid.paperPlaneFlock.size(), 0u);
     RecordProperty("frames", soak.frames_);
     RecordProperty("refill_cycles", soak.cycles_);
+    // Every kind of special fired many times over.
+    for (const char* sound : {"special_clear_row", "special_clear_column", "special_bomb", "special_paperplane",
+                              "special_lighting"}) {
+        const int fired = fx::TimesPlayed(level, sound);
+        EXPECT_GT(fired, 30) << sound;
+        RecordProperty(sound, fired);
+    }
+    for (const std::string& line : log.lines()) ADD_FAILURE() << "logged: " << line;
 }
 
 }  // namespace

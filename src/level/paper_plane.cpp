@@ -106,24 +106,26 @@ TargetCell SelectAndRegister(MyGrid& grid, int x, int y) {
 // on a fast jump.
 tav::Sequence Launch(MyGrid& grid, tav::Ref<MyGamePiece> piece, bool addToComplete, bool fastJump, bool carrying,
                      PieceType partnerType, float takeOffWait) {
+    if (!piece) co_return;
     grid.boardIsBusy = true;
+    // Where the plane starts: its cell now, or after the wait if it is still there
+    // (it may have fallen meanwhile).
+    int ox = piece->x, oy = piece->y;
     if (!fastJump) co_await tav::Wait(0.5);
     if (carrying) grid.enableHelp = false;
 
-    MyGamePiece* plane = piece.get();
-    if (!plane) {
-        // The piece was taken off the board while the plane waited (a whole-board clear).
-        tav::LogInfo("PaperPlane: the plane piece left the board before take-off");
-        grid.Fill();
-        co_return;
+    // A piece taken off the board while the plane waited (a whole-board clear)
+    // still sends its plane, from the cell it stood in.
+    if (MyGamePiece* plane = piece.get()) {
+        ox = plane->x;
+        oy = plane->y;
+        plane->Clear(true);
     }
-    const int ox = plane->x, oy = plane->y;
-    plane->Clear(true);
 
     // The origin counts as a matched cell for the obstacles around it. The plane
     // piece itself is gone by the end of the frame, so the cell is kept through
     // the placeholder that now stands in it.
-    tav::Ref<MyGamePiece> standIn(MyGrid::Pieces.At(ox, oy));
+    tav::Ref<MyGamePiece> standIn(effects::PieceAt(grid, ox, oy));
     if (!standIn) standIn = piece;
     for (tav::Ref<MyGamePiece>& entry : grid.completeList)
         if (entry.SameAs(piece)) entry = standIn;
