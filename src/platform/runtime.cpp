@@ -392,7 +392,7 @@ void Runtime::Step(double realSeconds) {
             hovered_ = ev.target;
             if (auto* o = ev.target.get()) DispatchPointer(*o, ev.kind, ev.event);
         } else {
-            if (!ev.event.over) ev.event.over = hovered_;
+            if (!ev.event.overKnown) ev.event.over = hovered_;
             if (auto* o = pressed_.get()) DispatchPointer(*o, ev.kind, ev.event);
             pressed_.Reset();
             hovered_.Reset();

@@ -38,9 +38,11 @@ struct Transform {
 struct PointerEvent {
     Vec2 screen;  // pixels, origin top-left
     Vec2 world;   // world units, through the main camera
-    // On a release: the object under the pointer. Left empty, the runtime fills in
-    // the object last pressed or entered.
+    // On a release: the object under the pointer (null over nothing). A backend that
+    // cannot tell leaves overKnown false and the runtime fills in the object last
+    // pressed or entered.
     Ref<GameObject> over;
+    bool overKnown = false;
 };
 
 class Component : public Object {

@@ -47,6 +47,7 @@ void PointerRouter::Up(Runtime& rt, const Viewport& vp, Vec2 window) {
     const DrawList list = DrawList::Collect(rt, vp);
     PointerEvent e = MakeEvent(list, window);
     e.over = Ref<GameObject>(hovered_.get());
+    e.overKnown = true;  // over nothing stays null: a button slid off does not click
     InputState& in = Input();
     in.pointerHeld = false;
     in.pointerScreen = e.screen;
