@@ -1,6 +1,7 @@
 // Colour clearing: the lighting piece alone, with another special, and two
 // lighting pieces together.
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -105,6 +106,7 @@ TEST(ClearColor, ANormalPieceWithLayersLosesOneInsteadOfGoing) {
 struct Conversion {
     std::pair<int, int> cell;
     PieceType type;
+    bool shook;  // played its vibration when it was made
 };
 
 std::vector<Conversion> ConvertWith(TestLevel& level, PieceType special, std::pair<int, int> lighting) {
@@ -125,7 +127,10 @@ std::vector<Conversion> ConvertWith(TestLevel& level, PieceType special, std::pa
                 MyGamePiece* p = level.PieceAt(x, y);
                 if (!p || known.count(p) || !IsSpecialType(p->type)) continue;
                 known.insert(p);
-                made.push_back({{x, y}, p->type});
+                const auto* animator = p->GetComponent<tav::Animator>();
+                const bool shook = animator && std::find(animator->played.begin(), animator->played.end(),
+                                                         "Vibration") != animator->played.end();
+                made.push_back({{x, y}, p->type, shook});
                 lastChange = level.runtime().time().time;
             }
     }
@@ -159,6 +164,7 @@ TEST(ClearColorWithSpecial, LeavesTheGoalColoursOutAndConvertsTheNextMostFrequen
     // The green pieces, in scan order (column by column, top down).
     const std::vector<std::pair<int, int>> greens = {{0, 2}, {2, 1}, {2, 3}, {4, 4}, {5, 1}};
     EXPECT_EQ(cells, greens);
+    for (const Conversion& c : made) EXPECT_TRUE(c.shook) << "a new cleaner shakes until it fires";
     EXPECT_FALSE(level.grid().GamePlayEnable) << "play is off while the lighting converts";
     EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);

@@ -290,11 +290,15 @@ struct CarryCase {
     PieceType partner;
 };
 
-class PlaneCarries : public testing::TestWithParam<CarryCase> {};
+class PlaneCarries : public testing::TestWithParam<std::tuple<CarryCase, bool>> {};
 
 TEST_P(PlaneCarries, OnePlaneTakesTheOtherPiecesEffectToItsTarget) {
-    const CarryCase& c = GetParam();
-    Swapped s = SwapOnFixture(c.first, c.second, false, GreenGoal());
+    const auto& [c, carpet] = GetParam();
+    TestLevel::Options options;
+    options.twoGoals = true;  // the planes aim at green pieces; goal 1 may be the carpet
+    options.goal2Type = kGreen;
+    options.goal2Number = 20;
+    Swapped s = SwapOnFixture(c.first, c.second, carpet, options);
     TestLevel& level = s.level;
     EXPECT_EQ(level.lm().CurrentMoveNumber, s.movesBefore - 1);
     // The other piece goes at once; the plane leaves its cell when it launches.
@@ -316,18 +320,26 @@ TEST_P(PlaneCarries, OnePlaneTakesTheOtherPiecesEffectToItsTarget) {
     const Cells area = c.partner == PieceType::Clear_Row      ? Row(ty)
                        : c.partner == PieceType::Clear_Column ? Column(tx)
                                                               : Diamond(tx, ty);
-    for (auto [x, y] : area) EXPECT_EQ(level.TypeAt(x, y), PieceType::Empty) << x << "," << y;
+    for (auto [x, y] : area) {
+        EXPECT_EQ(level.TypeAt(x, y), PieceType::Empty) << x << "," << y;
+        // From a carpeted plane the carried effect carpets everything it clears.
+        EXPECT_EQ(level.grid().IsCarpeted(x, y), carpet) << x << "," << y;
+    }
     EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlaneCarries,
-                         testing::Values(CarryCase{"PlaneRow", 'p', 'r', PieceType::Clear_Row},
-                                         CarryCase{"RowPlane", 'r', 'p', PieceType::Clear_Row},
-                                         CarryCase{"PlaneColumn", 'p', 'c', PieceType::Clear_Column},
-                                         CarryCase{"ColumnPlane", 'c', 'p', PieceType::Clear_Column},
-                                         CarryCase{"PlaneBomb", 'p', 'b', PieceType::Bomb},
-                                         CarryCase{"BombPlane", 'b', 'p', PieceType::Bomb}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::Combine(testing::Values(CarryCase{"PlaneRow", 'p', 'r', PieceType::Clear_Row},
+                                                          CarryCase{"RowPlane", 'r', 'p', PieceType::Clear_Row},
+                                                          CarryCase{"PlaneColumn", 'p', 'c', PieceType::Clear_Column},
+                                                          CarryCase{"ColumnPlane", 'c', 'p', PieceType::Clear_Column},
+                                                          CarryCase{"PlaneBomb", 'p', 'b', PieceType::Bomb},
+                                                          CarryCase{"BombPlane", 'b', 'p', PieceType::Bomb}),
+                                          testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "OnCarpet" : "");
+                         });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "effects_play.h"
+#include "level/board_effects.h"
 
 namespace {
 
@@ -254,6 +255,37 @@ TEST(LineCarpet, NoCarpetOnceTheCarpetGoalIsComplete) {
     level.grid().StartSequence(level.grid().ClearColumn(2, 0, true));
     ASSERT_TRUE(PlayFor(level, 0.2));
     EXPECT_EQ(level.grid().carpetPieces.size(), carpeted);
+}
+
+TEST(SpecialPiece, ANewSpecialIsLockedForItsFirstSecond) {
+    auto level = TestLevel::FromRows(Plain(5, 5));
+    tav::Ref<MyGamePiece> bomb(effects::ReplaceWithNewPiece(level.grid(), 2, 2, PieceType::Bomb, nullptr));
+    ASSERT_TRUE(PlayFrames(level, 1));
+    ASSERT_TRUE(bomb);
+    EXPECT_TRUE(bomb->locked);
+    const int moves = level.lm().CurrentMoveNumber;
+    ASSERT_TRUE(Swipe(level, 2, 2, 3, 2));
+    EXPECT_EQ(level.PieceAt(2, 2), bomb.get()) << "a locked special cannot be swapped";
+    EXPECT_EQ(level.lm().CurrentMoveNumber, moves);
+    ASSERT_TRUE(PlayFor(level, 1.0));
+    EXPECT_FALSE(bomb->locked);
+}
+
+TEST(SpecialPiece, FiringShowsItsExplosionAtTheCellCentreForAWhile) {
+    auto level = TestLevel::FromRows(Put(Plain(7, 8), 0, 0, 'b'));
+    MySpecialPiece* bomb = fx::SpecialAt(level, 0, 0);
+    bomb->Explosion = tav::Template("Boom", [](tav::GameObject&) {});
+    ASSERT_TRUE(fx::Fire(level, 0, 0));
+    tav::Ref<tav::GameObject> boom(level.board().Find("Boom"));
+    ASSERT_TRUE(boom);
+    // The board stands at the origin: cell (0,0) of a 7 x 8 board is centred at (-3, 3.5).
+    EXPECT_FLOAT_EQ(boom->position().x, -3.0f);
+    EXPECT_FLOAT_EQ(boom->position().y, 3.5f);
+    EXPECT_EQ(level.grid().GetWorldPositionForParticels(6, 7).x, 3.0f);
+    EXPECT_EQ(level.grid().GetWorldPositionForParticels(6, 7).y, -3.5f);
+    EXPECT_EQ(fx::TimesPlayed(level, "special_bomb"), 1);
+    ASSERT_TRUE(PlayFor(level, 2.5));
+    EXPECT_FALSE(boom) << "the explosion stays for good";
 }
 
 }  // namespace
