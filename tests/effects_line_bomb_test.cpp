@@ -271,6 +271,17 @@ TEST(SpecialPiece, ANewSpecialIsLockedForItsFirstSecond) {
     EXPECT_FALSE(bomb->locked);
 }
 
+TEST(SpecialPiece, AFiredPlaneWaitingForItsLaunchStaysLockedPastItsFirstSecond) {
+    auto level = TestLevel::FromRows(Plain(5, 5));
+    tav::Ref<MyGamePiece> plane(effects::ReplaceWithNewPiece(level.grid(), 2, 2, PieceType::PaperPlane, nullptr));
+    ASSERT_TRUE(PlayFor(level, 0.6));
+    ASSERT_TRUE(fx::Fire(level, 2, 2));  // launches half a second later
+    ASSERT_TRUE(PlayFor(level, 0.45));
+    ASSERT_EQ(level.PieceAt(2, 2), plane.get());
+    EXPECT_TRUE(plane->locked) << "a fired plane could be swapped and fire again";
+    EXPECT_TRUE(fx::PlayUntilAllSettled(level));
+}
+
 TEST(SpecialPiece, FiringShowsItsExplosionAtTheCellCentreForAWhile) {
     auto level = TestLevel::FromRows(Put(Plain(7, 8), 0, 0, 'b'));
     MySpecialPiece* bomb = fx::SpecialAt(level, 0, 0);

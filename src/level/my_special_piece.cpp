@@ -28,7 +28,8 @@ void MySpecialPiece::Clear(bool isNessesory) {
 
 tav::Sequence MySpecialPiece::UnlockAfterDelay(float delay) {
     co_await tav::Wait(delay);
-    locked = false;
+    // A special that has fired meanwhile stays locked: it is being consumed.
+    if (!isOperating) locked = false;
 }
 
 void MySpecialPiece::playDestroyAudio() {

@@ -17,12 +17,6 @@ namespace {
 
 constexpr int kCarpetGoal = static_cast<int>(LevelManager::Types::Carpet);
 
-// A piece is of goal type T by its colour value or by one of its family's colours.
-bool IsOfGoalType(const MyGamePiece& piece, int goalType) {
-    return piece.color == goalType ||
-           std::find(piece.myFamilyColors.begin(), piece.myFamilyColors.end(), goalType) != piece.myFamilyColors.end();
-}
-
 bool IsPartnerEffect(PieceType t) {
     return t == PieceType::Clear_Column || t == PieceType::Clear_Row || t == PieceType::Bomb;
 }
@@ -51,8 +45,9 @@ TargetCell ChooseTarget(MyGrid& grid, int x, int y) {
         for (int j = 0; j < grid.yDim; ++j) {
             MyGamePiece* p = effects::PieceAt(grid, i, j);
             if (!p || p->type == PieceType::Empty) continue;
-            const bool wanted = (goal1Open && IsOfGoalType(*p, lm->Goal1Type)) ||
-                                (goal2Open && IsOfGoalType(*p, lm->Goal2Type));
+            // Of a goal's type by its colour value or by one of its family's colours.
+            const bool wanted = (goal1Open && LevelManager::ServesGoal(*p, lm->Goal1Type)) ||
+                                (goal2Open && LevelManager::ServesGoal(*p, lm->Goal2Type));
             if (wanted && IsAvailable(grid, *p)) grid.suitablePieces.emplace_back(p);
         }
     // Cells still to carpet.
