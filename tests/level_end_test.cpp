@@ -2,6 +2,7 @@
 // offer and its prices, buying moves, paying the win, leaving and quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -502,4 +503,19 @@ TEST(LevelEndOnTheBoard, BoughtMovesPlayOnAfterAPressWithNoMovesLeft) {
     EXPECT_EQ(s.lm->CurrentMoveNumber, 5);
     EXPECT_TRUE(s.grid->GamePlayEnable);
     EXPECT_TRUE(s.grid->canEnableGamePlayAfterFill);
+}
+
+TEST(LevelEnd, AMoveTakenWhileTheLastOneSettlesCountsOneLoss) {
+    LevelScene s(Configure(Level().Moves(1)), Store({}));
+    s.grid->boardIsBusy = true;
+    s.lm->DecreaseMoveNumber();
+    s.rt.RunFor(0.7);
+    s.lm->DecreaseMoveNumber();  // e.g. the automatic player's move on a board that gave play back
+    s.grid->boardIsBusy = false;
+    ASSERT_TRUE(RunOutOfMoves(s));
+    s.rt.RunFor(2.0);
+    s.lm->DecreaseMoveNumber();  // and once the window is up
+    s.rt.RunFor(2.0);
+    EXPECT_EQ(s.StoreInt("PlayedTimes"), 1);
+    EXPECT_EQ(std::count(s.canvas->played.begin(), s.canvas->played.end(), LevelManager::kOutOfMove), 1);
 }

@@ -189,6 +189,8 @@ private:
     tav::Animator* CanvasAnimator() const;
     void SetPlay(bool enabled);
     void AutoplayBookkeeping(const std::string& AnimationName);
+
+    tav::SequenceHandle loseDelay_;  // the running LoseAfterDelay
 };
 
 // The panel of the out-of-moves window; its own leave button.

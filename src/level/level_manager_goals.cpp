@@ -22,7 +22,9 @@ void LevelManager::DecreaseMoveNumber() {
         --CurrentMoveNumber;
     } else {
         CurrentMoveNumber = 0;
-        StartSequence(LoseAfterDelay());
+        // One loss, one out-of-moves window: a move taken while the last one is
+        // still settling (the automatic player can) starts no second wait.
+        if (!lose && !loseDelay_.Running()) loseDelay_ = StartSequence(LoseAfterDelay());
     }
     ShowMoves();
     if (CurrentMoveNumber < kWarnBelowMoves && MoveCounter) {

@@ -129,7 +129,9 @@ private:
             {"ExitWindow", &DifficultyLevels::ExitWindow},
             {"CloseButton", &DifficultyLevels::CloseButton},
         };
-        for (const auto& [key, value] : images.items()) {
+        for (const auto& item : images.items()) {
+            const std::string key = item.key();
+            const json& value = item.value();
             const auto* field = std::find_if(std::begin(fields), std::end(fields),
                                              [&](const auto& f) { return key == f.first; });
             if (field == std::end(fields)) {
