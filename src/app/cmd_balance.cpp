@@ -50,14 +50,6 @@ const char* TypeName(LevelType t) {
     }
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 // A line chart of tds and cds over the levels.
 std::string ChartSvg(const std::vector<LevelData>& levels) {
     const int W = 1200, H = 500, left = 60, right = 20, top = 40, bottom = 50;
@@ -103,7 +95,7 @@ int RunBalance(const GlobalOptions&) {
         std::fprintf(stderr, "tavorin balance: the result log is not usable: %s; nothing written.\n", error.c_str());
         return 1;
     }
-    auto tableText = ReadFile(tablePath);
+    auto tableText = ReadTextFile(tablePath);
     if (!tableText) {
         std::fprintf(stderr, "tavorin balance: cannot read the level table %s\n", tablePath.c_str());
         return 1;
@@ -197,17 +189,10 @@ int RunBalance(const GlobalOptions&) {
                      ec.message().c_str());
         return 1;
     }
-    {
-        std::ofstream out(tablePath + ".tmp", std::ios::binary | std::ios::trunc);
-        for (auto& l : lines) out << l;
-        if (!out.flush()) {
-            std::fprintf(stderr, "tavorin balance: cannot write %s.tmp; the table is unchanged.\n", tablePath.c_str());
-            return 1;
-        }
-    }
-    std::filesystem::rename(tablePath + ".tmp", tablePath, ec);
-    if (ec) {
-        std::fprintf(stderr, "tavorin balance: cannot replace %s: %s\n", tablePath.c_str(), ec.message().c_str());
+    std::string newTable;
+    for (auto& l : lines) newTable += l;
+    if (!WriteTextFileAtomically(tablePath, newTable)) {
+        std::fprintf(stderr, "tavorin balance: cannot write %s; the table is unchanged.\n", tablePath.c_str());
         return 1;
     }
     std::printf("balance: %d move limits written to %s (old table kept as %s)\n", changed, tablePath.c_str(),

@@ -1,8 +1,6 @@
 // `tavorin validate-levels [FILE]`: checks a level table (the shipped one by default).
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "app/app.h"
 #include "board/level_validation.h"
@@ -15,14 +13,12 @@ std::string g_tableFile;
 
 int RunValidateLevels(const GlobalOptions&) {
     const std::string path = g_tableFile.empty() ? AssetRoot() + "/levels.csv" : g_tableFile;
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    const auto text = ReadTextFile(path);
+    if (!text) {
         std::fprintf(stderr, "validate-levels: cannot read %s\n", path.c_str());
         return 1;
     }
-    std::stringstream text;
-    text << f.rdbuf();
-    const auto problems = ValidateLevelTable(text.str());
+    const auto problems = ValidateLevelTable(*text);
     for (const auto& p : problems) std::printf("%s: %s\n", path.c_str(), p.Describe().c_str());
     if (problems.empty()) {
         std::printf("validate-levels: %s is sound\n", path.c_str());

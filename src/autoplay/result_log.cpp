@@ -3,8 +3,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "platform/services.h"
@@ -58,34 +56,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
-bool WriteFileAtomically(const std::string& path, const std::string& text) {
-    std::error_code ec;
-    auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f || !(f << text) || !f.flush()) {
-            LogError("Couldn't write " + tmp);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        LogError("Couldn't replace " + path + ": " + ec.message());
-        return false;
-    }
-    return true;
-}
-
 const char* Outcome(bool won) { return won ? "True" : "False"; }
 
 }  // namespace
@@ -111,7 +81,7 @@ bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed,
     const std::string level = std::to_string(levelNumber);
     const std::string pair = std::to_string(movesUsed) + "," + Outcome(win);
     std::vector<std::string> lines;
-    if (auto text = ReadFile(path)) lines = Lines(*text);
+    if (auto text = ReadTextFile(path)) lines = Lines(*text);
     int last = -1;
     for (size_t i = 0; i < lines.size(); ++i)
         if (Split(lines[i], ',')[0] == level) last = static_cast<int>(i);
@@ -121,7 +91,7 @@ bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed,
         lines.push_back(level + "," + pair);
     std::string out;
     for (auto& l : lines) out += l + "\n";
-    return WriteFileAtomically(path, out);
+    return WriteTextFileAtomically(path, out);
 }
 
 std::optional<AutoplayHistory> ParseAutoplayHistory(const std::string& text, std::string* error) {
@@ -153,7 +123,7 @@ std::optional<AutoplayHistory> ParseAutoplayHistory(const std::string& text, std
 }
 
 std::optional<AutoplayHistory> LoadAutoplayHistory(const std::string& path, std::string* error) {
-    auto text = ReadFile(path);
+    auto text = ReadTextFile(path);
     if (!text) {
         if (error) *error = "cannot read " + path;
         return std::nullopt;
@@ -179,7 +149,7 @@ std::string FormatAutoplayHistory(const AutoplayHistory& data) {
 }
 
 bool UpdatAutoplayHistory(const std::string& path, const AutoplayHistory& data) {
-    return WriteFileAtomically(path, FormatAutoplayHistory(data));
+    return WriteTextFileAtomically(path, FormatAutoplayHistory(data));
 }
 
 }  // namespace tav

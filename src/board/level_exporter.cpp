@@ -23,13 +23,10 @@ std::string ShortestDecimal(float value) {
 }
 
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string all = text.str();
+    const auto all = tav::ReadTextFile(path);
+    if (!all) return false;
     lines.clear();
-    for (std::string_view line : SplitLines(all)) lines.emplace_back(line);
+    for (std::string_view line : SplitLines(*all)) lines.emplace_back(line);
     // A final line break ends the last line; it does not start an empty one.
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
     return true;
@@ -38,21 +35,9 @@ bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
 // Writes the whole file through a temporary beside it, so an interrupted write
 // never leaves half a file.
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (const std::string& line : lines) out << line << '\n';
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    return tav::WriteTextFileAtomically(path, text);
 }
 
 bool EndsWithLineBreak(const std::string& path) {

@@ -46,6 +46,35 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 
 }  // namespace
 
+// ---- Files -----------------------------------------------------------------
+
+std::optional<std::string> ReadTextFile(const std::string& path) { return ReadWholeFile(path); }
+
+bool WriteTextFileAtomically(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    const fs::path file(path);
+    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
+    fs::path temporary = file;
+    temporary += ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            LogError("Couldn't write " + temporary.string());
+            fs::remove(temporary, ec);
+            return false;
+        }
+    }
+    fs::rename(temporary, file, ec);
+    if (ec) {
+        LogError("Couldn't replace " + path + ": " + ec.message());
+        fs::remove(temporary, ec);
+        return false;
+    }
+    return true;
+}
+
 // ---- Assets --------------------------------------------------------------
 
 namespace {
@@ -347,21 +376,8 @@ std::string Trimmed(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
-// Writes the new identifier beside its final name and renames it into place, so a
-// crash never leaves half an identifier behind.
 bool WriteInstallationId(const fs::path& file, const std::string& id) {
-    fs::path temporary = file;
-    temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << id << '\n';
-        out.flush();
-        if (!out) return false;
-    }
-    std::error_code ec;
-    fs::rename(temporary, file, ec);
-    if (ec) fs::remove(temporary, ec);
-    return !ec;
+    return WriteTextFileAtomically(file.string(), id + "\n");
 }
 
 std::string LoadInstallationId(const std::string& dir) {

@@ -20,6 +20,13 @@ std::optional<std::string> ReadTextAsset(const std::string& name);
 void OverrideTextAsset(const std::string& name, std::string text);
 void ClearTextAssetOverrides();
 
+// ---- Files ---------------------------------------------------------------------
+// The whole content of a regular file, or nullopt.
+std::optional<std::string> ReadTextFile(const std::string& path);
+// Writes through a temporary file beside it and renames it into place, so an
+// interrupted write never leaves half a file. False, with a log line, on failure.
+bool WriteTextFileAtomically(const std::string& path, const std::string& text);
+
 // ---- Data directory --------------------------------------------------------
 // XDG data home + "/tavorin" unless set with --data-dir; created on first use.
 const std::string& DataDirectory();
