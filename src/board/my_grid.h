@@ -307,6 +307,8 @@ public:
     void EnableHelp(bool enable) { enableHelp = enable; }
 
     // ---- Boosters -----------------------------------------------------------------------------------
+    // The pre-game boosters chosen in the level-start window; the end of EnableGamePlay.
+    void UsePreGameBoosters();
     void RunBooster(int type);
     void UseInGameBooster(int type);
     void RunInGameBooster(MyGamePiece* piece);

@@ -195,6 +195,10 @@ tav::Template PieceCatalog::MakePieceTemplate(const PieceKindSettings& settings)
         auto& glow = o.CreateChild("Back Light 1").AddComponent<tav::SpriteRenderer>();
         glow.sortingOrder = kPieceOrder - 1;
         glow.visible = false;
+        // Behind a hinted piece: the hint tints it and its animation brings it up.
+        auto& help = o.CreateChild("Background For Help").AddComponent<tav::SpriteRenderer>();
+        help.sprite = tav::Sprite{"effects/help_background"};
+        help.sortingOrder = kPieceOrder - 2;
         p.ClearAnimation = tav::AnimationClip{"Clear", c.clearClipLength, false};
         p.HelpAnimation = tav::AnimationClip{"Help", c.helpClipLength, true};
         p.HelpAnimationRight = tav::AnimationClip{"HelpRight", c.helpClipLength, true};

@@ -13,6 +13,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr size_t kInGameBoosters = 5;
+
 // Collects the fields that were not usable, for one log line each.
 class Reader {
 public:
@@ -52,17 +54,22 @@ public:
             Skip(field, "is not true or false");
     }
 
-    void Prices(const json& obj, std::vector<int>& out) {
-        if (!obj.contains("requiredCoinsList")) return;
-        const json& v = obj["requiredCoinsList"];
-        if (!v.is_array()) return Skip("requiredCoinsList", "is not a list");
-        std::vector<int> prices;
+    // A list of whole numbers from `least` to a billion; with `count` > 0 it must
+    // have exactly that many entries.
+    void WholeNumbers(const json& obj, const char* field, const std::string& what, long long least, size_t count,
+                      std::vector<int>& out) {
+        if (!obj.contains(field)) return;
+        const json& v = obj[field];
+        if (!v.is_array()) return Skip(field, "is not a list");
+        if (count > 0 && v.size() != count)
+            return Skip(field, "has " + std::to_string(v.size()) + " entries, not " + std::to_string(count));
+        std::vector<int> values;
         for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number_integer() || v[i].get<long long>() < 0 || v[i].get<long long>() > 1'000'000'000)
-                return Skip("requiredCoinsList[" + std::to_string(i) + "]", "is not a price in coins");
-            prices.push_back(v[i].get<int>());
+            if (!v[i].is_number_integer() || v[i].get<long long>() < least || v[i].get<long long>() > 1'000'000'000)
+                return Skip(std::string(field) + "[" + std::to_string(i) + "]", "is not " + what);
+            values.push_back(v[i].get<int>());
         }
-        out = std::move(prices);
+        out = std::move(values);
     }
 
     void Difficulties(const json& obj, std::vector<DifficultyLevels>& out) {
@@ -170,7 +177,9 @@ bool ParseMatch3Content(const std::string& jsonText, Match3Content& out, const s
             r.Skip("scoreMultipliers", "is not a group");
         }
     }
-    r.Prices(doc, out.requiredCoinsList);
+    r.WholeNumbers(doc, "requiredCoinsList", "a price in coins", 0, 0, out.requiredCoinsList);
+    r.WholeNumbers(doc, "boosterPrices", "a price in coins", 0, kInGameBoosters, out.boosterPrices);
+    r.WholeNumbers(doc, "boostersOpeningLevel", "a level number", 1, kInGameBoosters, out.boostersOpeningLevel);
     r.Flag(doc, "extraMovesFromPurchases", out.extraMovesFromPurchases);
     r.Difficulties(doc, out.difficultyLevels);
     return r.ok();

@@ -1,7 +1,8 @@
 #pragma once
 // The level scene's values that are content rather than code, read from
 // assets/data/match3.json: the idle time before a hint, the difficulty themes
-// and rewards, the prices of extra moves and the reward factors.
+// and rewards, the prices of extra moves and the reward factors, and the
+// in-game boosters' prices and opening levels.
 
 #include <string>
 #include <vector>
@@ -17,6 +18,11 @@ struct Match3Content {
     bool extraMovesFromPurchases = false;
     float LevelCompleteScoreMultiplier = 1.0f;
     float movesLeftScoreMultiplier = 1.0f;
+    // One entry per in-game booster (hammer, broom, kettle bell, fan, glove): the
+    // coins that buy three of it, and the first level whose bar offers it. Empty
+    // when the file gives none.
+    std::vector<int> boosterPrices;
+    std::vector<int> boostersOpeningLevel;
 };
 
 // Reads the content from JSON text. A value of the wrong kind is reported in one

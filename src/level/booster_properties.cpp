@@ -1,0 +1,86 @@
+// The buy window of the in-game boosters.
+
+#include "level/booster_properties.h"
+
+#include "platform/runtime.h"
+#include "platform/services.h"
+#include "progress/player_keys.h"
+
+namespace {
+
+template <class T>
+const T* Entry(const std::vector<T>& list, int index) {
+    return index >= 0 && static_cast<size_t>(index) < list.size() ? &list[static_cast<size_t>(index)] : nullptr;
+}
+
+}  // namespace
+
+void BoosterProperties::OnEnable() {
+    if (OutOfCoin) OutOfCoin->SetActive(false);
+}
+
+int BoosterProperties::Price() const {
+    const int* price = Entry(boosterPrices, type);
+    return price ? *price : -1;
+}
+
+bool BoosterProperties::ShowFor(int index) {
+    if (!Entry(boosterPrices, index)) {
+        tav::LogWarning("BoosterProperties: no price for booster " + std::to_string(index + 1) +
+                        "; the buy window stays closed");
+        return false;
+    }
+    type = index;
+    if (const tav::Sprite* icon = Entry(boosterIcons, index); icon && boosterIcon) boosterIcon->sprite = *icon;
+    if (const tav::Sprite* name = Entry(boosterTexts, index); name && boosterText) boosterText->sprite = *name;
+    if (boosterPrice) boosterPrice->SetText(std::to_string(Price()));
+    if (coinsNumber) coinsNumber->SetText(std::to_string(tav::GetInt(runtime().store(), tav::keys::Coins)));
+    gameObject().SetActive(true);
+    return true;
+}
+
+void BoosterProperties::BuyBooster() {
+    tav::PlayerStore& store = runtime().store();
+    const int coins = tav::GetInt(store, tav::keys::Coins);
+    tav::LogInfo("Coins = " + std::to_string(coins));
+    const int price = Price();
+    if (price < 0) {
+        tav::LogWarning("BoosterProperties: no price for booster " + std::to_string(type + 1) + "; nothing sold");
+        return;
+    }
+    if (coins < price) {
+        if (OutOfCoin) OutOfCoin->SetActive(true);
+    } else {
+        const int left = tav::AddInt(store, tav::keys::Coins, -price);
+        if (coinsNumber) coinsNumber->SetText(std::to_string(left));
+        tav::SetInt(store, tav::keys::InGameBoosterCount(type + 1), kBoostersPerPurchase);
+        tav::LogInfo("buy " + std::to_string(type + 1));
+        if (const tav::Ref<tav::Text>* label = Entry(boosterCounts, type); label && *label)
+            (*label)->SetText(std::to_string(kBoostersPerPurchase));
+        CloseWindow();
+    }
+    // The panel goes 4 s after the latest press.
+    StopSequence(hideOutOfCoin_);
+    hideOutOfCoin_ = StartSequence(HideOutOfCoinLater());
+}
+
+tav::Sequence BoosterProperties::HideOutOfCoinLater() {
+    co_await tav::Wait(kOutOfCoinSeconds);
+    if (OutOfCoin) OutOfCoin->SetActive(false);
+}
+
+void BoosterProperties::CloseWindow() {
+    if (tav::GameObject* parent = gameObject().parent())
+        if (auto* animator = parent->GetComponent<tav::Animator>()) animator->Play("CloseBuyBooster");
+    if (panelOut) {
+        auto* audio = GetComponent<tav::AudioSource>();
+        if (!audio) audio = &gameObject().AddComponent<tav::AudioSource>();
+        audio->PlayOneShot(panelOut);
+    }
+    StartSequence(DeactivateLater());
+}
+
+tav::Sequence BoosterProperties::DeactivateLater() {
+    co_await tav::Wait(kCloseSeconds);
+    gameObject().SetActive(false);
+}

@@ -1,0 +1,166 @@
+// Building the boosters' interface of the level scene.
+
+#include "level/booster_ui.h"
+
+#include <array>
+#include <string>
+
+#include "board/my_grid.h"
+#include "platform/presentation.h"
+#include "platform/runtime.h"
+#include "progress/player_keys.h"
+
+namespace {
+
+struct BoosterLook {
+    const char* object;  // name of its button
+    const char* image;   // its icon
+};
+
+// In bar order: hammer, broom, kettle bell, fan, glove.
+constexpr std::array<BoosterLook, BoosterManager::kBoosterCount> kBoosters = {{
+    {"Hammer", "ui/boosters/hammer"},
+    {"Broom", "ui/boosters/broom"},
+    {"KettleBell", "ui/boosters/kettle-bell"},
+    {"Fan", "ui/boosters/fan"},
+    {"Glove", "ui/boosters/glove"},
+}};
+
+// Reference pixels: the bar sits under the board; the first booster is on the
+// right, as the interface reads right to left.
+constexpr float kBarY = -760, kButtonStep = 190, kButtonSize = 160;
+
+tav::GameObject& Child(tav::GameObject& parent, const char* name, tav::Vec3 at = {}) {
+    tav::GameObject& child = parent.CreateChild(name);
+    child.transform.position = at;
+    return child;
+}
+
+tav::Image& AddImage(tav::GameObject& o, const std::string& sprite, tav::Vec2 size, tav::Color tint = {}) {
+    auto& image = o.AddComponent<tav::Image>();
+    image.sprite = tav::Sprite{sprite};
+    image.size = size;
+    image.color = tint;
+    return image;
+}
+
+tav::Text& AddText(tav::GameObject& o, std::string text, float fontSize, tav::Vec2 size) {
+    auto& label = o.AddComponent<tav::Text>();
+    label.SetText(std::move(text));
+    label.fontSize = fontSize;
+    label.size = size;
+    return label;
+}
+
+tav::Button& AddButton(tav::GameObject& o, std::function<void()> onClick) {
+    auto& button = o.AddComponent<tav::Button>();
+    button.AddListener(std::move(onClick));
+    return button;
+}
+
+BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const tav::Match3Content& content,
+                         std::vector<tav::Ref<tav::Text>>& labels) {
+    tav::GameObject& barObject = Child(canvas, "Booster Bar", {0, kBarY, 0});
+    auto& bar = barObject.AddComponent<BoosterManager>();
+    bar.boostersOpeningLevel = content.boostersOpeningLevel;
+    tav::Ref<MyGrid> board(grid);
+    for (size_t i = 0; i < kBoosters.size(); ++i) {
+        const float x = 2 * kButtonStep - kButtonStep * static_cast<float>(i);
+        tav::GameObject& button = Child(barObject, kBoosters[i].object, {x, 0, 0});
+        AddImage(button, kBoosters[i].image, {kButtonSize, kButtonSize});
+        const int type = static_cast<int>(i) + 1;
+        AddButton(button, [board, type] {
+            if (board) board->UseInGameBooster(type);
+        });
+        tav::GameObject& badge = Child(button, "Badge", {kButtonSize / 2 - 30, -kButtonSize / 2 + 30, 0});
+        AddImage(badge, "ui/boosters/count-badge", {64, 64});
+        tav::GameObject& count = Child(badge, "Count");
+        labels.emplace_back(AddText(count, "+", 40, {64, 64}));
+        bar.boosters.emplace_back(button);
+    }
+    return bar;
+}
+
+tav::GameObject& BuildBlackPage(tav::GameObject& canvas, MyGrid& grid) {
+    // Only an image: taps go through it to the pieces the armed booster is for.
+    tav::GameObject& page = Child(canvas, "Black Page For Boosters");
+    AddImage(page, "ui/black-page", {1080, 1920}, tav::Color{0, 0, 0, 0.55f});
+    tav::GameObject& armed = Child(page, "Booster", {0, kBarY + 220, 0});
+    AddImage(armed, kBoosters[0].image, {200, 200});
+    tav::GameObject& cancel = Child(page, "Cancel", {420, kBarY + 220, 0});
+    AddImage(cancel, "ui/close-button", {110, 110});
+    tav::Ref<MyGrid> board(grid);
+    AddButton(cancel, [board] {
+        if (board) board->DeactiveInGameBooster();
+    });
+    page.SetActive(false);
+    return page;
+}
+
+BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Content& content,
+                                  std::vector<tav::Ref<tav::Text>> counts) {
+    tav::GameObject& holder = Child(canvas, "Buy Booster");
+    holder.AddComponent<tav::Animator>().AddState(tav::AnimationClip{"CloseBuyBooster", 1.2f, false});
+    tav::GameObject& window = Child(holder, "Window");
+    AddImage(window, "ui/buy-booster-window", {860, 900});
+    window.AddComponent<tav::AudioSource>();
+    auto& props = window.AddComponent<BoosterProperties>();
+    for (const BoosterLook& look : kBoosters) {
+        props.boosterIcons.push_back(tav::Sprite{look.image});
+        props.boosterTexts.push_back(tav::Sprite{std::string(look.image) + "-name"});
+    }
+    props.boosterPrices = content.boosterPrices;
+    props.boosterCounts = std::move(counts);
+    props.panelOut = tav::AudioClip{"sfx/panel_out", 0.4f};
+
+    props.boosterIcon = &AddImage(Child(window, "Icon", {0, 180, 0}), kBoosters[0].image, {260, 260});
+    props.boosterText = &AddImage(Child(window, "Name", {0, 360, 0}), kBoosters[0].image + std::string("-name"),
+                                  {520, 110});
+    props.boosterPrice = &AddText(Child(window, "Price", {60, -90, 0}), "", 64, {260, 90});
+    AddImage(Child(window, "Coin", {-110, -90, 0}), "ui/coin", {80, 80});
+    tav::GameObject& buy = Child(window, "Buy", {0, -280, 0});
+    AddImage(buy, "ui/green-button", {360, 130});
+    AddText(Child(buy, "Label"), "خرید", 60, {300, 110});
+    tav::Ref<BoosterProperties> sale(props);
+    AddButton(buy, [sale] {
+        if (sale) sale->BuyBooster();
+    });
+    tav::GameObject& close = Child(window, "Close", {380, 410, 0});
+    AddImage(close, "ui/close-button", {110, 110});
+    AddButton(close, [sale] {
+        if (sale) sale->CloseWindow();
+    });
+    props.coinsNumber = &AddText(Child(window, "Coins", {0, -400, 0}), "", 48, {400, 70});
+
+    tav::GameObject& outOfCoin = Child(window, "Out Of Coin", {0, 0, 0});
+    AddImage(outOfCoin, "ui/message-panel", {700, 260});
+    AddText(Child(outOfCoin, "Text"), "سکه‌هایت کافی نیست", 56, {640, 200});
+    props.OutOfCoin = outOfCoin;
+    outOfCoin.SetActive(false);
+
+    window.SetActive(false);
+    return props;
+}
+
+}  // namespace
+
+BoosterInterface BuildBoosterInterface(tav::GameObject& canvas, MyGrid& grid, const tav::Match3Content& content) {
+    std::vector<tav::Ref<tav::Text>> labels;
+    BoosterManager& bar = BuildBar(canvas, grid, content, labels);
+    tav::GameObject& page = BuildBlackPage(canvas, grid);
+    BoosterProperties& window = BuildBuyWindow(canvas, content, labels);
+    if (window.coinsNumber)
+        window.coinsNumber->SetText(std::to_string(tav::GetInt(canvas.runtime().store(), tav::keys::Coins)));
+
+    auto* animator = canvas.GetComponent<tav::Animator>();
+    if (!animator) animator = &canvas.AddComponent<tav::Animator>();
+    if (!animator->HasState("BuyBooster")) animator->AddState(tav::AnimationClip{"BuyBooster", 0.5f, false});
+
+    grid.boosterManager = bar;
+    grid.BlackPageForBoosters = page;
+    grid.BoostersProperties.clear();
+    for (const BoosterLook& look : kBoosters) grid.BoostersProperties.push_back(tav::Sprite{look.image});
+    grid.buybooster = window.gameObject();
+    grid.canvas = *animator;
+    return {bar, page, window};
+}
