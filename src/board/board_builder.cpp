@@ -235,5 +235,5 @@ tav::Sequence MyGrid::EnableGamePlay() {
         }
     }
     co_await tav::Wait(1);
-    // The pre-game boosters chosen in the level-start window are applied here.
+    UsePreGameBoosters();
 }
