@@ -42,6 +42,16 @@ TEST(Match3Content, ShippedFileIsCompleteAndFair) {
     EXPECT_TRUE(c.extraMovesFromPurchases);
     EXPECT_GT(c.LevelCompleteScoreMultiplier, 0.0f);
     EXPECT_GT(c.movesLeftScoreMultiplier, 0.0f);
+    // One price and one opening level per in-game booster; the bar opens them in order.
+    ASSERT_EQ(c.boosterPrices.size(), 5u);
+    ASSERT_EQ(c.boostersOpeningLevel.size(), 5u);
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_GT(c.boosterPrices[i], 0);
+        EXPECT_GE(c.boostersOpeningLevel[i], 1);
+        if (i > 0) {
+            EXPECT_GE(c.boostersOpeningLevel[i], c.boostersOpeningLevel[i - 1]);
+        }
+    }
 }
 
 TEST(Match3Content, ReadsEveryField) {
@@ -51,6 +61,8 @@ TEST(Match3Content, ReadsEveryField) {
         "scoreMultipliers": {"LevelCompleteScoreMultiplier": 2.5, "movesLeftScoreMultiplier": 10},
         "requiredCoinsList": [100, 200],
         "extraMovesFromPurchases": true,
+        "boosterPrices": [1, 2, 3, 4, 5],
+        "boostersOpeningLevel": [1, 1, 7, 8, 9],
         "difficultyLevels": [{"name": "One Shot", "baseCoins": 7, "baseStars": 3,
                               "images": {"PanelRight": "ui/x/panel-right", "ExitWindow": "ui/exit"},
                               "color": [10, 20, 30]}]
@@ -60,6 +72,8 @@ TEST(Match3Content, ReadsEveryField) {
     EXPECT_FLOAT_EQ(c.movesLeftScoreMultiplier, 10.0f);
     EXPECT_EQ(c.requiredCoinsList, (std::vector<int>{100, 200}));
     EXPECT_TRUE(c.extraMovesFromPurchases);
+    EXPECT_EQ(c.boosterPrices, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(c.boostersOpeningLevel, (std::vector<int>{1, 1, 7, 8, 9}));
     ASSERT_EQ(c.difficultyLevels.size(), 1u);
     const auto& d = c.difficultyLevels[0];
     EXPECT_EQ(d.name, "One Shot");
@@ -90,6 +104,10 @@ TEST(Match3Content, BrokenValuesAreReportedAndSkipped) {
          "difficultyLevels[0].images.Curtain is not a window image"},
         {R"({"difficultyLevels": [{"images": {"AwardWindow": 3}}]})",
          "difficultyLevels[0].images.AwardWindow is not an image name"},
+        {R"({"boosterPrices": [100, 200, 300]})", "boosterPrices has 3 entries, not 5"},
+        {R"({"boosterPrices": [100, 200, 300, 400, -1]})", "boosterPrices[4] is not a price in coins"},
+        {R"({"boostersOpeningLevel": [1, 2, 0, 4, 5]})", "boostersOpeningLevel[2] is not a level number"},
+        {R"({"boostersOpeningLevel": 14})", "boostersOpeningLevel is not a list"},
         {R"([1, 2)", "not a JSON object"},
     };
     for (const auto& c : cases) {

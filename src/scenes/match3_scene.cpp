@@ -8,6 +8,7 @@
 #include "autoplay/autoplay_manager.h"
 #include "board/my_grid.h"
 #include "board/piece_catalog.h"
+#include "level/booster_ui.h"
 #include "level/level_manager.h"
 #include "level/match3_content.h"
 #include "platform/presentation.h"
@@ -223,9 +224,11 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
 
     GameObject& exitWindow = Child(canvasObject, "Exit Window", {}, false);
     session.ExitWindow = AddImage(exitWindow, "", {900, 900});
-    GameObject& buyBooster = Child(canvasObject, "Buy Booster Window", {}, false);
-    session.BuyBoosterWindow = AddImage(buyBooster, "", {900, 900});
-    session.CloseButtonInBuyBoosterWindow = AddImage(Child(buyBooster, "Close", {380, 400}), "", {110, 110});
+    // The in-game booster bar, its dimming page and the buy window, themed by difficulty.
+    const BoosterInterface boosters = BuildBoosterInterface(canvasObject, grid, content);
+    GameObject& buyBooster = boosters.buyWindow->gameObject();
+    session.BuyBoosterWindow = *buyBooster.GetComponent<Image>();
+    session.CloseButtonInBuyBoosterWindow = *buyBooster.Find("Close")->GetComponent<Image>();
 
     // The presentations show and hide their windows.
     Ref<GameObject> awardRef = award, outOfMoveRef = outOfMove, blackRef = blackPage, exitRef = exitWindow;

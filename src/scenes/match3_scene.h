@@ -19,6 +19,8 @@
 //     "Out Of Move"                OutOfMove: "Goal 1", "Goal 2", "Price", "Moves", "Buy",
 //                                  "Leave", "Close", "Additional Move By Adv", "Out Of Coin"
 //     "Exit Window"                the exit window
+//     "Booster Bar", "Black Page For Boosters", "Buy Booster"
+//                                  the in-game boosters (level/booster_ui.h)
 //   "Settings"                     Settings
 //     "Curtain"                    Animator with its sound, closes before the main page
 
