@@ -26,9 +26,12 @@ constexpr std::array<BoosterLook, BoosterManager::kBoosterCount> kBoosters = {{
     {"Glove", "ui/boosters/glove"},
 }};
 
-// Reference pixels: the bar sits under the board; the first booster is on the
-// right, as the interface reads right to left.
-constexpr float kBarY = -760, kButtonStep = 190, kButtonSize = 160;
+// Reference pixels: the bar sits under the board (a 9-row board reaches down to
+// -540), above the quick buttons; the first booster is on the right, as the
+// interface reads right to left. The armed booster shows between the board and
+// the top bar.
+constexpr float kBarY = -700, kButtonStep = 190, kButtonSize = 150;
+constexpr float kArmedY = 620;
 
 tav::GameObject& Child(tav::GameObject& parent, const char* name, tav::Vec3 at = {}) {
     tav::GameObject& child = parent.CreateChild(name);
@@ -85,9 +88,9 @@ tav::GameObject& BuildBlackPage(tav::GameObject& canvas, MyGrid& grid) {
     // Only an image: taps go through it to the pieces the armed booster is for.
     tav::GameObject& page = Child(canvas, "Black Page For Boosters");
     AddImage(page, "ui/black-page", {1080, 1920}, tav::Color{0, 0, 0, 0.55f});
-    tav::GameObject& armed = Child(page, "Booster", {0, kBarY + 220, 0});
-    AddImage(armed, kBoosters[0].image, {200, 200});
-    tav::GameObject& cancel = Child(page, "Cancel", {420, kBarY + 220, 0});
+    tav::GameObject& armed = Child(page, "Booster", {0, kArmedY, 0});
+    AddImage(armed, kBoosters[0].image, {140, 140});
+    tav::GameObject& cancel = Child(page, "Cancel", {420, kArmedY, 0});
     AddImage(cancel, "ui/close-button", {110, 110});
     tav::Ref<MyGrid> board(grid);
     AddButton(cancel, [board] {

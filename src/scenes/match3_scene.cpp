@@ -165,6 +165,13 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.SettingsBarClosed = AddImage(Child(quick, "Settings Bar Closed"), "", {140, 140});
     session.SettingsBarOpened = AddImage(Child(quick, "Settings Bar Opened", {}, false), "", {140, 420});
 
+    // The in-game booster bar, its dimming page and the buy window, themed by difficulty;
+    // under the end windows and their dimming page.
+    const BoosterInterface boosters = BuildBoosterInterface(canvasObject, grid, content);
+    GameObject& buyBooster = boosters.buyWindow->gameObject();
+    session.BuyBoosterWindow = *buyBooster.GetComponent<Image>();
+    session.CloseButtonInBuyBoosterWindow = *buyBooster.Find("Close")->GetComponent<Image>();
+
     GameObject& blackPage = Child(canvasObject, "Black Page", {}, false);
     AddImage(blackPage, "", {1080, 1920}).color = Color{0, 0, 0, 0.6f};
     session.BlackPage = blackPage;
@@ -224,11 +231,6 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
 
     GameObject& exitWindow = Child(canvasObject, "Exit Window", {}, false);
     session.ExitWindow = AddImage(exitWindow, "", {900, 900});
-    // The in-game booster bar, its dimming page and the buy window, themed by difficulty.
-    const BoosterInterface boosters = BuildBoosterInterface(canvasObject, grid, content);
-    GameObject& buyBooster = boosters.buyWindow->gameObject();
-    session.BuyBoosterWindow = *buyBooster.GetComponent<Image>();
-    session.CloseButtonInBuyBoosterWindow = *buyBooster.Find("Close")->GetComponent<Image>();
 
     // The presentations show and hide their windows.
     Ref<GameObject> awardRef = award, outOfMoveRef = outOfMove, blackRef = blackPage, exitRef = exitWindow;

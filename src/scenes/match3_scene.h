@@ -13,14 +13,14 @@
 //                                  "Goal 1" / "Goal 2" (Image, "Tick", "Counter"),
 //                                  "Coin", "Coins", "Stars", "Panel Left", "Panel Right"
 //     "Quick Buttons"              "Settings Bar" with the exit button
+//     "Booster Bar", "Black Page For Boosters", "Buy Booster"
+//                                  the in-game boosters (level/booster_ui.h)
 //     "Black Page"                 dims the level under a window
 //     "Award"                      the win window: "Counter1".."Counter3", "Submit",
 //                                  "Big Star 2", "Big Star 3", "Adv Window"
 //     "Out Of Move"                OutOfMove: "Goal 1", "Goal 2", "Price", "Moves", "Buy",
 //                                  "Leave", "Close", "Additional Move By Adv", "Out Of Coin"
 //     "Exit Window"                the exit window
-//     "Booster Bar", "Black Page For Boosters", "Buy Booster"
-//                                  the in-game boosters (level/booster_ui.h)
 //   "Settings"                     Settings
 //     "Curtain"                    Animator with its sound, closes before the main page
 
