@@ -117,6 +117,7 @@ TEST(BuyBooster, EnoughCoinsBuyThreeAndTheWindowCloses) {
     EXPECT_EQ(u.window().type, 3);
     EXPECT_EQ(u.window().boosterIcon->sprite, u.window().boosterIcons[3]);
     EXPECT_EQ(u.window().boosterText->sprite, u.window().boosterTexts[3]);
+    EXPECT_EQ(u.window().boosterName->text, u.window().boosterNames[3]);
 
     tav::LogCapture log;
     u.window().BuyBooster();

@@ -33,6 +33,7 @@ bool BoosterProperties::ShowFor(int index) {
     type = index;
     if (const tav::Sprite* icon = Entry(boosterIcons, index); icon && boosterIcon) boosterIcon->sprite = *icon;
     if (const tav::Sprite* name = Entry(boosterTexts, index); name && boosterText) boosterText->sprite = *name;
+    if (const std::string* name = Entry(boosterNames, index); name && boosterName) boosterName->SetText(*name);
     if (boosterPrice) boosterPrice->SetText(std::to_string(Price()));
     if (coinsNumber) coinsNumber->SetText(std::to_string(tav::GetInt(runtime().store(), tav::keys::Coins)));
     gameObject().SetActive(true);

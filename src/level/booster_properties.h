@@ -25,6 +25,8 @@ public:
     std::vector<tav::Sprite> boosterIcons;  // per booster
     tav::Ref<tav::Image> boosterText;
     std::vector<tav::Sprite> boosterTexts;  // per booster: its name as an image
+    tav::Ref<tav::Text> boosterName;        // the name written, where no image carries it
+    std::vector<std::string> boosterNames;  // per booster
     tav::Ref<tav::Text> boosterPrice;
     std::vector<int> boosterPrices;  // coins per purchase, per booster; scene
     std::vector<tav::Ref<tav::Text>> boosterCounts;  // the bar's five count labels

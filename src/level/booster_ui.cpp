@@ -15,15 +15,16 @@ namespace {
 struct BoosterLook {
     const char* object;  // name of its button
     const char* image;   // its icon
+    const char* name;    // its name, as the buy window writes it
 };
 
 // In bar order: hammer, broom, kettle bell, fan, glove.
 constexpr std::array<BoosterLook, BoosterManager::kBoosterCount> kBoosters = {{
-    {"Hammer", "ui/boosters/hammer"},
-    {"Broom", "ui/boosters/broom"},
-    {"KettleBell", "ui/boosters/kettle-bell"},
-    {"Fan", "ui/boosters/fan"},
-    {"Glove", "ui/boosters/glove"},
+    {"Hammer", "ui/booster_hammer", "چکش"},
+    {"Broom", "ui/booster_broom", "جارو"},
+    {"KettleBell", "ui/booster_kettle_bell", "وزنه"},
+    {"Fan", "ui/booster_fan", "پنکه"},
+    {"Glove", "ui/booster_glove", "دستکش"},
 }};
 
 // Reference pixels: the bar sits under the board (a 9-row board reaches down to
@@ -76,7 +77,7 @@ BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const tav::Match
             if (board) board->UseInGameBooster(type);
         });
         tav::GameObject& badge = Child(button, "Badge", {kButtonSize / 2 - 30, -kButtonSize / 2 + 30, 0});
-        AddImage(badge, "ui/boosters/count-badge", {64, 64});
+        AddImage(badge, "", {64, 64}, tav::Color{0.62f, 0.11f, 0.16f, 1});
         tav::GameObject& count = Child(badge, "Count");
         labels.emplace_back(AddText(count, "+", 40, {64, 64}));
         bar.boosters.emplace_back(button);
@@ -87,11 +88,11 @@ BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const tav::Match
 tav::GameObject& BuildBlackPage(tav::GameObject& canvas, MyGrid& grid) {
     // Only an image: taps go through it to the pieces the armed booster is for.
     tav::GameObject& page = Child(canvas, "Black Page For Boosters");
-    AddImage(page, "ui/black-page", {1080, 1920}, tav::Color{0, 0, 0, 0.55f});
+    AddImage(page, "", {1080, 1920}, tav::Color{0, 0, 0, 0.55f});
     tav::GameObject& armed = Child(page, "Booster", {0, kArmedY, 0});
     AddImage(armed, kBoosters[0].image, {140, 140});
     tav::GameObject& cancel = Child(page, "Cancel", {420, kArmedY, 0});
-    AddImage(cancel, "ui/close-button", {110, 110});
+    AddImage(cancel, "ui/button_red", {110, 110});
     tav::Ref<MyGrid> board(grid);
     AddButton(cancel, [board] {
         if (board) board->DeactiveInGameBooster();
@@ -105,38 +106,41 @@ BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Cont
     tav::GameObject& holder = Child(canvas, "Buy Booster");
     holder.AddComponent<tav::Animator>().AddState(tav::AnimationClip{"CloseBuyBooster", 1.2f, false});
     tav::GameObject& window = Child(holder, "Window");
-    AddImage(window, "ui/buy-booster-window", {860, 900});
+    // A parchment plate; a difficulty theme may give it a picture (BuyBoosterWindow).
+    AddImage(window, "", {860, 900}, tav::Color{0.98f, 0.93f, 0.82f, 1});
     window.AddComponent<tav::AudioSource>();
     auto& props = window.AddComponent<BoosterProperties>();
     for (const BoosterLook& look : kBoosters) {
         props.boosterIcons.push_back(tav::Sprite{look.image});
-        props.boosterTexts.push_back(tav::Sprite{std::string(look.image) + "-name"});
+        props.boosterTexts.push_back(tav::Sprite{});  // the art draws no words: the name is written
+        props.boosterNames.emplace_back(look.name);
     }
     props.boosterPrices = content.boosterPrices;
     props.boosterCounts = std::move(counts);
-    props.panelOut = tav::AudioClip{"sfx/panel_out", 0.4f};
+    props.panelOut = tav::AudioClip{"panel-out", 0.4f};
 
     props.boosterIcon = &AddImage(Child(window, "Icon", {0, 180, 0}), kBoosters[0].image, {260, 260});
-    props.boosterText = &AddImage(Child(window, "Name", {0, 360, 0}), kBoosters[0].image + std::string("-name"),
-                                  {520, 110});
+    tav::GameObject& name = Child(window, "Name", {0, 360, 0});
+    props.boosterText = &AddImage(name, "", {520, 110}, tav::Color{1, 1, 1, 0});
+    props.boosterName = &AddText(Child(name, "Text"), kBoosters[0].name, 72, {520, 110});
     props.boosterPrice = &AddText(Child(window, "Price", {60, -90, 0}), "", 64, {260, 90});
     AddImage(Child(window, "Coin", {-110, -90, 0}), "ui/coin", {80, 80});
     tav::GameObject& buy = Child(window, "Buy", {0, -280, 0});
-    AddImage(buy, "ui/green-button", {360, 130});
+    AddImage(buy, "ui/button_green", {360, 130});
     AddText(Child(buy, "Label"), "خرید", 60, {300, 110});
     tav::Ref<BoosterProperties> sale(props);
     AddButton(buy, [sale] {
         if (sale) sale->BuyBooster();
     });
     tav::GameObject& close = Child(window, "Close", {380, 410, 0});
-    AddImage(close, "ui/close-button", {110, 110});
+    AddImage(close, "ui/button_red", {110, 110});
     AddButton(close, [sale] {
         if (sale) sale->CloseWindow();
     });
     props.coinsNumber = &AddText(Child(window, "Coins", {0, -400, 0}), "", 48, {400, 70});
 
     tav::GameObject& outOfCoin = Child(window, "Out Of Coin", {0, 0, 0});
-    AddImage(outOfCoin, "ui/message-panel", {700, 260});
+    AddImage(outOfCoin, "ui/out_of_coins_panel", {700, 260});
     AddText(Child(outOfCoin, "Text"), "سکه‌هایت کافی نیست", 56, {640, 200});
     props.OutOfCoin = outOfCoin;
     outOfCoin.SetActive(false);
