@@ -35,13 +35,19 @@ auto PriorityKey(const MoveCandidate& c) { return std::make_tuple(c.pairPriority
 
 // ---- The scan ------------------------------------------------------------------
 
-std::vector<MoveCandidate> AutoplayManager::CollectCandidates(std::optional<AutoplayDecision>& immediate) {
+std::vector<MoveCandidate> AutoplayManager::CollectCandidates(std::optional<AutoplayDecision>* immediate) {
     std::vector<MoveCandidate> candidates;
+    RefreshBoardSize();
+    if (!myGrid) return candidates;
+    std::optional<AutoplayDecision> swapNow;
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y)
             for (Vector2Int dir : kDirections) {
-                RateCell(x, y, dir, candidates, immediate);
-                if (immediate) return candidates;
+                RateCell(x, y, dir, candidates, swapNow);
+                if (swapNow) {
+                    if (immediate) *immediate = swapNow;
+                    return candidates;
+                }
             }
     return candidates;
 }
@@ -136,21 +142,22 @@ std::optional<MoveScore> AutoplayManager::RateSpecialPair(const MyGamePiece& a, 
 
 AutoplayDecision AutoplayManager::ChooseMove() {
     AutoplayDecision decision;
-    RefreshBoardSize();
-    if (!myGrid) return decision;
     std::optional<AutoplayDecision> immediate;
-    const std::vector<MoveCandidate> candidates = CollectCandidates(immediate);
+    const std::vector<MoveCandidate> candidates = CollectCandidates(&immediate);
     if (immediate) return *immediate;
-    if (candidates.empty()) return decision;
+    if (const std::optional<size_t> chosen = ChooseAmong(candidates)) {
+        decision.kind = AutoplayDecision::Kind::Candidate;
+        decision.move = candidates[*chosen];
+    }
+    return decision;
+}
 
+std::optional<size_t> AutoplayManager::ChooseAmong(const std::vector<MoveCandidate>& candidates) const {
+    if (candidates.empty()) return std::nullopt;
     std::vector<const MoveCandidate*> all;
     all.reserve(candidates.size());
     for (const MoveCandidate& c : candidates) all.push_back(&c);
-    auto take = [&](const MoveCandidate* c) {
-        decision.kind = AutoplayDecision::Kind::Candidate;
-        decision.move = *c;
-        return decision;
-    };
+    auto index = [&](const MoveCandidate* c) { return static_cast<size_t>(c - candidates.data()); };
 
     // 1. Goal moves.
     std::vector<const MoveCandidate*> goal;
@@ -158,7 +165,7 @@ AutoplayDecision AutoplayManager::ChooseMove() {
         if (c->score.TargetColorValue >= minTargetColorValue) goal.push_back(c);
     if (!goal.empty()) {
         SortHighToLow(goal, FullKey);
-        return take(goal.front());
+        return index(goal.front());
     }
 
     // 2. Big shapes, when nothing around is worth more and no strong combination waits.
@@ -171,18 +178,17 @@ AutoplayDecision AutoplayManager::ChooseMove() {
             if (c->score.PatternValue >= 50) big.push_back(c);
         if (!big.empty()) {
             SortHighToLow(big, PatternKey);
-            return take(big.front());
+            return index(big.front());
         }
     }
 
     // 3. Combination moves, then shapes, then whatever is worth most.
     std::vector<const MoveCandidate*> byPriority = all;
     SortHighToLow(byPriority, PriorityKey);
-    if (byPriority.front()->pairPriority > 5) return take(byPriority.front());
+    if (byPriority.front()->pairPriority > 5) return index(byPriority.front());
     std::vector<const MoveCandidate*> byPattern = all;
     SortHighToLow(byPattern, PatternKey);
-    if (byPattern.front()->score.PatternValue > 9) return take(byPattern.front());
+    if (byPattern.front()->score.PatternValue > 9) return index(byPattern.front());
     SortHighToLow(all, FullKey);
-    return take(all.front());
+    return index(all.front());
 }
-

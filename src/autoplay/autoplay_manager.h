@@ -8,6 +8,7 @@
 // activation a player would trigger.
 
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <utility>
@@ -44,6 +45,8 @@ struct MoveScore {
     bool IsZero() const { return *this == MoveScore{}; }
     bool AnyPositive() const;
 };
+// "(target, around, pattern, special, normal)", for messages.
+std::ostream& operator<<(std::ostream& os, const MoveScore& s);
 
 // One possible move, built afresh for every automatic move.
 struct MoveCandidate {
@@ -96,6 +99,13 @@ public:
     AutoplayDecision ChooseMove();
     void PerformMove(const AutoplayDecision& decision);
 
+    // Every candidate of the current board, in scan order (column by column, each
+    // column from the top, directions in kDirections order). Stops early, with
+    // `immediate` set, at a colour-clearing swap that is made before any rating.
+    std::vector<MoveCandidate> CollectCandidates(std::optional<AutoplayDecision>* immediate = nullptr);
+    // The three-stage choice among candidates: the index of the move to make.
+    std::optional<size_t> ChooseAmong(const std::vector<MoveCandidate>& candidates) const;
+
     // What moving the piece at (initalX, initalY) by `direction` would do, rated
     // as a piece of kind `initalPieceType` (for (0,0): a special set off in place).
     // Reads the board only.
@@ -111,7 +121,6 @@ public:
 
 private:
     void RefreshBoardSize();
-    std::vector<MoveCandidate> CollectCandidates(std::optional<AutoplayDecision>& immediate);
     void RateCell(int x, int y, Vector2Int dir, std::vector<MoveCandidate>& out,
                   std::optional<AutoplayDecision>& immediate);
     std::optional<MoveScore> RateSpecialPair(const MyGamePiece& a, const MyGamePiece& b, int x, int y,

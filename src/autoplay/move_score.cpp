@@ -3,6 +3,7 @@
 // numbers, without changing the board.
 
 #include <algorithm>
+#include <ostream>
 
 #include "autoplay/autoplay_manager.h"
 #include "board/my_game_piece.h"
@@ -20,6 +21,11 @@ MoveScore& MoveScore::operator+=(const MoveScore& o) {
 bool MoveScore::AnyPositive() const {
     return TargetColorValue > 0 || NonTargetAroundPiecesValue > 0 || PatternValue > 0 ||
            NonTargetSpecialPiecesValue > 0 || NonTargetNormalPiecesValue > 0;
+}
+
+std::ostream& operator<<(std::ostream& os, const MoveScore& s) {
+    return os << "(" << s.TargetColorValue << ", " << s.NonTargetAroundPiecesValue << ", " << s.PatternValue << ", "
+              << s.NonTargetSpecialPiecesValue << ", " << s.NonTargetNormalPiecesValue << ")";
 }
 
 int PatternScore(PatternType pattern) {
@@ -89,13 +95,16 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
     switch (initalPieceType) {
         case PieceType::Normal: {
             MyGamePiece* moving = pieces.At(initalX, initalY);
-            const MyGamePiece* other = pieces.At(nx, ny);
+            MyGamePiece* other = pieces.At(nx, ny);
             if (!moving || !other) return score;
             if (other->type != PieceType::Normal && !InSpecialTypes(*grid, other->type)) return score;
             MatchResult match = grid->GetMatch(moving, nx, ny, true, false);
             if (!match.found) return score;
             score.PatternValue = PatternScore(match.pattern);
-            for (const auto& p : match.pieces) AddOnce(affected, p.get());
+            // The match finder names the group's cell at the target by the piece
+            // standing there now; the move puts the moving piece there, so that is
+            // the piece counted (its own cell is still its starting one).
+            for (const auto& p : match.pieces) AddOnce(affected, p.get() == other ? moving : p.get());
             seeds = affected;
             break;
         }

@@ -1,0 +1,305 @@
+// `tavorin autoplay`: plays levels of the level table headless with the
+// automatic player, many times, over several worker processes, and appends
+// every play to the result log the balancer reads.
+//
+//   tavorin autoplay --levels 1-10 --repeats 3 --jobs 4 --seed 7
+//
+// Each worker runs the game's own range run (the level scene reloaded between
+// plays, the same store keys, the same logging) in a runtime of its own. Every
+// play is seeded from the seed, the level and the play's index, so a seed gives
+// the same log however many workers share the run.
+
+#include <CLI/CLI.hpp>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "app/app.h"
+#include "app/autoplay_pool.h"
+#include "app/autoplay_worker.h"
+#include "autoplay/result_log.h"
+#include "board/level_table.h"
+#include "platform/services.h"
+
+namespace tav {
+
+namespace {
+
+struct AutoplayCommand {
+    std::string levels;
+    int repeats = 1;
+    int jobs = 0;
+    unsigned long long seed = 0;
+    float timeScale = 1;
+    int customMoves = 0;
+    std::string table;
+    std::string out;
+    double playLimit = 120;
+    double gameLimit = 3600;
+};
+
+struct WorkerCommand {
+    unsigned long long seed = 0;
+    float timeScale = 1;
+    int customMoves = 0;
+    std::string table;
+    double gameLimit = 3600;
+};
+
+AutoplayCommand g_autoplay;
+WorkerCommand g_worker;
+CLI::App* g_autoplayApp = nullptr;
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    if (!f) return std::nullopt;
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// "A-B" or "A".
+bool ParseLevelRange(const std::string& text, int& from, int& to) {
+    const size_t dash = text.find('-');
+    auto a = ParseTableInt(std::string_view(text).substr(0, dash));
+    auto b = dash == std::string::npos ? a : ParseTableInt(std::string_view(text).substr(dash + 1));
+    if (!a || !b) return false;
+    from = *a;
+    to = *b;
+    return true;
+}
+
+// The levels of from..to that the table can play; the others are reported and skipped.
+std::vector<int> PlayableLevels(const std::string& table, const std::string& tableName, int from, int to) {
+    std::vector<int> levels;
+    for (int level = from; level <= to; ++level) {
+        const auto lines = ReadLevelLines(table, tableName, level);
+        if (!lines) {
+            std::fprintf(stderr, "autoplay: level %d skipped: its line in %s is malformed\n", level,
+                         tableName.c_str());
+        } else if (lines->empty()) {
+            std::fprintf(stderr, "autoplay: level %d skipped: it is not in %s\n", level, tableName.c_str());
+        } else if (lines->back().xDim <= 0 || lines->back().yDim <= 0) {
+            std::fprintf(stderr, "autoplay: level %d skipped: its board in %s has no cells\n", level,
+                         tableName.c_str());
+        } else {
+            levels.push_back(level);
+        }
+    }
+    return levels;
+}
+
+// The plays appended to a result log's text as the game appends them: to the
+// level's last line, or as a new line for a level not in it yet.
+std::string AppendPlays(const std::string& text, const std::vector<PlayResult>& plays) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    std::map<int, size_t> lineOf;  // level -> its last line
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (auto level = ParseTableInt(std::string_view(lines[i]).substr(0, lines[i].find(','))))
+            if (std::to_string(*level) == lines[i].substr(0, lines[i].find(','))) lineOf[*level] = i;
+    for (const PlayResult& p : plays) {
+        const std::string pair = std::to_string(p.moves) + "," + (p.won ? "True" : "False");
+        auto it = lineOf.find(p.play.level);
+        if (it != lineOf.end()) {
+            lines[it->second] += "," + pair;
+        } else {
+            lineOf[p.play.level] = lines.size();
+            lines.push_back(std::to_string(p.play.level) + "," + pair);
+        }
+    }
+    std::string out;
+    for (auto& l : lines) out += l + "\n";
+    return out;
+}
+
+bool WriteAtomically(const std::string& path, const std::string& text) {
+    std::error_code ec;
+    const auto parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f || !(f << text) || !f.flush()) return false;
+    }
+    std::filesystem::rename(tmp, path, ec);
+    return !ec;
+}
+
+std::string Fixed(double v, int decimals) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    return buf;
+}
+
+void PrintLevelTable(const std::vector<PlayResult>& results) {
+    struct Row {
+        int plays = 0, wins = 0;
+        long moves = 0;
+    };
+    std::map<int, Row> rows;
+    for (const PlayResult& r : results) {
+        Row& row = rows[r.play.level];
+        ++row.plays;
+        row.wins += r.won ? 1 : 0;
+        row.moves += r.moves;
+    }
+    std::printf("%5s  %5s  %5s  %8s  %10s\n", "level", "plays", "wins", "win rate", "mean moves");
+    for (const auto& [level, row] : rows)
+        std::printf("%5d  %5d  %5d  %6s %%  %10s\n", level, row.plays, row.wins,
+                    Fixed(100.0 * row.wins / row.plays, 1).c_str(),
+                    Fixed(static_cast<double>(row.moves) / row.plays, 1).c_str());
+}
+
+int RunAutoplay(const GlobalOptions& global) {
+    const AutoplayCommand& c = g_autoplay;
+    int from = 0, to = 0;
+    if (!ParseLevelRange(c.levels, from, to) || from < 1 || to < from) {
+        std::fprintf(stderr, "autoplay: --levels wants a range A-B of level numbers with 1 <= A <= B, not \"%s\"\n",
+                     c.levels.c_str());
+        return 2;
+    }
+    if (c.repeats < 1 || c.jobs < 0 || !(c.timeScale > 0) || !std::isfinite(c.timeScale) || c.customMoves < 0 ||
+        !(c.playLimit > 0) || !(c.gameLimit > 0)) {
+        std::fprintf(stderr, "autoplay: --repeats, --time-scale, --limit and --game-limit must be above 0, "
+                             "--jobs and --custom-moves 0 or more\n");
+        return 2;
+    }
+
+    std::string tableText, tableName = "levels.csv", tablePath;
+    if (!c.table.empty()) {
+        auto text = ReadWholeFile(c.table);
+        if (!text) {
+            std::fprintf(stderr, "autoplay: the level table %s cannot be read\n", c.table.c_str());
+            return 1;
+        }
+        tableText = std::move(*text);
+        tableName = c.table;
+        tablePath = std::filesystem::absolute(c.table).string();
+    } else if (auto text = ReadTextAsset("levels.csv")) {
+        tableText = std::move(*text);
+    } else {
+        std::fprintf(stderr, "autoplay: the shipped level table cannot be read from %s\n", AssetRoot().c_str());
+        return 1;
+    }
+    const std::vector<int> levels = PlayableLevels(tableText, tableName, from, to);
+    if (levels.empty()) {
+        std::fprintf(stderr, "autoplay: no level of %d-%d can be played\n", from, to);
+        return 1;
+    }
+
+    AutoplayPoolOptions pool;
+    pool.levels = levels;
+    pool.repeats = c.repeats;
+    const unsigned cores = std::thread::hardware_concurrency();
+    pool.jobs = c.jobs > 0 ? c.jobs : static_cast<int>(cores ? cores : 1);
+    if (g_autoplayApp->count("--seed"))
+        pool.settings.seed = c.seed;
+    else if (global.seeded)
+        pool.settings.seed = global.seed;
+    else {
+        pool.settings.seed = Random().engine()();
+        std::fprintf(stderr, "autoplay: seed %llu (give --seed to repeat this run)\n",
+                     static_cast<unsigned long long>(pool.settings.seed));
+    }
+    pool.settings.timeScale = c.timeScale;
+    pool.settings.customMoves = c.customMoves;
+    pool.settings.gameLimit = c.gameLimit;
+    pool.table = tablePath;
+    pool.playLimit = c.playLimit;
+    pool.progress = isatty(STDERR_FILENO) != 0;
+
+    const AutoplayPoolOutcome outcome = RunAutoplayPool(pool);
+    if (!outcome.started) return 1;
+
+    const std::string outPath = c.out.empty() ? AutoplayResultPath() : c.out;
+    bool written = true;
+    if (!outcome.results.empty()) {
+        const std::string before = ReadWholeFile(outPath).value_or("");
+        written = WriteAtomically(outPath, AppendPlays(before, outcome.results));
+        if (written)
+            std::printf("autoplay: %zu plays appended to %s\n", outcome.results.size(), outPath.c_str());
+        else
+            std::fprintf(stderr, "autoplay: the result log %s cannot be written\n", outPath.c_str());
+    }
+    if (!outcome.failures.empty())
+        std::printf("autoplay: %zu plays failed (see above); the others are in the log\n", outcome.failures.size());
+
+    PrintLevelTable(outcome.results);
+    size_t won = 0;
+    for (const PlayResult& r : outcome.results) won += r.won ? 1 : 0;
+    const double wall = outcome.wallSeconds;
+    const double times = wall > 0 ? outcome.gameSeconds / wall : 0;
+    std::printf("autoplay: %zu plays, %zu won, %s s game time in %s s wall time (%s\u00d7 real time)\n",
+                outcome.results.size(), won, Fixed(outcome.gameSeconds, 1).c_str(), Fixed(wall, 2).c_str(),
+                Fixed(times, 0).c_str());
+    return (written && outcome.failures.empty()) ? 0 : 1;
+}
+
+int RunWorker(const GlobalOptions&) {
+    const WorkerCommand& c = g_worker;
+    if (!c.table.empty()) {
+        auto text = ReadWholeFile(c.table);
+        if (!text) {
+            LogError("Autoplay worker: the level table " + c.table + " cannot be read");
+            return 1;
+        }
+        OverrideTextAsset("levels.csv", std::move(*text));
+    }
+    // The reports go out on a descriptor of their own; anything else the game
+    // prints lands in the worker's log instead.
+    const int reports = dup(STDOUT_FILENO);
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    std::FILE* out = fdopen(reports, "w");
+    if (!out) return 1;
+    AutoplaySettings s;
+    s.seed = c.seed;
+    s.timeScale = c.timeScale;
+    s.customMoves = c.customMoves;
+    s.gameLimit = c.gameLimit;
+    const int status = RunAutoplayWorker(s, stdin, out);
+    std::fclose(out);
+    return status;
+}
+
+SubcommandRegistration autoplayCommand(
+    "autoplay", "Play levels headless with the automatic player and log every play", [](CLI::App& app) {
+        g_autoplayApp = &app;
+        AutoplayCommand& c = g_autoplay;
+        app.add_option("--levels", c.levels, "Levels to play, A-B")->required();
+        app.add_option("--repeats", c.repeats, "Plays of each level (default 1)");
+        app.add_option("--jobs", c.jobs, "Worker processes (default: the number of cores)");
+        app.add_option("--seed", c.seed, "Seed of the run; the same seed gives the same log");
+        app.add_option("--time-scale", c.timeScale, "Game speed while playing (default 1)");
+        app.add_option("--custom-moves", c.customMoves, "Move limit of every level instead of the table's");
+        app.add_option("--table", c.table, "Level table to play instead of the shipped one");
+        app.add_option("--out", c.out, "Result log to append to (default: AutoplayResult.csv in the data folder)");
+        app.add_option("--limit", c.playLimit, "Wall seconds one play may take before its worker is stopped (120)");
+        app.add_option("--game-limit", c.gameLimit, "Game seconds after which a play is given up (3600)");
+        return SubcommandRun(RunAutoplay);
+    });
+
+SubcommandRegistration workerCommand("autoplay-worker", "", [](CLI::App& app) {
+    app.group("");  // started by `autoplay` only
+    WorkerCommand& c = g_worker;
+    app.add_option("--seed", c.seed);
+    app.add_option("--time-scale", c.timeScale);
+    app.add_option("--custom-moves", c.customMoves);
+    app.add_option("--table", c.table);
+    app.add_option("--game-limit", c.gameLimit);
+    return SubcommandRun(RunWorker);
+});
+
+}  // namespace
+
+}  // namespace tav
