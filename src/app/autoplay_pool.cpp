@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -65,10 +66,10 @@ std::string DescribeExit(int status) {
     if (WIFSIGNALED(status)) {
         const int sig = WTERMSIG(status);
         const char* name = strsignal(sig);
-        return "signal " + std::to_string(sig) + (name ? std::string(" (") + name + ")" : "");
+        return "crashed (signal " + std::to_string(sig) + (name ? std::string(", ") + name : "") + ")";
     }
-    if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
-    return "status " + std::to_string(status);
+    if (WIFEXITED(status)) return "ended early (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+    return "ended early (status " + std::to_string(status) + ")";
 }
 
 // ---- Progress bar ----------------------------------------------------------------------
@@ -203,6 +204,13 @@ bool Pool::Spawn() {
         args.push_back("--table");
         args.push_back(opts_.table);
     }
+    auto fault = [&](const char* option, PlayKey p) {
+        if (p.level < 0) return;
+        args.push_back(option);
+        args.push_back(std::to_string(p.level) + ":" + std::to_string(p.index + 1));
+    };
+    fault("--fail-play", opts_.faults.failAt);
+    fault("--hang-play", opts_.faults.hangAt);
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -306,9 +314,11 @@ void Pool::Read(Worker& w) {
             }
             continue;
         }
-        if (n == 0) {  // its output closed: it has ended
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        {  // its output closed (or broke): it has ended
             Reap(w, true);
-            if (w.unit) Lost(w, "the worker " + DescribeExit(w.status) + " and was replaced");
+            if (w.unit) Lost(w, "its worker " + DescribeExit(w.status) + " and was replaced");
         }
         return;
     }

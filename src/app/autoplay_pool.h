@@ -21,6 +21,7 @@ struct AutoplayPoolOptions {
     double playLimit = 120;    // wall seconds one play may take before its worker is stopped
     std::string workerBinary;  // the program to start as a worker; empty: this program
     bool progress = false;     // draw a progress bar on standard error
+    WorkerFaults faults;       // tests of the tool itself only
 };
 
 struct PlayFailure {

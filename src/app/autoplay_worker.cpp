@@ -3,7 +3,10 @@
 
 #include "app/autoplay_worker.h"
 
+#include <unistd.h>
+
 #include <cinttypes>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -201,11 +204,14 @@ void AutoplayRangeRunner::Run(const PlayUnit& unit) {
 
 // ---- The worker process ------------------------------------------------------------
 
-int RunAutoplayWorker(const AutoplaySettings& settings, std::FILE* in, std::FILE* out) {
+int RunAutoplayWorker(const AutoplaySettings& settings, std::FILE* in, std::FILE* out, const WorkerFaults& faults) {
     AutoplayRangeRunner::Events events;
-    events.begin = [out](PlayKey p, uint64_t seed) {
+    events.begin = [out, faults](PlayKey p, uint64_t seed) {
         std::fprintf(out, "begin %d %d %" PRIu64 "\n", p.level, p.index, seed);
         std::fflush(out);
+        if (p == faults.failAt) std::abort();
+        if (p == faults.hangAt)
+            for (;;) pause();
     };
     events.end = [out](const PlayResult& r) {
         std::fprintf(out, "end %d %d %d %d %.6f\n", r.play.level, r.play.index, r.moves, r.won ? 1 : 0,

@@ -103,6 +103,12 @@ private:
 // The worker process: reads "unit FROM TO FIRST COUNT" lines from `in`, plays
 // each, and writes "begin L I SEED", "end L I MOVES WON GAMESECONDS",
 // "hung L I SEED GAMESECONDS" and "done" lines to `out`. Ends at end of input.
-int RunAutoplayWorker(const AutoplaySettings& settings, std::FILE* in, std::FILE* out);
+// `failAt` and `hangAt` make the worker abort, or stop answering, when that play
+// begins: they let the tool's handling of a crashed or hung worker be tested.
+struct WorkerFaults {
+    PlayKey failAt{-1, -1}, hangAt{-1, -1};
+};
+int RunAutoplayWorker(const AutoplaySettings& settings, std::FILE* in, std::FILE* out,
+                      const WorkerFaults& faults = {});
 
 }  // namespace tav

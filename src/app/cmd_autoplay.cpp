@@ -42,6 +42,7 @@ struct AutoplayCommand {
     std::string out;
     double playLimit = 120;
     double gameLimit = 3600;
+    std::string failPlay, hangPlay;
 };
 
 struct WorkerCommand {
@@ -50,6 +51,7 @@ struct WorkerCommand {
     int customMoves = 0;
     std::string table;
     double gameLimit = 3600;
+    std::string failPlay, hangPlay;
 };
 
 AutoplayCommand g_autoplay;
@@ -72,6 +74,18 @@ bool ParseLevelRange(const std::string& text, int& from, int& to) {
     if (!a || !b) return false;
     from = *a;
     to = *b;
+    return true;
+}
+
+// "L:N", play N (from 1) of level L, as the failure reports name it.
+bool ParsePlay(const std::string& text, PlayKey& play) {
+    if (text.empty()) return true;
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    auto level = ParseTableInt(std::string_view(text).substr(0, colon));
+    auto number = ParseTableInt(std::string_view(text).substr(colon + 1));
+    if (!level || !number || *number < 1) return false;
+    play = {*level, *number - 1};
     return true;
 }
 
@@ -218,6 +232,10 @@ int RunAutoplay(const GlobalOptions& global) {
     pool.table = tablePath;
     pool.playLimit = c.playLimit;
     pool.progress = isatty(STDERR_FILENO) != 0;
+    if (!ParsePlay(c.failPlay, pool.faults.failAt) || !ParsePlay(c.hangPlay, pool.faults.hangAt)) {
+        std::fprintf(stderr, "autoplay: a play is named LEVEL:NUMBER\n");
+        return 2;
+    }
 
     const AutoplayPoolOutcome outcome = RunAutoplayPool(pool);
     if (!outcome.started) return 1;
@@ -267,7 +285,9 @@ int RunWorker(const GlobalOptions&) {
     s.timeScale = c.timeScale;
     s.customMoves = c.customMoves;
     s.gameLimit = c.gameLimit;
-    const int status = RunAutoplayWorker(s, stdin, out);
+    WorkerFaults faults;
+    if (!ParsePlay(c.failPlay, faults.failAt) || !ParsePlay(c.hangPlay, faults.hangAt)) return 2;
+    const int status = RunAutoplayWorker(s, stdin, out, faults);
     std::fclose(out);
     return status;
 }
@@ -286,6 +306,9 @@ SubcommandRegistration autoplayCommand(
         app.add_option("--out", c.out, "Result log to append to (default: AutoplayResult.csv in the data folder)");
         app.add_option("--limit", c.playLimit, "Wall seconds one play may take before its worker is stopped (120)");
         app.add_option("--game-limit", c.gameLimit, "Game seconds after which a play is given up (3600)");
+        // For tests of the tool: a worker crashes, or stops answering, at that play.
+        app.add_option("--fail-play", c.failPlay)->group("");
+        app.add_option("--hang-play", c.hangPlay)->group("");
         return SubcommandRun(RunAutoplay);
     });
 
@@ -297,6 +320,8 @@ SubcommandRegistration workerCommand("autoplay-worker", "", [](CLI::App& app) {
     app.add_option("--custom-moves", c.customMoves);
     app.add_option("--table", c.table);
     app.add_option("--game-limit", c.gameLimit);
+    app.add_option("--fail-play", c.failPlay);
+    app.add_option("--hang-play", c.hangPlay);
     return SubcommandRun(RunWorker);
 });
 
