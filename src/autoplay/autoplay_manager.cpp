@@ -53,6 +53,7 @@ bool AutoplayManager::IsTarget(int colorValue) const {
 
 void AutoplayManager::SaveAutoplayResult(int levelNumber, int movesUsed, bool win) {
     if (!tav::SaveAutoplayResult(tav::AutoplayResultPath(), levelNumber, movesUsed, win))
-        tav::LogError("The play of level " + std::to_string(levelNumber) + " could not be logged");
+        tav::LogWarning("The play of level " + std::to_string(levelNumber) + " could not be written to " +
+                        tav::AutoplayResultPath());
     if (onResultSaved) onResultSaved(levelNumber, movesUsed, win);
 }

@@ -4,6 +4,7 @@
 #include "autoplay/autoplay_manager.h"
 #include "board/my_game_piece.h"
 #include "board/my_grid.h"
+#include "level/level_manager.h"
 #include "platform/services.h"
 
 // ---- The move ----------------------------------------------------------------------
@@ -24,9 +25,19 @@ void AutoplayManager::PerformMove(const AutoplayDecision& decision) {
         grid->SwapPieces(a, b);
         return;
     }
-    if (auto* special = dynamic_cast<MySpecialPiece*>(a)) special->DoOperation(false);
-    if (b != a)
-        if (auto* other = dynamic_cast<MySpecialPiece*>(b)) other->DoOperation(false);
+    // Set off in place the way a player's double tap does it: a special that is
+    // locked or already going off is left alone, and firing one costs a move, so
+    // that the moves the automatic player uses are the moves a player would.
+    bool fired = false;
+    for (MyGamePiece* piece : {a, b}) {
+        if (piece == b && b == a) break;
+        auto* special = dynamic_cast<MySpecialPiece*>(piece);
+        if (!special || special->locked || special->isOperating) continue;
+        grid->PlayerPlayed = true;
+        special->DoOperation(false);
+        fired = true;
+    }
+    if (fired && LM) LM->DecreaseMoveNumber();
 }
 
 void AutoplayManager::Autoplay() { PerformMove(ChooseMove()); }

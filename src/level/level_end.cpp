@@ -3,7 +3,6 @@
 // automatic player's bookkeeping of every finished attempt.
 
 #include "autoplay/autoplay_manager.h"
-#include "autoplay/result_log.h"
 #include "board/my_grid.h"
 #include "level/level_manager.h"
 #include "level/scene_lookup.h"
@@ -64,10 +63,7 @@ void LevelManager::AutoplayBookkeeping(const std::string& AnimationName) {
     SetInt(store, keys::LastPlayedLevel, levelNumber);
     AutoplayManager* player = autoplayManager.get();
     if (!player) return;
-    if (player->logResult &&
-        !SaveAutoplayResult(AutoplayResultPath(), levelNumber, moveNumber - CurrentMoveNumber, won))
-        LogWarning("The play of level " + std::to_string(levelNumber) + " could not be written to " +
-                   AutoplayResultPath());
+    if (player->logResult) player->SaveAutoplayResult(levelNumber, moveNumber - CurrentMoveNumber, won);
     if (!player->autoplayRange) return;
     const int plays = GetInt(store, keys::AutoPlayedTimes);
     if (player->autoPlayRepeats == plays + 1 && levelNumber == player->autoplayTo) {

@@ -1,0 +1,120 @@
+// `tavorin autoplay` end to end: the merged log, the same log for a seed
+// whatever the number of workers, failed workers reported, bad input refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "app/autoplay_worker.h"
+
+namespace {
+
+// Three small levels nobody can win in two moves.
+const char* kTable =
+    "4,30,False,1,100,0,0,6,6,0,0,0,0,5,0,1,2,3,4\n"
+    "5,30,False,1,100,0,0,6,6,0,0,0,0,5,0,1,2,3,4\n"
+    "6,30,False,3,100,0,0,7,6,0,0,0,0,5,0,1,2,3,4\n";
+
+struct Files {
+    std::string dir;
+    Files() {
+        char tmpl[] = "/tmp/tavorin-autoplay-cmd-XXXXXX";
+        dir = mkdtemp(tmpl);
+        Write("levels.csv", kTable);
+    }
+    ~Files() { std::filesystem::remove_all(dir); }
+    void Write(const std::string& name, const std::string& text) const {
+        std::ofstream(dir + "/" + name, std::ios::binary) << text;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream f(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    // Runs the tool on the small table; its output goes to out.txt.
+    int Autoplay(const std::string& args) const {
+        const std::string cmd = std::string(TAVORIN_BINARY) + " --data-dir " + dir + " autoplay --table " + dir +
+                                "/levels.csv --custom-moves 2 " + args + " > " + dir + "/out.txt 2>&1";
+        return WEXITSTATUS(std::system(cmd.c_str()));
+    }
+    std::string LastLine() const {
+        std::string out = Read("out.txt");
+        while (!out.empty() && out.back() == '\n') out.pop_back();
+        return out.substr(out.rfind('\n') + 1);
+    }
+};
+
+size_t Fields(const std::string& line) { return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1; }
+
+}  // namespace
+
+TEST(AutoplayCommand, SameSeedSameLogWhateverTheWorkers) {
+    Files f;
+    ASSERT_EQ(f.Autoplay("--levels 4-6 --repeats 2 --seed 11 --jobs 1 --out " + f.dir + "/one.csv"), 0)
+        << f.Read("out.txt");
+    const std::string one = f.Read("one.csv");
+    EXPECT_TRUE(std::regex_match(f.LastLine(), std::regex("autoplay: 6 plays, 0 won, [0-9]+\\.[0-9] s game time in "
+                                                          "[0-9]+\\.[0-9]{2} s wall time \\([0-9]+\u00d7 real time\\)")))
+        << f.LastLine();
+    EXPECT_NE(f.Read("out.txt").find("    5      2      0     0.0 %         2.0"), std::string::npos)
+        << f.Read("out.txt");
+
+    ASSERT_EQ(f.Autoplay("--levels 4-6 --repeats 2 --seed 11 --jobs 3 --out " + f.dir + "/three.csv"), 0)
+        << f.Read("out.txt");
+    EXPECT_EQ(f.Read("three.csv"), one);
+    std::istringstream lines(one);
+    int level = 4;
+    for (std::string line; std::getline(lines, line); ++level) {
+        EXPECT_EQ(line.substr(0, 2), std::to_string(level) + ",");
+        EXPECT_EQ(Fields(line), 5u) << line;
+    }
+    EXPECT_EQ(level, 7);
+}
+
+TEST(AutoplayCommand, AppendsToTheLogLikeTheGame) {
+    Files f;
+    f.Write("AutoplayResult.csv", "5,9,True\n12,3,False\n");
+    ASSERT_EQ(f.Autoplay("--levels 4-5 --seed 2 --jobs 2"), 0) << f.Read("out.txt");
+    EXPECT_EQ(f.Read("AutoplayResult.csv"), "5,9,True,2,False\n12,3,False\n4,2,False\n");
+}
+
+TEST(AutoplayCommand, CrashedAndHungWorkersAreReportedAndTheRestWritten) {
+    Files f;
+    const int status =
+        f.Autoplay("--levels 4-6 --repeats 2 --seed 11 --jobs 2 --fail-play 5:2 --hang-play 6:1 --limit 2");
+    EXPECT_EQ(status, 1);
+    const std::string out = f.Read("out.txt");
+    EXPECT_NE(out.find("level 5, play 2 (seed " + std::to_string(tav::PlaySeed(11, 5, 1)) + "): its worker crashed"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("level 6, play 1 (seed " + std::to_string(tav::PlaySeed(11, 6, 0)) + "): hung"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(f.Read("AutoplayResult.csv"), "4,2,False,2,False\n5,2,False\n6,2,False\n");
+    EXPECT_NE(f.LastLine().find("autoplay: 4 plays, 0 won"), std::string::npos) << f.LastLine();
+}
+
+TEST(AutoplayCommand, RefusesWhatItCannotPlay) {
+    Files f;
+    struct Case {
+        const char* args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--levels 6-4", 2, "1 <= A <= B"},
+        {"--levels 4-5 --repeats 0", 2, "must be above 0"},
+        {"--levels 9-12", 1, "no level of 9-12 can be played"},
+        {"--levels six", 2, "--levels wants a range"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(f.Autoplay(c.args), c.status) << c.args;
+        EXPECT_NE(f.Read("out.txt").find(c.says), std::string::npos) << c.args << "\n" << f.Read("out.txt");
+    }
+    // A level missing from the table is skipped; the others are played.
+    ASSERT_EQ(f.Autoplay("--levels 5-7 --seed 1 --jobs 1"), 0) << f.Read("out.txt");
+    EXPECT_NE(f.Read("out.txt").find("level 7 skipped: it is not in"), std::string::npos) << f.Read("out.txt");
+    EXPECT_EQ(f.Read("AutoplayResult.csv"), "5,2,False\n6,2,False\n");
+    EXPECT_FALSE(std::filesystem::exists(f.dir + "/AutoplayResult.csv.tmp"));
+}
