@@ -85,7 +85,11 @@ void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCan
 
     std::optional<MoveScore> score;
     if (aNormal && bNormal && !inPlace) {
-        // 2. Two normal pieces: both sides, when either does anything.
+        // 2. Two normal pieces: both sides, when either does anything. A swap that
+        // the board would bounce back (no line or square either way) is no move:
+        // the match finder also knows bent groups of four that a swap does not
+        // accept, and choosing one of those would repeat the refused swap for ever.
+        if (!grid.CanMatch(a, tx, ty) && !grid.CanMatch(b, x, y)) return;
         const MoveScore sa = GetMoveScore(x, y, PieceType::Normal, dir);
         const MoveScore sb = GetMoveScore(tx, ty, PieceType::Normal, -dir);
         if (sa.AnyPositive() || sb.AnyPositive()) score = sa + sb;

@@ -29,14 +29,15 @@ void AutoplayManager::PerformMove(const AutoplayDecision& decision) {
     // locked or already going off is left alone, and firing one costs a move, so
     // that the moves the automatic player uses are the moves a player would.
     bool fired = false;
-    for (MyGamePiece* piece : {a, b}) {
-        if (piece == b && b == a) break;
+    auto fire = [&](MyGamePiece* piece) {
         auto* special = dynamic_cast<MySpecialPiece*>(piece);
-        if (!special || special->locked || special->isOperating) continue;
+        if (!special || special->locked || special->isOperating) return;
         grid->PlayerPlayed = true;
         special->DoOperation(false);
         fired = true;
-    }
+    };
+    fire(a);
+    if (b != a) fire(b);
     if (fired && LM) LM->DecreaseMoveNumber();
 }
 
