@@ -10,10 +10,6 @@
 
 namespace {
 
-bool IsSpecialKind(const MyGrid& grid, PieceType type) {
-    return std::find(grid.SpecialTypes.begin(), grid.SpecialTypes.end(), type) != grid.SpecialTypes.end();
-}
-
 bool IsLineCleaner(PieceType t) { return t == PieceType::Clear_Row || t == PieceType::Clear_Column; }
 
 // Orders candidates high to low by a key, keeping the scan order among equals.
@@ -40,15 +36,16 @@ std::vector<MoveCandidate> AutoplayManager::CollectCandidates(std::optional<Auto
     RefreshBoardSize();
     if (!myGrid) return candidates;
     std::optional<AutoplayDecision> swapNow;
-    for (int x = 0; x < xDim; ++x)
-        for (int y = 0; y < yDim; ++y)
+    pairMemo_.assign(static_cast<size_t>(std::max(0, xDim * yDim * 2)), PairMemo{});
+    TakeBoardView();
+    for (int x = 0; x < xDim && !swapNow; ++x)
+        for (int y = 0; y < yDim && !swapNow; ++y)
             for (Vector2Int dir : kDirections) {
                 RateCell(x, y, dir, candidates, swapNow);
-                if (swapNow) {
-                    if (immediate) *immediate = swapNow;
-                    return candidates;
-                }
+                if (swapNow) break;
             }
+    viewTaken_ = false;
+    if (swapNow && immediate) *immediate = swapNow;
     return candidates;
 }
 
@@ -56,14 +53,14 @@ void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCan
                                std::optional<AutoplayDecision>& immediate) {
     MyGrid& grid = *myGrid;
     const int tx = x + dir.x, ty = y + dir.y;
-    if (grid.IsPieceDeleted(x, y)) return;
-    if (tx < 0 || ty < 0 || tx >= xDim || ty >= yDim || grid.IsPieceDeleted(tx, ty)) return;
+    if (IsDeleted(x, y)) return;
+    if (tx < 0 || ty < 0 || tx >= xDim || ty >= yDim || IsDeleted(tx, ty)) return;
     MyGamePiece* a = MyGrid::Pieces.At(x, y);
     MyGamePiece* b = MyGrid::Pieces.At(tx, ty);
     if (!a || !b) return;
     const bool inPlace = dir == Vector2Int{0, 0};
     const bool aNormal = a->type == PieceType::Normal, bNormal = b->type == PieceType::Normal;
-    const bool aSpecial = IsSpecialKind(grid, a->type), bSpecial = IsSpecialKind(grid, b->type);
+    const bool aSpecial = IsSpecial(a->type), bSpecial = IsSpecial(b->type);
 
     // 1. A colour-clearing piece beside a goal colour (or another one) is swapped at once.
     // A piece is never swapped with itself, so these need a real neighbour.
@@ -84,15 +81,20 @@ void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCan
     }
 
     std::optional<MoveScore> score;
-    if (aNormal && bNormal && !inPlace) {
+    const bool symmetric = !inPlace && ((aNormal && bNormal) || (aNormal && bSpecial) || (aSpecial && bNormal));
+    PairMemo* memo = symmetric ? PairMemoOf(x, y, dir) : nullptr;
+    if (memo && memo->known) {
+        score = memo->score;  // the same pair seen from its other end
+    } else if (aNormal && bNormal && !inPlace) {
         // 2. Two normal pieces: both sides, when either does anything. A swap that
         // the board would bounce back (no line or square either way) is no move:
         // the match finder also knows bent groups of four that a swap does not
         // accept, and choosing one of those would repeat the refused swap for ever.
-        if (!grid.CanMatch(a, tx, ty) && !grid.CanMatch(b, x, y)) return;
-        const MoveScore sa = GetMoveScore(x, y, PieceType::Normal, dir);
-        const MoveScore sb = GetMoveScore(tx, ty, PieceType::Normal, -dir);
-        if (sa.AnyPositive() || sb.AnyPositive()) score = sa + sb;
+        if ((MayMatchAt(*a, tx, ty) || MayMatchAt(*b, x, y)) && (grid.CanMatch(a, tx, ty) || grid.CanMatch(b, x, y))) {
+            const MoveScore sa = GetMoveScore(x, y, PieceType::Normal, dir);
+            const MoveScore sb = GetMoveScore(tx, ty, PieceType::Normal, -dir);
+            if (sa.AnyPositive() || sb.AnyPositive()) score = sa + sb;
+        }
     } else if (!inPlace && ((aNormal && bSpecial) || (aSpecial && bNormal))) {
         // 3. A normal piece and a special one: both sides, whatever they give.
         score = GetMoveScore(x, y, a->type, dir) + GetMoveScore(tx, ty, b->type, -dir);
@@ -103,6 +105,7 @@ void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCan
         // 5. Two special pieces swapped together.
         score = RateSpecialPair(*a, *b, x, y, dir);
     }
+    if (memo && !memo->known) *memo = {true, score};
     if (!score) return;
 
     MoveCandidate c;
@@ -113,6 +116,16 @@ void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCan
     c.pairPriority = PairPriority(a->type, inPlace ? PieceType::Normal : b->type);
     c.largerRow = std::max(a->y, b->y);
     out.push_back(std::move(c));
+}
+
+AutoplayManager::PairMemo* AutoplayManager::PairMemoOf(int x, int y, Vector2Int dir) {
+    // A pair is kept under its left or upper cell, as seen going right or down.
+    int cx = x, cy = y, slot = 0;
+    if (dir.x == -1) cx = x - 1;
+    if (dir.y != 0) slot = 1;
+    if (dir.y == -1) cy = y - 1;
+    const size_t i = (static_cast<size_t>(cx) * static_cast<size_t>(yDim) + static_cast<size_t>(cy)) * 2 + slot;
+    return i < pairMemo_.size() ? &pairMemo_[i] : nullptr;
 }
 
 std::optional<MoveScore> AutoplayManager::RateSpecialPair(const MyGamePiece& a, const MyGamePiece& b, int x, int y,

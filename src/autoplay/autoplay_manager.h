@@ -7,6 +7,7 @@
 // best by the designers' rules and performs it through the same swap or
 // activation a player would trigger.
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <map>
@@ -126,6 +127,27 @@ private:
     std::optional<MoveScore> RateSpecialPair(const MyGamePiece& a, const MyGamePiece& b, int x, int y,
                                              Vector2Int dir) const;
     bool IsTarget(int colorValue) const;
+    // Whether `piece` moved to (tx, ty) has a normal piece of its colour beside it
+    // there: without one no match can form, so the dearer searches are skipped.
+    bool MayMatchAt(const MyGamePiece& piece, int tx, int ty) const;
+    // The score of a swap that is the same from either end (rules 2 and 3), kept
+    // for the scan's second visit of the pair.
+    struct PairMemo {
+        bool known = false;
+        std::optional<MoveScore> score;
+    };
+    PairMemo* PairMemoOf(int x, int y, Vector2Int dir);
+    std::vector<PairMemo> pairMemo_;  // [cell][right, down], for the scan in progress
+    // What the scan reads again and again, taken from the board once per scan:
+    // the deleted cells and the special kinds.
+    bool IsDeleted(int x, int y) const;
+    bool IsSpecial(PieceType type) const;
+    void TakeBoardView();
+    bool viewTaken_ = false;
+    std::vector<unsigned char> deletedCells_;  // [x * yDim + y]
+    uint64_t specialKinds_ = 0;                // bit per PieceType value
+    // Working lists of GetMoveScore, kept to spare allocations on every call.
+    mutable std::vector<MyGamePiece*> affected_, seeds_, unique_, obstacles_;
 };
 
 // The pattern score table: the worth of a match shape.

@@ -58,10 +58,6 @@ bool Contains(const std::vector<int>& list, int value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool InSpecialTypes(const MyGrid& grid, PieceType type) {
-    return std::find(grid.SpecialTypes.begin(), grid.SpecialTypes.end(), type) != grid.SpecialTypes.end();
-}
-
 // A piece serves an open goal through its colour, or through its family for
 // the first two goals (a level has at most two).
 bool BelongsToGoal(const MyGamePiece& piece, const std::vector<int>& targets) {
@@ -75,7 +71,47 @@ void AddOnce(std::vector<MyGamePiece*>& list, MyGamePiece* piece) {
     if (piece && std::find(list.begin(), list.end(), piece) == list.end()) list.push_back(piece);
 }
 
+uint64_t KindBit(PieceType type) {
+    const auto v = static_cast<int32_t>(type);
+    return (v >= 0 && v < 64) ? uint64_t{1} << v : 0;
+}
+
 }  // namespace
+
+void AutoplayManager::TakeBoardView() {
+    const MyGrid& grid = *myGrid;
+    deletedCells_.assign(static_cast<size_t>(std::max(0, xDim * yDim)), 0);
+    for (int x = 0; x < xDim; ++x)
+        for (int y = 0; y < yDim; ++y)
+            deletedCells_[static_cast<size_t>(x * yDim + y)] = grid.IsPieceDeleted(x, y) ? 1 : 0;
+    specialKinds_ = 0;
+    for (PieceType t : grid.SpecialTypes) specialKinds_ |= KindBit(t);
+    viewTaken_ = true;
+}
+
+bool AutoplayManager::IsDeleted(int x, int y) const {
+    if (viewTaken_ && x >= 0 && y >= 0 && x < xDim && y < yDim)
+        return deletedCells_[static_cast<size_t>(x * yDim + y)] != 0;
+    return myGrid->IsPieceDeleted(x, y);
+}
+
+bool AutoplayManager::IsSpecial(PieceType type) const {
+    if (viewTaken_) return (specialKinds_ & KindBit(type)) != 0;
+    const auto& list = myGrid->SpecialTypes;
+    return std::find(list.begin(), list.end(), type) != list.end();
+}
+
+bool AutoplayManager::MayMatchAt(const MyGamePiece& piece, int tx, int ty) const {
+    for (Vector2Int d : kDirections) {
+        const int nx = tx + d.x, ny = ty + d.y;
+        if ((d.x == 0 && d.y == 0) || (nx == piece.x && ny == piece.y)) continue;
+        if (nx < 0 || ny < 0 || nx >= xDim || ny >= yDim) continue;
+        const MyGamePiece* n = MyGrid::Pieces.At(nx, ny);
+        if (n && n->type == PieceType::Normal && n->color == piece.color && !IsDeleted(nx, ny))
+            return true;
+    }
+    return false;
+}
 
 MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType initalPieceType,
                                         Vector2Int direction) const {
@@ -83,12 +119,15 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
     MyGrid* grid = myGrid.get();
     if (!grid) return score;
     const int nx = initalX + direction.x, ny = initalY + direction.y;
-    if (nx < 0 || ny < 0 || nx >= xDim || ny >= yDim || grid->IsPieceDeleted(nx, ny)) return score;
+    if (nx < 0 || ny < 0 || nx >= xDim || ny >= yDim || IsDeleted(nx, ny)) return score;
 
     const PieceGrid& pieces = MyGrid::Pieces;
-    std::vector<MyGamePiece*> affected, seeds;
+    std::vector<MyGamePiece*>& affected = affected_;
+    std::vector<MyGamePiece*>& seeds = seeds_;
+    affected.clear();
+    seeds.clear();
     auto collect = [&](int x, int y) {
-        if (grid->IsPieceDeleted(x, y)) return;
+        if (IsDeleted(x, y)) return;
         if (MyGamePiece* p = pieces.At(x, y)) affected.push_back(p);
     };
 
@@ -97,7 +136,10 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
             MyGamePiece* moving = pieces.At(initalX, initalY);
             MyGamePiece* other = pieces.At(nx, ny);
             if (!moving || !other) return score;
-            if (other->type != PieceType::Normal && !InSpecialTypes(*grid, other->type)) return score;
+            if (other->type != PieceType::Normal && !IsSpecial(other->type)) return score;
+            if (moving->type == PieceType::Normal && !moving->matched && !other->matched &&
+                !MayMatchAt(*moving, nx, ny))
+                return score;
             MatchResult match = grid->GetMatch(moving, nx, ny, true, false);
             if (!match.found) return score;
             score.PatternValue = PatternScore(match.pattern);
@@ -105,7 +147,7 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
             // standing there now; the move puts the moving piece there, so that is
             // the piece counted (its own cell is still its starting one).
             for (const auto& p : match.pieces) AddOnce(affected, p.get() == other ? moving : p.get());
-            seeds = affected;
+            seeds.assign(affected.begin(), affected.end());
             break;
         }
         case PieceType::Clear_Column:
@@ -140,24 +182,27 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
     }
 
     // The pieces the move removes, each once.
-    std::vector<MyGamePiece*> unique;
+    std::vector<MyGamePiece*>& unique = unique_;
+    unique.clear();
     for (MyGamePiece* p : affected) AddOnce(unique, p);
     for (const MyGamePiece* p : unique) {
         if (BelongsToGoal(*p, grid->targetColors)) {
             score.TargetColorValue += p->type == PieceType::Normal ? 1 : (p->clearByMatch ? 2 : 3);
-        } else if (dynamic_cast<const MySpecialPiece*>(p)) {
+        } else if (p->type != PieceType::Normal && dynamic_cast<const MySpecialPiece*>(p)) {
+            // (a normal piece never carries the special behaviour: no cast needed)
             ++score.NonTargetSpecialPiecesValue;
-        } else if (p->type == PieceType::Normal || InSpecialTypes(*grid, p->type)) {
+        } else if (p->type == PieceType::Normal || IsSpecial(p->type)) {
             ++score.NonTargetNormalPiecesValue;
         }
     }
 
     // Breakable obstacles orthogonally next to the seeds (where each seed stands now).
-    std::vector<MyGamePiece*> obstacles;
+    std::vector<MyGamePiece*>& obstacles = obstacles_;
+    obstacles.clear();
     for (const MyGamePiece* seed : seeds) {
         for (int i = seed->x - 1; i <= seed->x + 1; ++i)
             for (int j = seed->y - 1; j <= seed->y + 1; ++j) {
-                if (i < 0 || j < 0 || i >= xDim || j >= yDim || grid->IsPieceDeleted(i, j)) continue;
+                if (i < 0 || j < 0 || i >= xDim || j >= yDim || IsDeleted(i, j)) continue;
                 MyGamePiece* near = pieces.At(i, j);
                 if (near && near->clearByMatch && MyGrid::IsAdjacent(seed, near)) AddOnce(obstacles, near);
             }
