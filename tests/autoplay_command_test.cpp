@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cstdio>
 
 #include "app/autoplay_worker.h"
 
@@ -45,6 +45,20 @@ struct Files {
     }
 };
 
+// "autoplay: P plays, W won, G s game time in S s wall time (X× real time)",
+// with G to one decimal, S to two and X whole.
+bool IsSummary(const std::string& line, int plays, int won) {
+    int p = 0, w = 0;
+    double g = 0, s = 0, x = 0;
+    if (std::sscanf(line.c_str(), "autoplay: %d plays, %d won, %lf s game time in %lf s wall time (%lf", &p, &w, &g,
+                    &s, &x) != 5)
+        return false;
+    char again[160];
+    std::snprintf(again, sizeof again, "autoplay: %d plays, %d won, %.1f s game time in %.2f s wall time (%.0f\u00d7 real time)",
+                  p, w, g, s, x);
+    return p == plays && w == won && line == again;
+}
+
 size_t Fields(const std::string& line) { return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1; }
 
 }  // namespace
@@ -54,9 +68,7 @@ TEST(AutoplayCommand, SameSeedSameLogWhateverTheWorkers) {
     ASSERT_EQ(f.Autoplay("--levels 4-6 --repeats 2 --seed 11 --jobs 1 --out " + f.dir + "/one.csv"), 0)
         << f.Read("out.txt");
     const std::string one = f.Read("one.csv");
-    EXPECT_TRUE(std::regex_match(f.LastLine(), std::regex("autoplay: 6 plays, 0 won, [0-9]+\\.[0-9] s game time in "
-                                                          "[0-9]+\\.[0-9]{2} s wall time \\([0-9]+\u00d7 real time\\)")))
-        << f.LastLine();
+    EXPECT_TRUE(IsSummary(f.LastLine(), 6, 0)) << f.LastLine();
     EXPECT_NE(f.Read("out.txt").find("    5      2      0     0.0 %         2.0"), std::string::npos)
         << f.Read("out.txt");
 
