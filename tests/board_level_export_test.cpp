@@ -121,7 +121,7 @@ TEST(LevelExport, ShippedLevelsRoundTrip) {
         EXPECT_EQ(e.Load(line, std::stoi(line)), line);
         ++count;
     }
-    EXPECT_EQ(count, 10);
+    EXPECT_EQ(count, 140);
 }
 
 TEST(LevelExport, AppendsThenReplacesInPlace) {

@@ -246,10 +246,10 @@ TEST(LevelTable, ObstacleNamesMapToKinds) {
     EXPECT_EQ(MyGrid::InitializeObstacleMode(""), PieceType::Bubble);
 }
 
-TEST(LevelTable, ShippedTableHasTenSoundLevels) {
+TEST(LevelTable, ShippedTableLoadsEveryLevel) {
     const auto table = tav::ReadTextAsset("levels.csv");
     ASSERT_TRUE(table);
-    for (int level = 1; level <= 10; ++level) {
+    for (int level = 1; level <= 140; ++level) {
         tav::LogCapture log;
         const auto lines = ReadLevelLines(*table, "levels.csv", level);
         ASSERT_TRUE(lines) << "level " << level;

@@ -16,7 +16,12 @@ std::string Problems(std::string_view table) {
 TEST(LevelValidation, SoundTableHasNoProblem) {
     EXPECT_EQ(Problems("1,25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0\n"
                        "2,20,False,10,2,0,0,5,5,1,2,0,0,1,1,Stone,2,2,Stone,0,0,3,0,1,2,0\n"
-                       "3,20,False,27,5,0,0,4,4,0,0,0,0,3,0,1,2,1,0,0\n"),
+                       "3,20,False,27,5,0,0,4,4,0,0,0,0,3,0,1,2,1,0,0\n"
+                       // a line of four, a cross, a square and a line of five fit these shapes
+                       "4,20,False,5,2,0,0,4,1,0,0,0,0,3,0,1,2,0\n"
+                       "5,20,False,6,2,0,0,3,3,4,0,0,0,2,0,0,2,2,2,0,0,3,0,1,2,0\n"
+                       "6,20,False,7,2,0,0,2,2,0,0,0,0,3,0,1,2,0\n"
+                       "7,20,True,8,1,1,9,1,5,0,0,3,0,0,1,0,1,1,0,2,3,0,3,0,1,2,0\n"),
               "");
 }
 
@@ -41,6 +46,16 @@ TEST(LevelValidation, ReportsEachProblemWithLevelAndField) {
         {"1,25,True,1,15,2,0,7,7,0,0,0,0,3,0,1,3,0", "goal 2: amount 0"},
         {"1,25,False,1,15,0,0,7,7,0,0,0", "stops before its colour list"},
         {"01,25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0", "never matches"},
+        // Special-piece goals need room in the shape for the match that makes them.
+        {"1,25,False,5,2,0,0,3,3,0,0,0,0,3,0,1,3,0", "no room for a line of four"},
+        {"1,25,False,8,1,0,0,4,4,0,0,0,0,3,0,1,3,0", "no room for a line of five"},
+        {"1,25,False,7,2,0,0,3,3,4,0,1,0,0,1,2,1,1,2,0,0,3,0,1,3,0", "no room for a 2 x 2 square"},
+        {"1,25,False,6,2,0,0,5,2,0,0,0,0,3,0,1,3,0", "no room for a line of three across"},
+        // Predefined pieces on one cell, or already in a line or a square.
+        {"1,25,False,1,15,0,0,7,7,0,0,2,1,1,0,1,1,2,0,3,0,1,3,0", "(1,1) already holds a predefined piece"},
+        {"1,25,False,1,15,0,0,7,7,0,0,3,1,1,0,2,1,0,3,1,0,0,3,0,1,3,0", "from (1,1) already make a line"},
+        {"1,25,False,1,15,0,0,7,7,0,0,3,4,2,1,4,3,1,4,4,1,0,3,0,1,3,0", "from (4,2) already make a line"},
+        {"1,25,False,1,15,0,0,7,7,0,0,4,1,1,3,2,1,3,1,2,3,2,2,3,0,3,0,1,3,0", "already make a square"},
     };
     for (const auto& c : cases) EXPECT_NE(Problems(std::string(c.line) + "\n").find(c.expected), std::string::npos)
         << c.line << "\n" << Problems(std::string(c.line) + "\n");

@@ -35,6 +35,40 @@ bool Serves(PieceType kind, int goal) {
     return false;
 }
 
+using Cells = std::set<std::pair<int, int>>;
+
+bool Live(const LevelLine& l, const Cells& cut, int x, int y) { return OnBoard(l, x, y) && !cut.count({x, y}); }
+
+// The longest straight run of live cells through (x, y) along (dx, dy).
+int Run(const LevelLine& l, const Cells& cut, int x, int y, int dx, int dy) {
+    if (!Live(l, cut, x, y)) return 0;
+    int n = 1;
+    for (int i = 1; Live(l, cut, x + i * dx, y + i * dy); ++i) ++n;
+    for (int i = 1; Live(l, cut, x - i * dx, y - i * dy); ++i) ++n;
+    return n;
+}
+
+// Is there room in the board's shape for the match that makes a special piece of goal
+// type `goal`: a line of four (a line clearer), of five (colour clearing), a 2 x 2
+// square (a paper plane), or a line of three across and one down that cross (a bomb)?
+bool RoomForSpecial(const LevelLine& l, const Cells& cut, int goal) {
+    for (int x = 0; x < l.xDim; ++x)
+        for (int y = 0; y < l.yDim; ++y) {
+            const int across = Run(l, cut, x, y, 1, 0), down = Run(l, cut, x, y, 0, 1);
+            switch (goal) {
+                case 5: if (std::max(across, down) >= 4) return true; break;
+                case 8: if (std::max(across, down) >= 5) return true; break;
+                case 6: if (across >= 3 && down >= 3) return true; break;
+                default:
+                    if (Live(l, cut, x, y) && Live(l, cut, x + 1, y) && Live(l, cut, x, y + 1) &&
+                        Live(l, cut, x + 1, y + 1))
+                        return true;
+                    break;
+            }
+        }
+    return false;
+}
+
 void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int>>& cut, int which, int type,
                int amount) {
     const std::string field = "goal " + std::to_string(which);
@@ -48,7 +82,13 @@ void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int
         bool inPlay = false;
         for (int col : colours) inPlay |= col == type;
         if (!inPlay) c.Report(field, "colour " + std::to_string(type) + " is not among the colours in play");
-    } else if (type <= kLastObstacleGoal && type >= 9) {
+    } else if (type <= 8) {
+        static const char* const kMatch[] = {"a line of four", "a line of three across and one down that cross",
+                                             "a 2 x 2 square", "a line of five"};
+        if (!RoomForSpecial(l, cut, type))
+            c.Report(field, std::string("the board's shape has no room for ") + kMatch[type - 5] +
+                                ", the match that makes the goal's special piece");
+    } else if (type <= kLastObstacleGoal) {
         int count = 0;
         for (auto& o : l.obstacles)
             if (OnBoard(l, o.x, o.y) && !cut.count({o.x, o.y}) && Serves(o.type, type)) ++count;
@@ -111,13 +151,31 @@ void CheckLine(Checker& c, const LevelLine& l, const std::vector<std::string_vie
         else if (!occupied.insert({o.x, o.y}).second)
             c.Report("obstacle " + std::to_string(i + 1), Cell(o.x, o.y) + " already holds an obstacle");
     }
+    std::map<std::pair<int, int>, int> predefined;  // cell -> colour
     for (size_t i = 0; i < l.normalPieces.size(); ++i) {
         const auto& p = l.normalPieces[i];
         const std::string field = "predefined piece " + std::to_string(i + 1);
         if (!OnBoard(l, p.x, p.y)) c.Report(field, Cell(p.x, p.y) + " is off the board");
         else if (cut.count({p.x, p.y})) c.Report(field, Cell(p.x, p.y) + " is a cut-out cell");
         else if (occupied.count({p.x, p.y})) c.Report(field, Cell(p.x, p.y) + " holds an obstacle");
+        else if (!predefined.emplace(std::pair{p.x, p.y}, p.color).second)
+            c.Report(field, Cell(p.x, p.y) + " already holds a predefined piece");
         if (p.color < 0 || p.color > 4) c.Report(field, "colour " + std::to_string(p.color) + " is not 0 to 4");
+    }
+    // The first fill never recolours predefined pieces, so a line or square they form
+    // would stand on the board at the start.
+    auto colourAt = [&](int x, int y) {
+        auto it = predefined.find({x, y});
+        return it == predefined.end() ? -1 : it->second;
+    };
+    for (auto [cell, colour] : predefined) {
+        auto [x, y] = cell;
+        const bool across = colourAt(x + 1, y) == colour && colourAt(x + 2, y) == colour;
+        const bool down = colourAt(x, y + 1) == colour && colourAt(x, y + 2) == colour;
+        const bool square = colourAt(x + 1, y) == colour && colourAt(x, y + 1) == colour && colourAt(x + 1, y + 1) == colour;
+        if (across || down || square)
+            c.Report("predefined pieces", "the pieces from " + Cell(x, y) + " already make a " +
+                                              (square && !across && !down ? "square" : "line") + " at the start");
     }
     if (l.hasColours) {
         std::set<int> seen;
