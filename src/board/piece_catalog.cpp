@@ -195,9 +195,11 @@ tav::Template PieceCatalog::MakePieceTemplate(const PieceKindSettings& settings)
         auto& glow = o.CreateChild("Back Light 1").AddComponent<tav::SpriteRenderer>();
         glow.sortingOrder = kPieceOrder - 1;
         glow.visible = false;
-        // Behind a hinted piece: the hint tints it and its animation brings it up.
+        // Behind a hinted piece: clear until a hint tints it (faintly: its animation
+        // brings it up). The glow's picture, drawn white to take the tint.
         auto& help = o.CreateChild("Background For Help").AddComponent<tav::SpriteRenderer>();
-        help.sprite = tav::Sprite{"effects/help_background"};
+        help.sprite = tav::Sprite{c.backLight};
+        help.color = tav::Color{1, 1, 1, 0};
         help.sortingOrder = kPieceOrder - 2;
         p.ClearAnimation = tav::AnimationClip{"Clear", c.clearClipLength, false};
         p.HelpAnimation = tav::AnimationClip{"Help", c.helpClipLength, true};

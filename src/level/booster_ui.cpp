@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/my_grid.h"
+#include "level/level_manager.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "progress/player_keys.h"
@@ -33,6 +34,34 @@ constexpr std::array<BoosterLook, BoosterManager::kBoosterCount> kBoosters = {{
 // the top bar.
 constexpr float kBarY = -700, kButtonStep = 190, kButtonSize = 150;
 constexpr float kArmedY = 620;
+
+// Words written on the window's light plates.
+constexpr tav::Color kInk{0.33f, 0.2f, 0.09f, 1};
+
+// While the page is up, the level's background is drawn this much darker.
+constexpr float kShade = 0.45f;
+
+// Darkens a picture while its object is shown and gives it back its colour after.
+class ShadeWhileShown : public tav::Component {
+public:
+    tav::Ref<tav::SpriteRenderer> background;
+
+    void OnEnable() override {
+        tav::SpriteRenderer* b = background.get();
+        if (!b || shaded_) return;
+        saved_ = b->color;
+        b->color = tav::Color{saved_.r * kShade, saved_.g * kShade, saved_.b * kShade, saved_.a};
+        shaded_ = true;
+    }
+    void OnDisable() override {
+        if (tav::SpriteRenderer* b = background.get(); b && shaded_) b->color = saved_;
+        shaded_ = false;
+    }
+
+private:
+    tav::Color saved_;
+    bool shaded_ = false;
+};
 
 tav::GameObject& Child(tav::GameObject& parent, const char* name, tav::Vec3 at = {}) {
     tav::GameObject& child = parent.CreateChild(name);
@@ -86,9 +115,12 @@ BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const tav::Match
 }
 
 tav::GameObject& BuildBlackPage(tav::GameObject& canvas, MyGrid& grid) {
-    // Only an image: taps go through it to the pieces the armed booster is for.
+    // The armed booster is applied to the piece the player taps next, so nothing
+    // of the page may lie over the board: an interface picture there would catch
+    // the tap. The page darkens the level's background instead, so the board
+    // stays bright where the tap is wanted; the booster's image and the cancel
+    // button sit above the board.
     tav::GameObject& page = Child(canvas, "Black Page For Boosters");
-    AddImage(page, "", {1080, 1920}, tav::Color{0, 0, 0, 0.55f});
     tav::GameObject& armed = Child(page, "Booster", {0, kArmedY, 0});
     AddImage(armed, kBoosters[0].image, {140, 140});
     tav::GameObject& cancel = Child(page, "Cancel", {420, kArmedY, 0});
@@ -97,6 +129,8 @@ tav::GameObject& BuildBlackPage(tav::GameObject& canvas, MyGrid& grid) {
     AddButton(cancel, [board] {
         if (board) board->DeactiveInGameBooster();
     });
+    auto& shade = page.AddComponent<ShadeWhileShown>();
+    if (grid.LM) shade.background = grid.LM->backgroundObject;
     page.SetActive(false);
     return page;
 }
@@ -123,7 +157,9 @@ BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Cont
     tav::GameObject& name = Child(window, "Name", {0, 360, 0});
     props.boosterText = &AddImage(name, "", {520, 110}, tav::Color{1, 1, 1, 0});
     props.boosterName = &AddText(Child(name, "Text"), kBoosters[0].name, 72, {520, 110});
+    props.boosterName->color = kInk;
     props.boosterPrice = &AddText(Child(window, "Price", {60, -90, 0}), "", 64, {260, 90});
+    props.boosterPrice->color = kInk;
     AddImage(Child(window, "Coin", {-110, -90, 0}), "ui/coin", {80, 80});
     tav::GameObject& buy = Child(window, "Buy", {0, -280, 0});
     AddImage(buy, "ui/button_green", {360, 130});
@@ -137,11 +173,14 @@ BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Cont
     AddButton(close, [sale] {
         if (sale) sale->CloseWindow();
     });
-    props.coinsNumber = &AddText(Child(window, "Coins", {0, -400, 0}), "", 48, {400, 70});
+    AddImage(Child(window, "Coins Icon", {-90, -400, 0}), "ui/coin", {60, 60});
+    props.coinsNumber = &AddText(Child(window, "Coins", {30, -400, 0}), "", 48, {200, 70});
+    props.coinsNumber->color = kInk;
 
     tav::GameObject& outOfCoin = Child(window, "Out Of Coin", {0, 0, 0});
-    AddImage(outOfCoin, "ui/out_of_coins_panel", {700, 260});
-    AddText(Child(outOfCoin, "Text"), "سکه‌هایت کافی نیست", 56, {640, 200});
+    // The panel's text plate: x 80..520, y 95..210 of its 760 x 320.
+    AddImage(outOfCoin, "ui/out_of_coins_panel", {760, 320});
+    AddText(Child(outOfCoin, "Text", {-80, 8, 0}), "سکه‌هایت کافی نیست", 46, {440, 115}).color = kInk;
     props.OutOfCoin = outOfCoin;
     outOfCoin.SetActive(false);
 

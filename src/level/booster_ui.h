@@ -8,7 +8,8 @@
 //       "Hammer" ... "Glove"      Button, Image; a tap arms that booster
 //         "Badge"                 Image
 //           "Count"               Text: the count, or "+"
-//     "Black Page For Boosters"   Image (inactive until a booster is armed)
+//     "Black Page For Boosters"   inactive until a booster is armed; while shown it
+//                                 darkens the level's background (not the board)
 //       "Booster"                 Image: the armed booster
 //       "Cancel"                  Button: disarms
 //     "Buy Booster"               Animator ("CloseBuyBooster")
