@@ -519,3 +519,40 @@ TEST(LevelEnd, AMoveTakenWhileTheLastOneSettlesCountsOneLoss) {
     EXPECT_EQ(s.StoreInt("PlayedTimes"), 1);
     EXPECT_EQ(std::count(s.canvas->played.begin(), s.canvas->played.end(), LevelManager::kOutOfMove), 1);
 }
+
+TEST(LevelEndOnTheBoard, TheLastMovesCascadeWinsOnceTheBoardIsIdle) {
+    // The only move: R from (2,4) to (3,4) makes B B B in row 4; the row above
+    // falls into it and the cascade R R R in (1..3, 4) reaches the goal.
+    level_test::TableLevel t;
+    t.moves = 1;
+    t.goal1Type = Red;
+    t.goal1Number = 3;
+    t.colours = {0, 2, 3, 4};  // refills bring no red
+    t.rows = {
+        "PYBY",
+        "YPYB",
+        "BYPY",
+        "YRRP",
+        "BBRB",
+    };
+    LevelScene s(t);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable; }, 3.0));
+    s.grid->SwapPieces(s.At(2, 4), s.At(3, 4));
+    ASSERT_EQ(s.lm->CurrentMoveNumber, 0);
+    EXPECT_FALSE(s.lm->AllGoalsComplete()) << "the swap's own match holds no red";
+
+    bool shownWhileBusy = false;
+    Ref<GameObject> award(s.rt.Find("Canvas/Award"));
+    for (int frame = 0; frame < 1800 && !(award && award->activeInHierarchy()); ++frame) {
+        s.rt.Step();
+        if (s.CanvasPlayed(LevelManager::kCompleteLevel) && s.grid->boardIsBusy) shownWhileBusy = true;
+    }
+    EXPECT_TRUE(s.lm->IsGoal1Complete);
+    ASSERT_TRUE(award && award->activeInHierarchy());
+    EXPECT_FALSE(shownWhileBusy) << "the win showed while the cascade was still running";
+    s.rt.RunFor(3.0);
+    EXPECT_FALSE(s.CanvasPlayed(LevelManager::kOutOfMove));
+    EXPECT_FALSE(s.Showing("Canvas/Out Of Move"));
+    EXPECT_FALSE(s.lm->lose);
+    EXPECT_EQ(s.StoreInt("PlayedTimes", 0), 0);
+}

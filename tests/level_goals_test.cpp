@@ -218,3 +218,32 @@ TEST(LevelGoals, AGoalReportedTwiceIsReachedOnce) {
     EXPECT_EQ(Count(sound->played, "goal-complete"), 1u);
     EXPECT_EQ(Count(s.canvas->played, LevelManager::kCompleteLevel), 1u);
 }
+
+TEST(LevelGoals, AnObstacleGoalCountsAStoneWhenItsLastLayerGoes) {
+    // Two stones of two layers and a goal of one: the surplus is one. A row clear
+    // takes a layer from each and changes nothing; the next one breaks both.
+    level_test::TableLevel t;
+    t.goal1Type = Stone;
+    t.goal1Number = 1;
+    t.rows = {
+        "YRPBG",
+        "PSGSR",
+        "GYRPB",
+    };
+    LevelScene s(t);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable; }, 3.0));
+    ASSERT_EQ(s.lm->Goal1Offset, 1);
+    Ref<MyGamePiece> stone(s.At(1, 1));
+    ASSERT_TRUE(stone);
+
+    s.grid->StartSequence(s.grid->ClearRow(0, 1, false));
+    ASSERT_TRUE(s.rt.RunUntil([&] { return !s.grid->boardIsBusy; }, 5.0));
+    ASSERT_TRUE(stone);
+    EXPECT_EQ(stone->currentStep, 0);
+    EXPECT_EQ(s.lm->Goal1Number, 1) << "a stone that only lost a layer counted";
+
+    s.grid->StartSequence(s.grid->ClearRow(0, 1, false));
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.lm->IsGoal1Complete; }, 2.0));
+    EXPECT_FALSE(stone);
+    EXPECT_EQ(s.lm->Goal1Number, 0);
+}
