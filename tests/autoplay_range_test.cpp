@@ -103,3 +103,24 @@ TEST(AutoplayRangeRun, PlaysEachLevelItsNumberOfTimesThenStops) {
         EXPECT_EQ(sandbox.Log(), c.log);
     }
 }
+
+TEST(AutoplayRangeRun, ARangeThatCouldNeverEndStopsAfterOnePlay) {
+    struct Case {
+        int from, to, repeats;
+    };
+    for (const Case& c : {Case{5, 4, 1}, Case{4, 5, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.from << "-" << c.to << " x" << c.repeats);
+        Sandbox sandbox;
+        HeadlessRuntime rt;
+        Plays plays;
+        UseRangeScene(rt, c.from, c.to, c.repeats, plays);
+        LogCapture log;
+        rt.LoadSceneNow("Match3");
+        const uint64_t loads = rt.sceneLoads();
+        ASSERT_TRUE(rt.RunUntil([&] { return !plays.levels.empty(); }, 60.0));
+        rt.RunFor(20);
+        EXPECT_EQ(plays.levels, std::vector<int>{c.from});
+        EXPECT_EQ(rt.sceneLoads(), loads);
+        EXPECT_TRUE(log.Contains("can never end")) << c.from;
+    }
+}

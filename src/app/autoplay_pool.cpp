@@ -88,7 +88,10 @@ public:
         bar.resize(kWidth, '.');
         const double rate = elapsed > 0 ? static_cast<double>(ended) / elapsed : 0;
         std::string left = "--";
-        if (rate > 0) left = FormatDouble(static_cast<double>(total_ - done) / rate, 0) + " s left";
+        if (rate > 0) {
+            const double seconds = static_cast<double>(total_ - done) / rate;
+            left = FormatDouble(seconds, seconds < 10 ? 1 : 0) + " s left";
+        }
         std::fprintf(stderr, "\r[%s] %zu/%zu plays  %s plays/s  %s\033[K", bar.c_str(), done, total_,
                      FormatDouble(rate, 1).c_str(), left.c_str());
         std::fflush(stderr);
@@ -395,8 +398,9 @@ AutoplayPoolOutcome Pool::Run() {
     queue_.assign(units.begin(), units.end());
     bar_.emplace(opts_.progress, total_);
 
-    char tmpl[] = "/tmp/tavorin-autoplay-XXXXXX";
-    const char* base = mkdtemp(tmpl);
+    std::error_code tmpError;
+    std::string tmpl = (std::filesystem::temp_directory_path(tmpError) / "tavorin-autoplay-XXXXXX").string();
+    const char* base = mkdtemp(tmpl.data());
     if (!base) {
         std::fprintf(stderr, "autoplay: cannot make a folder for the workers: %s\n", std::strerror(errno));
         out_.started = false;
@@ -410,8 +414,8 @@ AutoplayPoolOutcome Pool::Run() {
 
     const size_t jobs = static_cast<size_t>(std::max(1, opts_.jobs));
     while (!queue_.empty() || Busy() > 0) {
-        // Enough workers for the work left.
-        while (!queue_.empty() && Live() < jobs && spawnFailures_ < 3) {
+        // Enough workers for the work left, and no more.
+        while (queue_.size() > Live() - Busy() && Live() < jobs && spawnFailures_ < 3) {
             if (!Spawn()) {
                 ++spawnFailures_;
                 break;

@@ -34,6 +34,15 @@ void AutoplayManager::OnEnable() {
     LM = GetComponent<LevelManager>();
     myGrid = GetComponent<MyGrid>();
     RefreshBoardSize();
+    // A range that ends below its start, or plays a level less than once, would
+    // never reach its last play and go on loading levels for ever: this play is
+    // made and logged, and the run stops after it.
+    if (autoplayRange && (autoplayTo < autoplayFrom || autoPlayRepeats < 1)) {
+        tav::LogWarning("Autoplay range " + std::to_string(autoplayFrom) + " to " + std::to_string(autoplayTo) +
+                        " with " + std::to_string(autoPlayRepeats) +
+                        " plays per level can never end; this play is the last");
+        autoplayRange = false;
+    }
 }
 
 void AutoplayManager::RefreshBoardSize() {
