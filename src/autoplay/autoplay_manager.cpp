@@ -34,9 +34,13 @@ void AutoplayManager::OnEnable() {
     LM = GetComponent<LevelManager>();
     myGrid = GetComponent<MyGrid>();
     RefreshBoardSize();
+}
+
+void AutoplayManager::Start() {
     // A range that ends below its start, or plays a level less than once, would
-    // never reach its last play and go on loading levels for ever: this play is
-    // made and logged, and the run stops after it.
+    // never reach its last play and go on loading levels for ever: this play
+    // (the board has chosen its level by now) is made and logged, and the run
+    // stops after it.
     if (autoplayRange && (autoplayTo < autoplayFrom || autoPlayRepeats < 1)) {
         tav::LogWarning("Autoplay range " + std::to_string(autoplayFrom) + " to " + std::to_string(autoplayTo) +
                         " with " + std::to_string(autoPlayRepeats) +

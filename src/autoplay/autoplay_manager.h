@@ -92,6 +92,8 @@ public:
 
     // Takes the level session and the board of the same object and the board's size.
     void OnEnable() override;
+    // Stops a range run that could never end after its current play.
+    void Start() override;
 
     // Chooses and performs one move on the current board. Called by the board's
     // per-frame step when it has been idle for the session's timeBetweenMoves.
