@@ -370,7 +370,7 @@ void Pool::Merge() {
             if (plays && k < plays->size()) {
                 merged.moves = (*plays)[k].movesUsed;
                 merged.won = (*plays)[k].won;
-            } else if (log || !error.empty()) {
+            } else if (log) {
                 bar_->Clear();
                 std::fprintf(stderr, "autoplay: worker %d's result log misses level %d, play %d; taken from its report\n",
                              w->id, r.play.level, r.play.index + 1);
@@ -473,8 +473,9 @@ AutoplayPoolOutcome Pool::Run() {
         }
         const auto deadline = Clock::now() + std::chrono::seconds(10);
         int status = 0;
-        while (waitpid(w->pid, &status, WNOHANG) == 0 && Clock::now() < deadline) usleep(10000);
-        if (Clock::now() >= deadline) {
+        pid_t ended = 0;
+        while ((ended = waitpid(w->pid, &status, WNOHANG)) == 0 && Clock::now() < deadline) usleep(10000);
+        if (ended == 0) {
             kill(w->pid, SIGKILL);
             waitpid(w->pid, &status, 0);
         }
