@@ -350,17 +350,22 @@ TEST(LevelEnd, PendingWinReturnIgnoresALeavePress) {
 }
 
 TEST(LevelEnd, LeavingOrQuittingAOneShotLevelPassesIt) {
+    enum class Way { OutOfMoves, ExitWindow, Quit };
     struct Case {
         const char* name;
         int difficulty;
         bool withList;
-        bool quit;  // else leave after running out of moves
+        Way way;
         int finalLevel;
     };
     const Case cases[] = {
-        {"leave One Shot", 1, true, false, 13}, {"quit One Shot", 1, true, true, 13},
-        {"leave Normal", 0, true, false, 12},   {"quit Hard", 2, true, true, 12},
-        {"quit without a list", 1, false, true, 12},
+        {"leave One Shot", 1, true, Way::OutOfMoves, 13},
+        {"leave One Shot through the exit window", 1, true, Way::ExitWindow, 13},
+        {"quit One Shot", 1, true, Way::Quit, 13},
+        {"leave Normal", 0, true, Way::OutOfMoves, 12},
+        {"leave Hard through the exit window", 2, true, Way::ExitWindow, 12},
+        {"quit Hard", 2, true, Way::Quit, 12},
+        {"quit without a list", 1, false, Way::Quit, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -369,21 +374,32 @@ TEST(LevelEnd, LeavingOrQuittingAOneShotLevelPassesIt) {
         LevelScene s(Configure(l), Store({{"PlayedTimes", 2}, {"CoinConvertTimes", 1}, {"ContinueToNextLevel", 1},
                                           {"LastPlayedLevel", 11}, {"AutoPlayedTimes", 3}}));
         const bool passes = c.finalLevel == 13;
-        if (c.quit) {
-            s.rt.RunFor(1.0);  // quitting in the middle of play
-            s.rt.Quit();
-            EXPECT_EQ(s.StoreInt("ContinueToNextLevel"), 0);
-            EXPECT_EQ(s.StoreInt("LastPlayedLevel"), 0);
-            EXPECT_EQ(s.StoreInt("AutoPlayedTimes"), 0);
-            EXPECT_FALSE(s.rt.store().HasKey("currentLives"));  // quitting costs no life
-        } else {
-            ASSERT_TRUE(RunOutOfMoves(s));
-            s.lm->ShowAdvButtonRandomy();
-            s.lm->ShowAdvButtonRandomy();
-            EXPECT_EQ(s.StoreInt("currentLives"), 4);
+        int playedTimes = 2;
+        switch (c.way) {
+            case Way::Quit:
+                s.rt.RunFor(1.0);  // quitting in the middle of play
+                s.rt.Quit();
+                EXPECT_EQ(s.StoreInt("ContinueToNextLevel"), 0);
+                EXPECT_EQ(s.StoreInt("LastPlayedLevel"), 0);
+                EXPECT_EQ(s.StoreInt("AutoPlayedTimes"), 0);
+                EXPECT_FALSE(s.rt.store().HasKey("currentLives"));  // quitting costs no life
+                break;
+            case Way::OutOfMoves:
+                ASSERT_TRUE(RunOutOfMoves(s));
+                playedTimes = 3;
+                s.lm->ShowAdvButtonRandomy();
+                s.lm->ShowAdvButtonRandomy();
+                EXPECT_EQ(s.StoreInt("currentLives"), 4);
+                break;
+            case Way::ExitWindow:
+                s.rt.RunFor(1.0);
+                s.settings->LoadMainPage();  // the exit window's leave button
+                ASSERT_TRUE(s.rt.RunUntil([&] { return s.rt.sceneName() == "MainPage"; }, 5.0));
+                EXPECT_EQ(s.StoreInt("currentLives"), 4) << "leaving through the exit window costs a life";
+                break;
         }
         EXPECT_EQ(s.StoreInt("FinalLevel"), c.finalLevel);
-        EXPECT_EQ(s.StoreInt("PlayedTimes"), passes ? 0 : (c.quit ? 2 : 3));
+        EXPECT_EQ(s.StoreInt("PlayedTimes"), passes ? 0 : playedTimes);
         EXPECT_EQ(s.StoreInt("CoinConvertTimes"), passes ? 0 : 1);
     }
 }
