@@ -53,11 +53,12 @@ void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCan
                                std::optional<AutoplayDecision>& immediate) {
     MyGrid& grid = *myGrid;
     const int tx = x + dir.x, ty = y + dir.y;
-    if (IsDeleted(x, y)) return;
-    if (tx < 0 || ty < 0 || tx >= xDim || ty >= yDim || IsDeleted(tx, ty)) return;
-    MyGamePiece* a = MyGrid::Pieces.At(x, y);
-    MyGamePiece* b = MyGrid::Pieces.At(tx, ty);
-    if (!a || !b) return;
+    if (tx < 0 || ty < 0 || tx >= xDim || ty >= yDim) return;
+    const CellView* ca = ViewAt(x, y);
+    const CellView* cb = ViewAt(tx, ty);
+    if (!ca || !cb || !ca->piece || !cb->piece) return;  // deleted, or no piece
+    MyGamePiece* a = ca->piece;
+    MyGamePiece* b = cb->piece;
     const bool inPlace = dir == Vector2Int{0, 0};
     const bool aNormal = a->type == PieceType::Normal, bNormal = b->type == PieceType::Normal;
     const bool aSpecial = IsSpecial(a->type), bSpecial = IsSpecial(b->type);
@@ -90,7 +91,8 @@ void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCan
         // the board would bounce back (no line or square either way) is no move:
         // the match finder also knows bent groups of four that a swap does not
         // accept, and choosing one of those would repeat the refused swap for ever.
-        if ((MayMatchAt(*a, tx, ty) || MayMatchAt(*b, x, y)) && (grid.CanMatch(a, tx, ty) || grid.CanMatch(b, x, y))) {
+        const bool aMatches = MayMatchAt(*a, tx, ty) && grid.CanMatch(a, tx, ty);
+        if (aMatches || (MayMatchAt(*b, x, y) && grid.CanMatch(b, x, y))) {
             const MoveScore sa = GetMoveScore(x, y, PieceType::Normal, dir);
             const MoveScore sb = GetMoveScore(tx, ty, PieceType::Normal, -dir);
             if (sa.AnyPositive() || sb.AnyPositive()) score = sa + sb;

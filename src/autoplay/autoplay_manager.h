@@ -146,7 +146,19 @@ private:
     bool IsSpecial(PieceType type) const;
     void TakeBoardView();
     bool viewTaken_ = false;
-    std::vector<unsigned char> deletedCells_;  // [x * yDim + y]
+    // One cell of the board as the scan sees it, kept side by side so that the
+    // scan does not chase every piece through memory.
+    struct CellView {
+        MyGamePiece* piece = nullptr;  // null when deleted or without a piece
+        PieceType type = PieceType::Empty;
+        int color = -1;
+        bool deleted = false;
+    };
+    std::vector<CellView> cells_;  // [x * yDim + y]
+    const CellView* ViewAt(int x, int y) const {
+        return (viewTaken_ && x >= 0 && y >= 0 && x < xDim && y < yDim) ? &cells_[static_cast<size_t>(x * yDim + y)]
+                                                                          : nullptr;
+    }
     uint64_t specialKinds_ = 0;                // bit per PieceType value
     // Working lists of GetMoveScore, kept to spare allocations on every call.
     mutable std::vector<MyGamePiece*> affected_, seeds_, unique_, obstacles_;

@@ -80,18 +80,24 @@ uint64_t KindBit(PieceType type) {
 
 void AutoplayManager::TakeBoardView() {
     const MyGrid& grid = *myGrid;
-    deletedCells_.assign(static_cast<size_t>(std::max(0, xDim * yDim)), 0);
+    cells_.assign(static_cast<size_t>(std::max(0, xDim * yDim)), CellView{});
     for (int x = 0; x < xDim; ++x)
-        for (int y = 0; y < yDim; ++y)
-            deletedCells_[static_cast<size_t>(x * yDim + y)] = grid.IsPieceDeleted(x, y) ? 1 : 0;
+        for (int y = 0; y < yDim; ++y) {
+            CellView& c = cells_[static_cast<size_t>(x * yDim + y)];
+            c.deleted = grid.IsPieceDeleted(x, y);
+            c.piece = c.deleted ? nullptr : MyGrid::Pieces.At(x, y);
+            if (c.piece) {
+                c.type = c.piece->type;
+                c.color = c.piece->color;
+            }
+        }
     specialKinds_ = 0;
     for (PieceType t : grid.SpecialTypes) specialKinds_ |= KindBit(t);
     viewTaken_ = true;
 }
 
 bool AutoplayManager::IsDeleted(int x, int y) const {
-    if (viewTaken_ && x >= 0 && y >= 0 && x < xDim && y < yDim)
-        return deletedCells_[static_cast<size_t>(x * yDim + y)] != 0;
+    if (const CellView* c = ViewAt(x, y)) return c->deleted;
     return myGrid->IsPieceDeleted(x, y);
 }
 
@@ -106,6 +112,10 @@ bool AutoplayManager::MayMatchAt(const MyGamePiece& piece, int tx, int ty) const
         const int nx = tx + d.x, ny = ty + d.y;
         if ((d.x == 0 && d.y == 0) || (nx == piece.x && ny == piece.y)) continue;
         if (nx < 0 || ny < 0 || nx >= xDim || ny >= yDim) continue;
+        if (const CellView* c = ViewAt(nx, ny)) {
+            if (c->piece && c->type == PieceType::Normal && c->color == piece.color) return true;
+            continue;
+        }
         const MyGamePiece* n = MyGrid::Pieces.At(nx, ny);
         if (n && n->type == PieceType::Normal && n->color == piece.color && !IsDeleted(nx, ny))
             return true;
