@@ -52,10 +52,25 @@ constexpr int kBackgroundOrder = -3;
 constexpr int kCarpetOrder = -2;
 constexpr int kPieceOrder = 1;
 constexpr int kFrameOrder = 3;
+// The inner corners repaint the square where two straight bands cross.
+constexpr int kInnerCornerOrder = kFrameOrder + 1;
 
 tav::Template SpriteTemplate(std::string name, std::string sprite, int order) {
     return tav::Template(std::move(name), [sprite = std::move(sprite), order](tav::GameObject& o) {
         auto& r = o.AddComponent<tav::SpriteRenderer>();
+        r.sprite = tav::Sprite{sprite};
+        r.sortingOrder = order;
+    });
+}
+
+// A frame piece: the board places it at a cell, and its picture, a square of one
+// cell centred on the edge or corner it draws, sits on the child "Sprite" moved
+// half a cell to that edge or corner.
+tav::Template FrameTemplate(std::string name, std::string sprite, int order, tav::Vec2 offset) {
+    return tav::Template(std::move(name), [sprite = std::move(sprite), order, offset](tav::GameObject& o) {
+        tav::GameObject& look = o.CreateChild("Sprite");
+        look.transform.position = {offset.x, offset.y, 0};
+        auto& r = look.AddComponent<tav::SpriteRenderer>();
         r.sprite = tav::Sprite{sprite};
         r.sortingOrder = order;
     });
@@ -231,19 +246,27 @@ void PieceCatalog::ConfigureBoard(MyGrid& grid) const {
     };
     grid.BackgroundPiece = SpriteTemplate("Background", sprite("background"), kBackgroundOrder);
     grid.CarpetPiece = SpriteTemplate("Carpet", sprite("carpet"), kCarpetOrder);
-    const std::pair<tav::Template MyGrid::*, const char*> frames[] = {
-        {&MyGrid::borderLeft, "borderLeft"},
-        {&MyGrid::borderRight, "borderRight"},
-        {&MyGrid::borderTop, "borderTop"},
-        {&MyGrid::borderBottom, "borderBottom"},
-        {&MyGrid::borderTopLeft, "borderTopLeft"},
-        {&MyGrid::borderTopRight, "borderTopRight"},
-        {&MyGrid::borderBottomLeft, "borderBottomLeft"},
-        {&MyGrid::borderBottomRight, "borderBottomRight"},
-        {&MyGrid::borderTopLeftOut, "borderTopLeftOut"},
-        {&MyGrid::borderTopRightOut, "borderTopRightOut"},
-        {&MyGrid::borderBottomLeftOut, "borderBottomLeftOut"},
-        {&MyGrid::borderBottomRightOut, "borderBottomRightOut"},
+    // Where each picture sits from the cell it is placed at (world units, y up).
+    constexpr tav::Vec2 kLeftEdge{-0.5f, 0}, kTopEdge{0, 0.5f}, kTopLeftCorner{-0.5f, 0.5f};
+    struct Frame {
+        tav::Template MyGrid::*field;
+        const char* key;
+        tav::Vec2 offset;
+        int order;
     };
-    for (const auto& [field, key] : frames) grid.*field = SpriteTemplate(key, sprite(key), kFrameOrder);
+    const Frame frames[] = {
+        {&MyGrid::borderLeft, "borderLeft", kLeftEdge, kFrameOrder},
+        {&MyGrid::borderRight, "borderRight", kLeftEdge, kFrameOrder},
+        {&MyGrid::borderTop, "borderTop", kTopEdge, kFrameOrder},
+        {&MyGrid::borderBottom, "borderBottom", kTopEdge, kFrameOrder},
+        {&MyGrid::borderTopLeft, "borderTopLeft", kTopLeftCorner, kFrameOrder},
+        {&MyGrid::borderTopRight, "borderTopRight", kTopLeftCorner, kFrameOrder},
+        {&MyGrid::borderBottomLeft, "borderBottomLeft", kTopLeftCorner, kFrameOrder},
+        {&MyGrid::borderBottomRight, "borderBottomRight", kTopLeftCorner, kFrameOrder},
+        {&MyGrid::borderTopLeftOut, "borderTopLeftOut", kTopLeftCorner, kInnerCornerOrder},
+        {&MyGrid::borderTopRightOut, "borderTopRightOut", kTopLeftCorner, kInnerCornerOrder},
+        {&MyGrid::borderBottomLeftOut, "borderBottomLeftOut", kTopLeftCorner, kInnerCornerOrder},
+        {&MyGrid::borderBottomRightOut, "borderBottomRightOut", kTopLeftCorner, kInnerCornerOrder},
+    };
+    for (const Frame& f : frames) grid.*(f.field) = FrameTemplate(f.key, sprite(f.key), f.order, f.offset);
 }

@@ -11,6 +11,8 @@
 #include "level/booster_ui.h"
 #include "level/level_manager.h"
 #include "level/match3_content.h"
+#include "presentation/board_camera.h"
+#include "presentation/keyframe_player.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "progress/number_counter.h"
@@ -274,6 +276,15 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     settings.Curtain = *curtainObject.GetComponent<Animator>();
     session.settings = settings;
     panel.settings = settings;
+
+    // ---- The look ----------------------------------------------------------------------------
+    // The camera fits the board between the top bar and the bottom of the screen, and one
+    // player shows what every animator of the scene plays.
+    auto& fit = cameraObject.AddComponent<BoardCamera>();
+    fit.grid = grid;
+    fit.background = background;
+    fit.area = ReferenceRect{-525, 525, -660, 560};  // below the top bar, above the booster bar
+    rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
 
     if (configure) configure(level);
 }

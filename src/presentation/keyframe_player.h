@@ -1,0 +1,74 @@
+#pragma once
+// Shows what the animators of a scene play. Every frame, after the game's own
+// updates, it looks at each animator of the scene, finds the clip of its current
+// state in the animation library and puts the objects the clip's tracks name into
+// the clip's pose for that moment: offset, scale, rotation and opacity.
+//
+// An object is posed relative to how it rests: the first time a clip moves it,
+// its position, scale, rotation and opacity are kept, and when its animator moves
+// on to a state whose clip leaves it alone (or to a state without a clip) it is
+// put back. A disabled animator holds its last pose, as a hint does when it stops
+// at the end of its cycle. One player serves the whole scene, so pieces, planes
+// and windows made from any template move without knowing about it.
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/presentation.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+#include "presentation/animation_clips.h"
+
+namespace tav {
+
+class KeyframePlayer : public Component {
+public:
+    // The clips to show; the shipped library unless a test gives its own.
+    const AnimationLibrary* library = nullptr;
+
+    void LateUpdate() override;
+
+    // Poses every animator of the scene now (what LateUpdate does).
+    void ApplyAll();
+    // Poses one animator's objects for its current state.
+    void Apply(Animator& animator);
+
+    size_t boundAnimators() const { return bindings_.size(); }
+
+private:
+    // How an object posed by a clip rests.
+    struct Rest {
+        Ref<GameObject> object;
+        Vec3 position;
+        Vec2 scale;
+        float rotation = 0;
+        float alpha = 1;
+        bool moved = false, scaled = false, turned = false, faded = false;
+    };
+    struct Binding {
+        Ref<Animator> animator;
+        std::vector<Rest> rests;
+        // What was shown last, so that a clip that has come to rest is not posed again.
+        const KeyframeClip* clip = nullptr;
+        std::string state;
+        size_t entries = 0;  // states entered so far
+        bool settled = false;
+    };
+
+    const AnimationLibrary& Library() const;
+    Binding& BindingOf(Animator& animator, bool& fresh);
+    Rest& RestOf(Binding& b, GameObject& object);
+    void PoseTrack(Binding& b, GameObject& root, const ClipTrack& track, float time, bool atEnd);
+    void RestoreUnposed(Binding& b, const KeyframeClip* clip, GameObject& root);
+
+    std::unordered_map<const Animator*, Binding> bindings_;
+    uint64_t lastSweep_ = 0;
+};
+
+// Opacity of an object's sprite, image or label (1 when it has none).
+float AlphaOf(const GameObject& o);
+void SetAlpha(GameObject& o, float alpha);
+
+}  // namespace tav
