@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "level_session_fixture.h"
+#include "scenes/match3_scene.h"
 
 using namespace tav;
 using level_test::LevelScene;
@@ -113,7 +114,7 @@ TEST(LevelStart, ADifficultyBeyondTheListLeavesTheLevelPlain) {
     LevelScene s(t);
     EXPECT_TRUE(log.Contains("difficulty 9")) << (log.lines().empty() ? "" : log.lines().back());
     EXPECT_EQ(s.lm->PanelLeft->sprite.name, "ui/move_counter");  // the scene's own
-    EXPECT_EQ(s.lm->MoveCounter->color, Color{});
+    EXPECT_EQ(s.lm->MoveCounter->color, kTextOnPlate);  // the scene's own
 }
 
 TEST(LevelStart, MatchSoundsWaitThreeSeconds) {

@@ -54,12 +54,16 @@ constexpr int kPieceOrder = 1;
 constexpr int kFrameOrder = 3;
 // The inner corners repaint the square where two straight bands cross.
 constexpr int kInnerCornerOrder = kFrameOrder + 1;
+// Cells and frame pieces are drawn a hair larger than their square, so that
+// neighbours overlap and no seam of the background shows between them.
+constexpr float kTileOverlap = 1.02f;
 
-tav::Template SpriteTemplate(std::string name, std::string sprite, int order) {
-    return tav::Template(std::move(name), [sprite = std::move(sprite), order](tav::GameObject& o) {
+tav::Template SpriteTemplate(std::string name, std::string sprite, int order, float size = 1) {
+    return tav::Template(std::move(name), [sprite = std::move(sprite), order, size](tav::GameObject& o) {
         auto& r = o.AddComponent<tav::SpriteRenderer>();
         r.sprite = tav::Sprite{sprite};
         r.sortingOrder = order;
+        r.size = {size, size};
     });
 }
 
@@ -73,6 +77,7 @@ tav::Template FrameTemplate(std::string name, std::string sprite, int order, tav
         auto& r = look.AddComponent<tav::SpriteRenderer>();
         r.sprite = tav::Sprite{sprite};
         r.sortingOrder = order;
+        r.size = {kTileOverlap, kTileOverlap};
     });
 }
 
@@ -244,8 +249,8 @@ void PieceCatalog::ConfigureBoard(MyGrid& grid) const {
         auto it = boardSprites.find(key);
         return it == boardSprites.end() ? std::string() : it->second;
     };
-    grid.BackgroundPiece = SpriteTemplate("Background", sprite("background"), kBackgroundOrder);
-    grid.CarpetPiece = SpriteTemplate("Carpet", sprite("carpet"), kCarpetOrder);
+    grid.BackgroundPiece = SpriteTemplate("Background", sprite("background"), kBackgroundOrder, kTileOverlap);
+    grid.CarpetPiece = SpriteTemplate("Carpet", sprite("carpet"), kCarpetOrder, kTileOverlap);
     // Where each picture sits from the cell it is placed at (world units, y up).
     constexpr tav::Vec2 kLeftEdge{-0.5f, 0}, kTopEdge{0, 0.5f}, kTopLeftCorner{-0.5f, 0.5f};
     struct Frame {

@@ -33,6 +33,9 @@ static_assert(std::size(kGoalIcons) == LevelManager::kGoalTypeCount);
 constexpr float kWindowIn = 0.5f;
 constexpr float kCounterStep = 0.01f;  // one step a frame
 
+constexpr Color kOnPlate = kTextOnPlate;
+constexpr Color kOnRibbon = kTextOnRibbon;
+
 GameObject& Child(GameObject& parent, const std::string& name, Vec2 at = {}, bool active = true) {
     GameObject& o = parent.CreateChild(name);
     o.transform.position = {at.x, at.y, 0};
@@ -47,11 +50,13 @@ Image& AddImage(GameObject& o, const std::string& sprite, Vec2 size) {
     return image;
 }
 
-Text& AddText(GameObject& o, const std::string& text, float fontSize = 48, Vec2 size = {300, 90}) {
+Text& AddText(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color, bool bold = true) {
     auto& label = o.AddComponent<Text>();
     label.text = text;
     label.fontSize = fontSize;
     label.size = size;
+    label.color = color;
+    label.bold = bold;
     return label;
 }
 
@@ -62,22 +67,29 @@ Button& AddButton(GameObject& o, const std::string& sprite, Vec2 size, std::func
     return button;
 }
 
-// A goal icon with its tick (shown once reached) and its counter.
+// A button drawn by the window's own picture: the press lands on a clear area over it.
+Button& AddButtonOverArt(GameObject& o, Vec2 size, std::function<void()> onClick) {
+    Button& button = AddButton(o, "", size, std::move(onClick));
+    o.GetComponent<Image>()->color = Color{1, 1, 1, 0};
+    return button;
+}
+
+// A goal icon with its tick (shown once reached) and its counter on the plate below.
 struct GoalSlot {
     Image* icon;
     Text* counter;
 };
 GoalSlot AddGoal(GameObject& parent, const std::string& name, Vec2 at) {
     GameObject& o = Child(parent, name, at);
-    Image& icon = AddImage(o, "", {110, 110});
-    AddImage(Child(o, "Tick", {30, -30}, false), "ui/tick", {60, 60});
-    Text& counter = AddText(Child(o, "Counter", {0, -80}), "0", 44, {140, 60});
+    Image& icon = AddImage(o, "", {96, 96});
+    AddImage(Child(o, "Tick", {34, -30}, false), "ui/tick", {54, 54});
+    Text& counter = AddText(Child(o, "Counter", {0, -90}), "0", 38, {150, 48}, kOnPlate);
     return {&icon, &counter};
 }
 
-NumberCounter& AddCounter(GameObject& parent, const std::string& name, Vec2 at) {
+NumberCounter& AddCounter(GameObject& parent, const std::string& name, Vec2 at, float fontSize) {
     GameObject& o = Child(parent, name, at, false);
-    AddText(o, "0", 64, {300, 90});
+    AddText(o, "0", fontSize, {300, 96}, kOnPlate);
     o.AddComponent<AudioSource>().clip = AudioClip{"counting", 0.1f};
     auto& counter = o.AddComponent<NumberCounter>();
     counter.time = kCounterStep;
@@ -141,30 +153,41 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     GameObject& canvasObject = rt.CreateObject("Canvas");
     canvasObject.AddComponent<Canvas>().sortingOrder = 10;
     auto& canvas = canvasObject.AddComponent<Animator>();
+    // The presentations last as long as their clips in the animation data.
+    const AnimationLibrary& clips = AnimationLibrary::Shipped();
     for (const char* state : {LevelManager::kCompleteLevel, LevelManager::kOutOfMove, LevelManager::kOutOfMoveBack,
                               LevelManager::kOutOfCoin, "Canvas-ExitIn", "Canvas-Exit-Out"})
-        canvas.AddState(AnimationClip{state, kWindowIn});
+        canvas.AddState(AnimationClip{state, clips.LengthOf(state, kWindowIn)});
 
-    GameObject& top = Child(canvasObject, "Top Bar", {0, 820});
-    session.PanelLeft = AddImage(Child(top, "Panel Left", {-300, 0}), "ui/move_counter", {280, 300});
-    session.PanelRight = AddImage(Child(top, "Panel Right", {300, 0}), "ui/goal_panel", {560, 240});
-    Text& levelNumber = AddText(Child(top, "Level Number", {-400, 60}), "", 40);
-    session.LevelNumberShower = levelNumber;
-    GameObject& movesObject = Child(top, "Moves", {-300, -20});
-    Text& moves = AddText(movesObject, "0", 80, {200, 110});
-    movesObject.AddComponent<Animator>().AddState(AnimationClip{LevelManager::kMoveCounterWarning, 0.4f});
+    // The top bar: the move counter at the left, the goal panel at the right, the level below it.
+    // Positions follow the pictures: each window or panel names where its plates are.
+    GameObject& top = Child(canvasObject, "Top Bar", {0, 775});
+    session.PanelLeft = AddImage(Child(top, "Panel Left", {-385, 0}), "ui/move_counter", {280, 320});
+    GameObject& movesObject = Child(top, "Moves", {-385, 30});
+    Text& moves = AddText(movesObject, "0", 92, {170, 130}, kOnPlate);
+    movesObject.AddComponent<Animator>().AddState(
+        AnimationClip{LevelManager::kMoveCounterWarning, clips.LengthOf(LevelManager::kMoveCounterWarning, 0.4f)});
     session.MoveCounter = moves;
-    const GoalSlot goal1 = AddGoal(top, "Goal 1", {200, 0});
-    const GoalSlot goal2 = AddGoal(top, "Goal 2", {380, 0});
+    AddText(Child(top, "Moves Caption", {-385, -92}), "حرکت", 34, {170, 56}, kOnRibbon);
+    session.PanelRight = AddImage(Child(top, "Panel Right", {235, 15}), "ui/goal_panel", {560, 250});
+    // Goal 1 takes the panel's right slot: the first thing a right-to-left reader sees.
+    const GoalSlot goal1 = AddGoal(top, "Goal 1", {365, 40});
+    const GoalSlot goal2 = AddGoal(top, "Goal 2", {105, 40});
     session.Goal1Sprite = *goal1.icon;
     session.Goal1Counter = *goal1.counter;
     session.Goal2Sprite = *goal2.icon;
     session.Goal2Counter = *goal2.counter;
+    GameObject& levelLabel = Child(top, "Level", {235, -160});
+    AddImage(levelLabel, "ui/level_label", {260, 78});
+    AddText(Child(levelLabel, "Caption", {38, 2}), "مرحله", 36, {120, 56}, kOnPlate);
+    Text& levelNumber = AddText(Child(levelLabel, "Level Number", {-62, 2}), "", 38, {90, 56}, kOnPlate);
+    session.LevelNumberShower = levelNumber;
+    // The theme's colour goes to the numbers on the cream plates.
     session.texts = {Ref<Text>(levelNumber), Ref<Text>(moves), Ref<Text>(goal1.counter), Ref<Text>(goal2.counter)};
 
-    GameObject& quick = Child(canvasObject, "Quick Buttons", {-430, -860});
+    GameObject& quick = Child(canvasObject, "Quick Buttons", {-440, -870});
     session.quickButtonsClose = quick;
-    session.SettingsBarClosed = AddImage(Child(quick, "Settings Bar Closed"), "", {140, 140});
+    session.SettingsBarClosed = AddImage(Child(quick, "Settings Bar Closed"), "ui/settings_button", {110, 110});
     session.SettingsBarOpened = AddImage(Child(quick, "Settings Bar Opened", {}, false), "", {140, 420});
 
     // The in-game booster bar, its dimming page and the buy window, themed by difficulty;
@@ -175,64 +198,95 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.CloseButtonInBuyBoosterWindow = *buyBooster.Find("Close")->GetComponent<Image>();
 
     GameObject& blackPage = Child(canvasObject, "Black Page", {}, false);
-    AddImage(blackPage, "", {1080, 1920}).color = Color{0, 0, 0, 0.6f};
+    AddImage(blackPage, "ui/black_page", {1080, 1920}).color = Color{1, 1, 1, 0.6f};
     session.BlackPage = blackPage;
 
-    // The win window.
+    // The win window (900 x 1180): the title on its ribbon, the goal reward, the moves-left
+    // reward and the total on three plates, the confirm button below them.
     GameObject& award = Child(canvasObject, "Award", {}, false);
-    session.AwardWindow = AddImage(award, "ui/win_window", {900, 1100});
+    session.AwardWindow = AddImage(award, "ui/win_window", {900, 1180});
     award.AddComponent<AudioSource>().clip = AudioClip{"award", 1.0f};
-    NumberCounter& counter1 = AddCounter(award, "Counter1", {120, 160});
-    NumberCounter& counter2 = AddCounter(award, "Counter2", {120, 40});
-    NumberCounter& counter3 = AddCounter(award, "Counter3", {120, -100});
+    AddText(Child(award, "Title", {0, 322}), "آفرین!", 64, {520, 100}, kOnRibbon);
+    struct Plate {
+        const char* counter;
+        const char* caption;
+        float y, fontSize;
+    };
+    const Plate plates[] = {{"Counter1", "هدف‌ها", 110, 60}, {"Counter2", "حرکت‌ها", -50, 60}, {"Counter3", "جمع", -235, 72}};
+    NumberCounter* counters[3];
+    for (int i = 0; i < 3; ++i) {
+        counters[i] = &AddCounter(award, plates[i].counter, {-170, plates[i].y}, plates[i].fontSize);
+        AddText(Child(award, std::string(plates[i].counter) + " Caption", {70, plates[i].y}), plates[i].caption, 38,
+                {190, 70}, kOnPlate, false);
+    }
+    NumberCounter& counter1 = *counters[0];
+    NumberCounter& counter2 = *counters[1];
+    NumberCounter& counter3 = *counters[2];
     counter1.NextCounter = counter2.gameObject();
     counter2.NextCounter = counter3.gameObject();
     session.Counter1 = counter1;
     session.Counter2 = counter2;
     session.Counter3 = counter3;
-    session.bigStar2 = AddImage(Child(award, "Big Star 2", {-160, 420}, false), "ui/star", {200, 200});
-    session.bigStar3 = AddImage(Child(award, "Big Star 3", {160, 420}, false), "ui/star", {200, 200});
-    session.AdWindow = Child(award, "Adv Window", {0, -330}, false);
-    AddImage(*session.AdWindow, "ui/button_blue", {600, 160});
+    // A One Shot level's extra stars stand beside the window's own.
+    session.bigStar2 = AddImage(Child(award, "Big Star 2", {-190, 470}, false), "ui/star", {120, 120});
+    session.bigStar3 = AddImage(Child(award, "Big Star 3", {190, 470}, false), "ui/star", {120, 120});
+    session.AdWindow = Child(award, "Adv Window", {0, -700}, false);
+    AddImage(*session.AdWindow, "ui/adv_window", {600, 150});
+    AddText(Child(*session.AdWindow, "Text", {-55, 4}), "دو برابر با ویدیو", 44, {410, 100}, kOnRibbon);
     Ref<LevelManager> lm = session;
-    AddButton(Child(award, "Submit", {0, -460}), "ui/button_green", {360, 140}, [lm] {
+    GameObject& submit = Child(award, "Submit", {0, -445});
+    AddButton(submit, "ui/button_green", {420, 150}, [lm] {
         if (lm) lm->WinBackToMainScene();
     });
+    AddText(Child(submit, "Label", {0, 6}), "ادامه", 60, {340, 110}, kOnRibbon);
 
-    // The out-of-moves window.
-    GameObject& outOfMove = Child(canvasObject, "Out Of Move", {}, false);
+    // The out-of-moves window (900 x 1180): the title, the goals still open, the moves on
+    // offer, the buy button with its price and the leave button; the balance above it.
+    GameObject& outOfMove = Child(canvasObject, "Out Of Move", {0, -40}, false);
     session.OutOfMove = outOfMove;
-    session.OutOfMoveWindow = AddImage(outOfMove, "ui/out_of_moves_window", {900, 1100});
+    session.OutOfMoveWindow = AddImage(outOfMove, "ui/out_of_moves_window", {900, 1180});
     auto& panel = outOfMove.AddComponent<OutOfMove>();
-    session.Goal1InOutOfMove = AddImage(Child(outOfMove, "Goal 1", {-90, 200}), "", {120, 120});
-    session.Goal2InOutOfMove = AddImage(Child(outOfMove, "Goal 2", {90, 200}), "", {120, 120});
-    session.RequiredCoinsForThisPurchase = AddText(Child(outOfMove, "Price", {80, -120}), "0", 56);
-    session.AdditonalMoves = AddText(Child(outOfMove, "Moves", {0, 40}), "0", 72);
-    session.Coin = AddImage(Child(outOfMove, "Coin", {-120, 330}), "ui/coin", {80, 80});
-    session.CoinsTotal = AddText(Child(outOfMove, "Coins", {0, 330}), "0", 48);
-    session.StarTotal = AddText(Child(outOfMove, "Stars", {250, 330}), "0", 48);
-    AddButton(Child(outOfMove, "Buy", {0, -240}), "ui/button_green", {420, 140}, [lm] {
+    AddText(Child(outOfMove, "Title", {0, 330}), "حرکت‌ها تمام شد!", 56, {520, 100}, kOnRibbon);
+    session.Goal1InOutOfMove = AddImage(Child(outOfMove, "Goal 1", {110, 115}), "", {112, 112});
+    session.Goal2InOutOfMove = AddImage(Child(outOfMove, "Goal 2", {-110, 115}), "", {112, 112});
+    session.AdditonalMoves = AddText(Child(outOfMove, "Moves", {-140, -125}), "0", 80, {160, 120}, kOnPlate);
+    AddText(Child(outOfMove, "Moves Caption", {40, -125}), "حرکت", 60, {190, 110}, kOnPlate);
+    GameObject& buy = Child(outOfMove, "Buy", {-125, -355});
+    AddButtonOverArt(buy, {430, 150}, [lm] {
         if (lm) lm->ConvertCoinToMove();
     });
-    AddButton(Child(outOfMove, "Leave", {0, -400}), "ui/button_red", {360, 120}, [lm] {
+    session.RequiredCoinsForThisPurchase = AddText(Child(buy, "Price", {-45, 6}), "0", 60, {270, 100}, kOnRibbon);
+    GameObject& leave = Child(outOfMove, "Leave", {235, -355});
+    AddButtonOverArt(leave, {210, 150}, [lm] {
         if (lm) lm->ShowAdvButtonRandomy();
     });
+    AddText(Child(leave, "Label", {0, 6}), "خروج", 52, {180, 100}, kOnRibbon);
     Ref<OutOfMove> panelRef = panel;
     session.CloseButtonInOutOfMoveWindow =
-        *AddButton(Child(outOfMove, "Close", {380, 440}), "", {110, 110}, [panelRef] {
+        *AddButton(Child(outOfMove, "Close", {390, 410}), "ui/close_button", {100, 100}, [panelRef] {
              if (panelRef) panelRef->Exit();
          }).GetComponent<Image>();
-    session.CloseButtonInOutOfMoveWindow->sprite = Sprite{"ui/button_red"};
-    GameObject& byAdv = Child(outOfMove, "Additional Move By Adv", {0, -40}, false);
-    AddImage(byAdv, "ui/button_blue", {600, 160});
+    // The balance below the window: coins (hidden once spent on moves) and stars.
+    session.Coin = AddImage(Child(outOfMove, "Coin", {190, -700}), "ui/coin_label", {300, 100});
+    session.CoinsTotal = AddText(Child(outOfMove, "Coins", {148, -699}), "0", 44, {170, 62}, kOnRibbon);
+    AddImage(Child(outOfMove, "Star Label", {-190, -700}), "ui/star_label", {300, 100});
+    session.StarTotal = AddText(Child(outOfMove, "Stars", {-232, -699}), "0", 44, {170, 62}, kOnRibbon);
+    // The offers that come over the moves plate: moves for a video, and not enough coins.
+    GameObject& byAdv = Child(outOfMove, "Additional Move By Adv", {0, -125}, false);
+    AddImage(byAdv, "ui/moves_for_video", {684, 288});
+    AddText(Child(byAdv, "Text", {-72, 7}), "حرکت بیشتر با ویدیو", 40, {390, 100}, kOnPlate);
     session.additionalMoveByAdv = byAdv;
     panel.additionalMove = byAdv;
-    GameObject& outOfCoin = Child(outOfMove, "Out Of Coin", {0, -40}, false);
-    AddImage(outOfCoin, "ui/out_of_coins_panel", {600, 300});
+    GameObject& outOfCoin = Child(outOfMove, "Out Of Coin", {0, -125}, false);
+    AddImage(outOfCoin, "ui/out_of_coins_panel", {684, 288});
+    AddText(Child(outOfCoin, "Text", {-72, 7}), "سکه‌هایت کافی نیست", 42, {390, 100}, kOnPlate);
     session.OutOfCoin = outOfCoin;
 
+    // The exit window (900 x 1000): the goals given up and what leaving costs.
     GameObject& exitWindow = Child(canvasObject, "Exit Window", {}, false);
-    session.ExitWindow = AddImage(exitWindow, "", {900, 900});
+    session.ExitWindow = AddImage(exitWindow, "ui/exit_window", {900, 1000});
+    AddText(Child(exitWindow, "Title", {0, 240}), "خروج از مرحله", 56, {520, 100}, kOnRibbon);
+    AddText(Child(exitWindow, "Text", {0, -190}), "با خروج، یک جان از دست می‌دهی.", 40, {620, 120}, kOnPlate, false);
 
     // The presentations show and hide their windows.
     Ref<GameObject> awardRef = award, outOfMoveRef = outOfMove, blackRef = blackPage, exitRef = exitWindow;
@@ -264,12 +318,14 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     auto& settings = settingsObject.AddComponent<Settings>();
     settings.Grid = grid;
     settings.Canvas = canvas;
-    settings.Goal1InExitWindow = AddImage(Child(exitWindow, "Goal 1", {-90, 120}), "", {120, 120});
-    settings.Goal2InExitWindow = AddImage(Child(exitWindow, "Goal 2", {90, 120}), "", {120, 120});
+    settings.Goal1InExitWindow = AddImage(Child(exitWindow, "Goal 1", {110, 25}), "", {112, 112});
+    settings.Goal2InExitWindow = AddImage(Child(exitWindow, "Goal 2", {-110, 25}), "", {112, 112});
     Ref<Settings> settingsRef = settings;
-    AddButton(Child(exitWindow, "Leave", {0, -250}), "ui/button_red", {360, 120}, [settingsRef] {
+    GameObject& exitLeave = Child(exitWindow, "Leave", {0, -370});
+    AddButton(exitLeave, "ui/button_red", {380, 136}, [settingsRef] {
         if (settingsRef) settingsRef->LoadMainPage();
     });
+    AddText(Child(exitLeave, "Label", {0, 6}), "خروج", 56, {300, 100}, kOnRibbon);
     GameObject& curtainObject = Child(settingsObject, "Curtain", {}, false);
     curtainObject.AddComponent<Animator>().AddState(AnimationClip{Settings::kCloseCurtain, 1.0f});
     curtainObject.AddComponent<AudioSource>().clip = AudioClip{"curtain", 1.0f};
@@ -283,10 +339,22 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     auto& fit = cameraObject.AddComponent<BoardCamera>();
     fit.grid = grid;
     fit.background = background;
-    fit.area = ReferenceRect{-525, 525, -660, 560};  // below the top bar, above the booster bar
+    fit.area = ReferenceRect{-525, 525, -610, 565};  // below the top bar, above the booster bar
     rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
 
     if (configure) configure(level);
+}
+
+void PlayLevelByItself(GameObject& level, int levelNumber) {
+    auto* session = level.GetComponent<LevelManager>();
+    auto* player = level.GetComponent<AutoplayManager>();
+    if (!session || !player) return;
+    session->autoPlay = true;
+    player->autoplayRange = true;
+    player->autoplayFrom = player->autoplayTo = levelNumber;
+    player->autoPlayRepeats = 1;
+    player->logResult = false;
+    player->timeScale = 1;
 }
 
 }  // namespace tav
