@@ -129,6 +129,26 @@ TEST(BoardModel, RandomExceptWithOneColourGivesThatColour) {
     EXPECT_EQ(level.ColorAt(0, 0), 1);
 }
 
+TEST(BoardModel, ColoursWithoutALookAreNeverDrawn) {
+    // A table may list a colour number no piece can show; new pieces draw from the
+    // others, or from all five when none is left.
+    struct Case {
+        std::vector<int> colours;
+        std::set<int> drawn;
+    };
+    const Case cases[] = {{{1, 9}, {1}}, {{-1, 3, 5}, {3}}, {{7}, {0, 1, 2, 3, 4}}};
+    for (const Case& c : cases) {
+        auto level = TestLevel::FromRows({"****", "****", "****"}, {.colours = c.colours, .runUntilPlay = false});
+        std::set<int> seen;
+        for (int i = 0; i < 60; ++i) seen.insert(level.grid().RandomExcept(-2));
+        for (int x = 0; x < 4; ++x)
+            for (int y = 0; y < 3; ++y) seen.insert(level.ColorAt(x, y));
+        EXPECT_EQ(seen, c.drawn) << "first colour listed: " << c.colours.front();
+        level.runtime().RunFor(0.3);  // the first-fill clean-up
+        EXPECT_TRUE(level.IsConsistent());
+    }
+}
+
 TEST(BoardModel, DeactiveAllPiecesTurnsTouchOffAndOn) {
     auto level = TestLevel::FromRows({"RG", "BS"});
     level.grid().DeactiveAllPieces(true);

@@ -237,6 +237,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "line 2, field 8 \"z\""}),
     [](const testing::TestParamInfo<MalformedCase>& i) { return i.param.name; });
 
+TEST(LevelTable, ColourWithoutALookIsLoadedAndReported) {
+    Loader l("5,20,False,1,10,0,0,5,5,0,0,0,1,2,1,9,0");
+    tav::LogCapture log;
+    l.grid->LoadLevelProperties(5);
+    EXPECT_EQ(l.lm->availableNormalPieces, (std::vector<int>{1, 9}));  // stored as read
+    EXPECT_TRUE(log.Contains("plays colour 9, which no piece can show"));
+}
+
 TEST(LevelTable, ObstacleNamesMapToKinds) {
     EXPECT_EQ(MyGrid::InitializeObstacleMode("Stone"), PieceType::Stone);
     EXPECT_EQ(MyGrid::InitializeObstacleMode("GiftBox_Empty2"), PieceType::GiftBox_Empty2);

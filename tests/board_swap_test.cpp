@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "board_play.h"
+#include "platform/input.h"
 
 namespace {
 
@@ -154,3 +157,65 @@ TEST(BoardSwap, WithNoMovesLeftAPressTurnsPlayOffForGood) {
     ASSERT_TRUE(Swipe(level, 0, 0, 1, 0));
     EXPECT_EQ(level.PieceAt(0, 0), a);
 }
+
+TEST(BoardSwap, BothPiecesMakingALineClearBothForOneMove) {
+    // The red (2,1) slides right and makes R R R; the yellow it passes slides left
+    // and makes Y Y Y. The pressed piece's line goes through the swap's own match,
+    // the other's through the sweep after it.
+    auto level = TestLevel::FromRows({
+        "GBPGBP",
+        "YYRYRR",
+        "BGPBGB",
+    }, Moves(9));
+    MyGamePiece* red = level.PieceAt(2, 1);
+    MyGamePiece* yellow = level.PieceAt(3, 1);
+    ASSERT_TRUE(Swipe(level, 2, 1, 3, 1));
+    EXPECT_EQ(level.lm().CurrentMoveNumber, 8);
+    EXPECT_TRUE(red->matched);
+    EXPECT_TRUE(yellow->matched);
+    ASSERT_TRUE(PlayUntilSettled(level));
+    EXPECT_EQ(level.lm().CurrentMoveNumber, 8);
+    EXPECT_EQ(CountOf(level, PieceType::Empty), 0);
+}
+
+namespace {
+
+// The idle timer reads the player's hands from the input state; a test that
+// holds a key or the pointer lets go of it afterwards.
+class BoardIdle : public testing::TestWithParam<const char*> {
+protected:
+    void TearDown() override { tav::Input() = tav::InputState{}; }
+    static void Hold(bool down) {
+        if (std::string(GetParam()) == "key")
+            tav::Input().keyHeld = down;
+        else
+            tav::Input().pointerHeld = down;
+    }
+};
+
+}  // namespace
+
+TEST_P(BoardIdle, AHeldKeyOrPointerKeepsTheHintAway) {
+    auto level = TestLevel::FromRows({
+        "GBYG",
+        "RRBR",  // a move: the red (3,1) slides left
+        "BYGB",
+        "YGBY",
+    });
+    MyGrid& grid = level.grid();
+    const double idle = level.lm().timeBetweenMoves;
+    Hold(true);  // held over empty space: no piece is pressed
+    ASSERT_TRUE(PlayFor(level, idle + 0.5));
+    EXPECT_EQ(grid.freeTime, 0);
+    EXPECT_FALSE(grid.isHelpShowing);
+    Hold(false);
+    ASSERT_TRUE(PlayFor(level, idle + 0.1));
+    EXPECT_TRUE(grid.isHelpShowing);
+    // Held again while the hint shows: every hint animation is told to stop.
+    Hold(true);
+    ASSERT_TRUE(PlayFrames(level, 1));
+    EXPECT_TRUE(level.PieceAt(3, 1)->StopAfterEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hands, BoardIdle, testing::Values("key", "pointer"),
+                         [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });

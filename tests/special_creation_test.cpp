@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <utility>
+
 #include "board_play.h"
 #include "platform/runtime.h"
 
@@ -99,4 +102,32 @@ TEST(SpecialCreation, TwoMatchesOfOneSweepStartOneSound) {
         played += static_cast<int>(child->GetComponent<tav::AudioSource>()->played.size());
     EXPECT_EQ(played, 1);
     EXPECT_EQ(level.grid().CurrentAudioNumber, 0);
+}
+
+TEST(SpecialCreation, CascadeLineOfFiveMakesItsLightingOnARandomCellUnlessASwipePieceIsInIt) {
+    const std::vector<std::string> rows = {
+        "GBYGB",
+        "RRRRR",
+        "BYGBY",
+    };
+    auto lightingCell = [](TestLevel& level) {
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 3; ++y)
+                if (level.TypeAt(x, y) == PieceType::Lighting) return std::pair{x, y};
+        return std::pair{-1, -1};
+    };
+    std::set<std::pair<int, int>> cells;
+    for (uint64_t seed = 1; seed <= 24; ++seed) {
+        auto level = TestLevel::FromRows(rows, {.seed = seed});
+        ASSERT_TRUE(level.grid().ClearAllValidMatches(false));
+        const auto cell = lightingCell(level);
+        EXPECT_EQ(cell.second, 1) << "seed " << seed;
+        cells.insert(cell);
+    }
+    EXPECT_GE(cells.size(), 3u);  // not always the cell where the line was found
+
+    auto level = TestLevel::FromRows(rows);
+    level.grid().enteredPiece = level.PieceAt(3, 1);  // left over from a swipe
+    ASSERT_TRUE(level.grid().ClearAllValidMatches(false));
+    EXPECT_EQ(lightingCell(level), (std::pair{3, 1}));
 }

@@ -273,6 +273,11 @@ void MyGrid::LoadLevelProperties(int LevelNumber) {
     LevelManager* lm = LM.get();
     if (!lm) lm = gameObject().GetComponent<LevelManager>();
     for (const LevelLine& line : *lines) ApplyLevelLine(line, *this, lm);
+    if (lm)
+        for (int colour : lm->availableNormalPieces)
+            if (colour < 0 || colour >= PieceColor::Count)
+                tav::LogWarning("Level " + std::to_string(LevelNumber) + " in " + textFile + " plays colour " +
+                                std::to_string(colour) + ", which no piece can show; new pieces never take it");
 }
 
 MyGrid::PieceType MyGrid::InitializeObstacleMode(std::string_view InputMode) {

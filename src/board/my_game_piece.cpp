@@ -7,6 +7,17 @@
 #include "level/level_manager.h"
 #include "platform/services.h"
 
+std::vector<int> PieceColor::InPlay(const LevelManager* lm) {
+    // A colour number without a look (a level table's typo) is left out rather
+    // than given to a piece that could not be drawn.
+    std::vector<int> colours;
+    if (lm)
+        for (int c : lm->availableNormalPieces)
+            if (c >= 0 && c < PieceColor::Count) colours.push_back(c);
+    if (colours.empty()) colours = {0, 1, 2, 3, 4};
+    return colours;
+}
+
 void MyGamePiece::Awake() {
     myFamilyColors.clear();
     const PieceCatalog& catalog = PieceCatalog::Shipped();
@@ -32,11 +43,9 @@ void MyGamePiece::SubmitProperties(int _x, int _y, MyGrid& _grid, PieceType _typ
 
 int MyGamePiece::RandomExcept() const {
     if (grid) return grid->RandomExcept(color);
-    // A piece outside a board draws from its session, else from all five colours.
+    // A piece outside a board draws from its session.
+    const std::vector<int> colours = PieceColor::InPlay(levelManager.get());
     std::vector<int> others;
-    const std::vector<int> all = {0, 1, 2, 3, 4};
-    const std::vector<int>& colours =
-        (levelManager && !levelManager->availableNormalPieces.empty()) ? levelManager->availableNormalPieces : all;
     for (int c : colours)
         if (c != color) others.push_back(c);
     if (others.empty()) return colours.front();

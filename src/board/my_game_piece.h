@@ -30,6 +30,10 @@ namespace PieceColor {
 constexpr int Yellow = 0, Red = 1, Pink = 2, Blue = 3, Green = 4;
 constexpr int Count = 5;
 constexpr int None = 5;  // a piece that has just been created
+
+// The colours new pieces are drawn from: the session's colours in play that a
+// piece can show (0..4), or all five when it names none of them.
+std::vector<int> InPlay(const LevelManager* lm);
 }  // namespace PieceColor
 
 class MyGamePiece : public tav::Component {

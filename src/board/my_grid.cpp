@@ -66,31 +66,15 @@ MyGamePiece* MyGrid::SpawnNewPiece(int x, int y, PieceType type) {
     return piece;
 }
 
-namespace {
-
-const std::vector<int>& AllColours() {
-    static const std::vector<int> all = {0, 1, 2, 3, 4};
-    return all;
-}
-
-}  // namespace
-
-// The colours new pieces may take. A level whose table names no colour at all
-// plays with all five rather than having nothing to draw from.
-static const std::vector<int>& ColoursInPlay(const LevelManager* lm) {
-    if (lm && !lm->availableNormalPieces.empty()) return lm->availableNormalPieces;
-    return AllColours();
-}
-
 int MyGrid::RandomColor() const {
-    const std::vector<int>& colours = ColoursInPlay(LM.get());
+    const std::vector<int> colours = PieceColor::InPlay(LM.get());
     return colours[static_cast<size_t>(tav::Random().Range(0, static_cast<int>(colours.size())))];
 }
 
 int MyGrid::RandomExcept(int except) const {
     // Drawing among the entries that differ from `except` is the same draw as
     // redrawing until one differs, and it ends also when only one colour is in play.
-    const std::vector<int>& colours = ColoursInPlay(LM.get());
+    const std::vector<int> colours = PieceColor::InPlay(LM.get());
     std::vector<int> others;
     others.reserve(colours.size());
     for (int c : colours)

@@ -8,6 +8,7 @@
 #include "autoplay/autoplay_manager.h"
 #include "board/my_grid.h"
 #include "level/level_manager.h"
+#include "platform/input.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 
@@ -202,7 +203,9 @@ void MyGrid::Update() {
         if (lm->TwoGoals && lm->Goal2Number == 0) RemoveOne(targetColors, lm->Goal2Type);
     }
 
-    const bool touching = runtime().pressedObject() != nullptr;
+    // A key or the pointer held down anywhere (on a piece or not) counts as a touch.
+    const tav::InputState& input = tav::Input();
+    const bool touching = runtime().pressedObject() != nullptr || input.pointerHeld || input.keyHeld;
     const float threshold = lm ? lm->timeBetweenMoves : 5.0f;
     const float dt = runtime().time().deltaTime;
     if (lm && lm->autoPlay) {
