@@ -231,6 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"CarpetCoordinateWord", "9,20,False,1,10,0,0,5,5,0,0,0,1,1,2,1,a,b", "line 1, field 16 \"a\""},
         MalformedCase{"NegativeCount", "9,20,False,1,10,0,0,5,5,-3,0,0", "line 1, field 9 \"-3\""},
         MalformedCase{"HugeCount", "9,20,False,1,10,0,0,5,5,2000000000,0,0", "line 1, field 12"},
+        MalformedCase{"BoardTooLargeToBuild", "9,20,False,1,10,0,0,100000,100000,0,0,0", "line 1, field 7"},
+        MalformedCase{"NegativeHeight", "9,20,False,1,10,0,0,5,-5,0,0,0", "line 1, field 8 \"-5\""},
         MalformedCase{"NumberTooLarge", "9,99999999999,False,1,10,0,0,5,5,0,0,0", "line 1, field 1 \"99999999999\""},
         // A sound earlier line of the level does not load when a later one is broken.
         MalformedCase{"LaterDuplicateBroken", "9,20,False,1,10,0,0,5,5,0,0,0\r\n9,20,False,1,10,0,0,5,z,0,0,0",

@@ -105,6 +105,14 @@ public:
         if (out < 0) return Fail(i, "a count cannot be negative");
         return true;
     }
+    // A board side: a count small enough to build (the scene shows up to 9 x 9; a
+    // larger table line is still read, but one of millions of cells is refused).
+    bool Side(int64_t i, int& out) {
+        constexpr int kLargestSide = 64;
+        if (!Count(i, out)) return false;
+        if (out > kLargestSide) return Fail(i, "a board side cannot be above 64 cells");
+        return true;
+    }
     bool Need(int64_t i) {
         return Has(i) || Fail(i, "the field is missing; the line is shorter than its counts say");
     }
@@ -128,7 +136,7 @@ std::optional<LevelLine> ParseLevelLine(const std::vector<std::string_view>& fie
     if (!r.Int(1, L.moveNumber) || !r.Need(2)) return std::nullopt;
     L.twoGoals = r.Text(2) == "True";
     if (!r.Int(3, L.goal1Type) || !r.Int(4, L.goal1Number) || !r.Int(5, L.goal2Type) ||
-        !r.Int(6, L.goal2Number) || !r.Int(7, L.xDim) || !r.Int(8, L.yDim))
+        !r.Int(6, L.goal2Number) || !r.Side(7, L.xDim) || !r.Side(8, L.yDim))
         return std::nullopt;
 
     int D = 0, O = 0;
