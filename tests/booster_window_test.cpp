@@ -73,7 +73,7 @@ TEST_P(BoosterBar, OffersTheBoostersOpenAtTheLevelWithTheirCounts) {
         tav::GameObject& button = *u.ui.bar->boosters[static_cast<size_t>(i)];
         const bool offered = !c.shown[static_cast<size_t>(i)].empty();
         EXPECT_EQ(button.activeSelf(), offered);
-        EXPECT_EQ(button.children().front()->activeSelf(), offered);
+        EXPECT_EQ(button.Find("Badge")->activeSelf(), offered);
         if (offered) {
             EXPECT_EQ(u.ui.bar->CountLabel(i)->text, c.shown[static_cast<size_t>(i)]);
         }

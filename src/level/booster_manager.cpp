@@ -8,9 +8,7 @@
 
 namespace {
 
-tav::GameObject* Badge(const tav::GameObject& button) {
-    return button.children().empty() ? nullptr : button.children().front().get();
-}
+tav::GameObject* Badge(const tav::GameObject& button) { return button.Find("Badge"); }
 
 }  // namespace
 

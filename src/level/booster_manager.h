@@ -5,7 +5,7 @@
 //
 // A button object looks like this:
 //   <button>            Button (its click arms booster i + 1 on the board)
-//     <badge>           the first child: the count badge
+//     "Badge"           the count badge
 //       <label>         its first child: Text with the count or "+"
 
 #include <string>

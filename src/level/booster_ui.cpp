@@ -35,8 +35,9 @@ constexpr std::array<BoosterLook, BoosterManager::kBoosterCount> kBoosters = {{
 constexpr float kBarY = -700, kButtonStep = 190, kButtonSize = 150;
 constexpr float kArmedY = 620;
 
-// Words written on the window's light plates.
+// Words written on the window's light plates, and on its red ribbon and badges.
 constexpr tav::Color kInk{0.33f, 0.2f, 0.09f, 1};
+constexpr tav::Color kOnRibbon{1, 0.965f, 0.9f, 1};
 
 // While the page is up, the level's background is drawn this much darker.
 constexpr float kShade = 0.45f;
@@ -100,15 +101,20 @@ BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const tav::Match
     for (size_t i = 0; i < kBoosters.size(); ++i) {
         const float x = 2 * kButtonStep - kButtonStep * static_cast<float>(i);
         tav::GameObject& button = Child(barObject, kBoosters[i].object, {x, 0, 0});
-        AddImage(button, kBoosters[i].image, {kButtonSize, kButtonSize});
+        // A round plate with the booster's icon on it.
+        AddImage(button, "ui/booster_slot", {kButtonSize, kButtonSize});
+        AddImage(Child(button, "Icon", {0, 8, 0}), kBoosters[i].image, {kButtonSize * 0.7f, kButtonSize * 0.7f});
         const int type = static_cast<int>(i) + 1;
         AddButton(button, [board, type] {
             if (board) board->UseInGameBooster(type);
         });
-        tav::GameObject& badge = Child(button, "Badge", {kButtonSize / 2 - 30, -kButtonSize / 2 + 30, 0});
-        AddImage(badge, "", {64, 64}, tav::Color{0.62f, 0.11f, 0.16f, 1});
-        tav::GameObject& count = Child(badge, "Count");
-        labels.emplace_back(AddText(count, "+", 40, {64, 64}));
+        tav::GameObject& badge = Child(button, "Badge", {kButtonSize / 2 - 26, -kButtonSize / 2 + 30, 0});
+        AddImage(badge, "ui/badge", {64, 64});
+        tav::GameObject& count = Child(badge, "Count", {0, 2, 0});
+        tav::Text& label = AddText(count, "+", 38, {60, 56});
+        label.color = kOnRibbon;
+        label.bold = true;
+        labels.emplace_back(label);
         bar.boosters.emplace_back(button);
     }
     return bar;
@@ -124,7 +130,7 @@ tav::GameObject& BuildBlackPage(tav::GameObject& canvas, MyGrid& grid) {
     tav::GameObject& armed = Child(page, "Booster", {0, kArmedY, 0});
     AddImage(armed, kBoosters[0].image, {140, 140});
     tav::GameObject& cancel = Child(page, "Cancel", {420, kArmedY, 0});
-    AddImage(cancel, "ui/button_red", {110, 110});
+    AddImage(cancel, "ui/close_button", {110, 110});
     tav::Ref<MyGrid> board(grid);
     AddButton(cancel, [board] {
         if (board) board->DeactiveInGameBooster();
@@ -140,8 +146,9 @@ BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Cont
     tav::GameObject& holder = Child(canvas, "Buy Booster");
     holder.AddComponent<tav::Animator>().AddState(tav::AnimationClip{"CloseBuyBooster", 1.2f, false});
     tav::GameObject& window = Child(holder, "Window");
-    // A parchment plate; a difficulty theme may give it a picture (BuyBoosterWindow).
-    AddImage(window, "", {860, 900}, tav::Color{0.98f, 0.93f, 0.82f, 1});
+    // The window's picture (a difficulty theme may give it another, BuyBoosterWindow):
+    // the name on its ribbon, the booster on its disc, the price on its plate.
+    AddImage(window, "ui/booster_window", {860, 900});
     window.AddComponent<tav::AudioSource>();
     auto& props = window.AddComponent<BoosterProperties>();
     for (const BoosterLook& look : kBoosters) {
@@ -153,28 +160,32 @@ BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Cont
     props.boosterCounts = std::move(counts);
     props.panelOut = tav::AudioClip{"panel-out", 0.4f};
 
-    props.boosterIcon = &AddImage(Child(window, "Icon", {0, 180, 0}), kBoosters[0].image, {260, 260});
-    tav::GameObject& name = Child(window, "Name", {0, 360, 0});
-    props.boosterText = &AddImage(name, "", {520, 110}, tav::Color{1, 1, 1, 0});
-    props.boosterName = &AddText(Child(name, "Text"), kBoosters[0].name, 72, {520, 110});
-    props.boosterName->color = kInk;
-    props.boosterPrice = &AddText(Child(window, "Price", {60, -90, 0}), "", 64, {260, 90});
+    props.boosterIcon = &AddImage(Child(window, "Icon", {0, 120, 0}), kBoosters[0].image, {210, 210});
+    tav::GameObject& name = Child(window, "Name", {0, 355, 0});
+    props.boosterText = &AddImage(name, "", {520, 100}, tav::Color{1, 1, 1, 0});
+    props.boosterName = &AddText(Child(name, "Text", {0, 4, 0}), kBoosters[0].name, 64, {520, 100});
+    props.boosterName->color = kOnRibbon;
+    props.boosterName->bold = true;
+    props.boosterPrice = &AddText(Child(window, "Price", {40, -120, 0}), "", 60, {260, 90});
     props.boosterPrice->color = kInk;
-    AddImage(Child(window, "Coin", {-110, -90, 0}), "ui/coin", {80, 80});
+    props.boosterPrice->bold = true;
+    AddImage(Child(window, "Coin", {-130, -120, 0}), "ui/coin", {80, 80});
     tav::GameObject& buy = Child(window, "Buy", {0, -280, 0});
-    AddImage(buy, "ui/button_green", {360, 130});
-    AddText(Child(buy, "Label"), "خرید", 60, {300, 110});
+    AddImage(buy, "ui/button_green", {380, 136});
+    tav::Text& buyLabel = AddText(Child(buy, "Label", {0, 6, 0}), "خرید", 60, {300, 100});
+    buyLabel.color = kOnRibbon;
+    buyLabel.bold = true;
     tav::Ref<BoosterProperties> sale(props);
     AddButton(buy, [sale] {
         if (sale) sale->BuyBooster();
     });
     tav::GameObject& close = Child(window, "Close", {380, 410, 0});
-    AddImage(close, "ui/button_red", {110, 110});
+    AddImage(close, "ui/close_button", {100, 100});
     AddButton(close, [sale] {
         if (sale) sale->CloseWindow();
     });
-    AddImage(Child(window, "Coins Icon", {-90, -400, 0}), "ui/coin", {60, 60});
-    props.coinsNumber = &AddText(Child(window, "Coins", {30, -400, 0}), "", 48, {200, 70});
+    AddImage(Child(window, "Coins Icon", {-90, -382, 0}), "ui/coin", {60, 60});
+    props.coinsNumber = &AddText(Child(window, "Coins", {30, -382, 0}), "", 48, {200, 70});
     props.coinsNumber->color = kInk;
 
     tav::GameObject& outOfCoin = Child(window, "Out Of Coin", {0, 0, 0});
