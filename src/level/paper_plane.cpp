@@ -146,10 +146,9 @@ tav::Sequence Launch(MyGrid& grid, tav::Ref<MyGamePiece> piece, bool addToComple
     flight->SetEnabled(false);
     flight->SubmitProperties(ox, oy, target.x, target.y, grid);
 
-    const tav::Vec3 board = grid.gameObject().position();
     flight->start = from;
-    flight->end = {board.x - static_cast<float>(grid.xDim) / 2.0f + static_cast<float>(target.x) + 0.5f,
-                   board.y + static_cast<float>(grid.yDim) / 2.0f - static_cast<float>(target.y) - 1.5f};
+    // The plane comes down on the middle of its target's cell, where the target is drawn.
+    flight->end = grid.GetWorldPosition(target.x, target.y);
     flight->endOnGridX = target.x;
     flight->endOnGridY = target.y;
     if (carrying)
