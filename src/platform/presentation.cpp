@@ -164,6 +164,19 @@ float Animator::currentLength() const {
     return it == states.end() ? 0.0f : it->second.length;
 }
 
+namespace {
+std::vector<Animator*>& AwakeAnimators() {
+    static std::vector<Animator*> all;
+    return all;
+}
+}  // namespace
+
+const std::vector<Animator*>& Animator::All() { return AwakeAnimators(); }
+
+void Animator::Awake() { AwakeAnimators().push_back(this); }
+
+Animator::~Animator() { std::erase(AwakeAnimators(), this); }
+
 void Animator::OnEnable() {
     if (current_.empty() && !defaultState.empty()) Enter(defaultState);
     CheckTransitions();

@@ -133,6 +133,12 @@ public:
 // through transitions; hooks run when a named state is entered.
 class Animator : public Component {
 public:
+    // Every animator that has woken up and not been destroyed yet, in waking order:
+    // what shows their poses walks this list instead of searching the scene.
+    static const std::vector<Animator*>& All();
+    ~Animator() override;
+    void Awake() override;
+
     struct Transition {
         std::string from{};  // "" for any state
         std::string to{};

@@ -28,7 +28,12 @@ const AnimationLibrary& KeyframePlayer::Library() const { return library ? *libr
 void KeyframePlayer::LateUpdate() { ApplyAll(); }
 
 void KeyframePlayer::ApplyAll() {
-    for (Animator* animator : runtime().FindComponents<Animator>(false)) Apply(*animator);
+    // By index: posing may wake new animators (a window shown at the end of a clip).
+    const auto& all = Animator::All();
+    for (size_t i = 0; i < all.size(); ++i) {
+        Animator& animator = *all[i];
+        if (&animator.runtime() == &runtime() && animator.gameObject().activeInHierarchy()) Apply(animator);
+    }
     const uint64_t frame = runtime().time().frameCount;
     if (frame - lastSweep_ >= kSweepFrames) {
         lastSweep_ = frame;
