@@ -333,11 +333,11 @@ void Runtime::RunStarts() {
     pendingStart_.clear();
 }
 
-void Runtime::ForEachLiveComponent(void (Component::*fn)()) {
+void Runtime::ForEachLiveComponent(void (Component::*fn)(), uint8_t call) {
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c && c->live_ && c->started_) (c->*fn)();
+        if (c && (c->frameCalls_ & call) && c->live_ && c->started_) (c->*fn)();
     }
 }
 
@@ -376,7 +376,7 @@ void Runtime::Step(double realSeconds) {
     RunStarts();
     while (t.fixedTime + t.fixedDeltaTime <= t.time + kTimeEpsilon) {
         t.fixedTime += t.fixedDeltaTime;
-        ForEachLiveComponent(&Component::FixedUpdate);
+        ForEachLiveComponent(&Component::FixedUpdate, Component::kFixedUpdate);
     }
 
     auto events = std::move(pointer_);
@@ -400,9 +400,9 @@ void Runtime::Step(double realSeconds) {
     }
 
     RunStarts();  // components created by the fixed steps and pointer events
-    ForEachLiveComponent(&Component::Update);
+    ForEachLiveComponent(&Component::Update, Component::kUpdate);
     RunSequences(WaitKind::Time);
-    ForEachLiveComponent(&Component::LateUpdate);
+    ForEachLiveComponent(&Component::LateUpdate, Component::kLateUpdate);
     if (hooks_) hooks_->Draw(*this);
     RunSequences(WaitKind::EndOfFrame);
 
@@ -423,7 +423,9 @@ void Runtime::Step(double realSeconds) {
 void Runtime::Quit() {
     if (quitRequested_) return;
     quitRequested_ = true;
-    ForEachLiveComponent(&Component::OnApplicationQuit);
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = components_[i]; c && c->live_) c->OnApplicationQuit();
     store_->Save();
 }
 

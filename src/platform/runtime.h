@@ -133,7 +133,7 @@ private:
     void RunSequences(WaitKind phase);
     void DispatchPointer(GameObject& target, PendingPointer::Kind kind, const PointerEvent& e);
     void CompactLists();
-    void ForEachLiveComponent(void (Component::*fn)());
+    void ForEachLiveComponent(void (Component::*fn)(), uint8_t call);
 
     std::unique_ptr<PlayerStore> store_;
     TimeState time_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <type_traits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,10 +85,22 @@ public:
     template <class T>
     T* GetComponent() const;
 
+    enum FrameCall : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4, kAllFrameCalls = 7 };
+    // Which of FixedUpdate, Update and LateUpdate a component class overrides: a
+    // member inherited from Component itself has the type `void (Component::*)()`.
+    template <class T>
+    static constexpr uint8_t FrameCallsOf() {
+        using Base = void (Component::*)();
+        return (std::is_same_v<decltype(&T::FixedUpdate), Base> ? 0 : kFixedUpdate) |
+               (std::is_same_v<decltype(&T::Update), Base> ? 0 : kUpdate) |
+               (std::is_same_v<decltype(&T::LateUpdate), Base> ? 0 : kLateUpdate);
+    }
+
 private:
     friend class GameObject;
     friend class Runtime;
     GameObject* object_ = nullptr;
+    uint8_t frameCalls_ = kAllFrameCalls;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
@@ -146,6 +159,8 @@ public:
     T& AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *c;
+        // The frame loop calls only the per-frame callbacks a class really has.
+        ref.frameCalls_ = Component::FrameCallsOf<T>();
         Attach(std::move(c));
         return ref;
     }
