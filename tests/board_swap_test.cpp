@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "board_play.h"
@@ -34,6 +35,61 @@ TEST(BoardSwap, DiagonalSwipeDoesNothing) {
     EXPECT_EQ(level.PieceAt(1, 1), b);
     EXPECT_EQ(level.lm().CurrentMoveNumber, 20);
     EXPECT_FALSE(level.grid().isFilling);
+}
+
+// What the pointer does before the last tap, and whether that tap on (1, 0) then
+// swaps it with (0, 0). Only a tap right after a tap on (0, 0) does: a gesture that
+// ended without reaching a neighbour leaves nothing for a later tap to swap with.
+TEST(BoardSwap, ATapSwapsOnlyWithThePieceTappedJustBefore) {
+    struct Case {
+        const char* name;
+        std::function<testing::AssertionResult(TestLevel&)> before;
+        bool swaps;
+    };
+    auto tap = [](TestLevel& level, int x, int y) {
+        level.runtime().Tap(level.PieceAt(x, y)->gameObject());
+        return PlayFrames(level, 1);
+    };
+    const Case cases[] = {
+        {"a tap on (0, 0)", [&](TestLevel& l) { return tap(l, 0, 0); }, true},
+        {"a diagonal swipe from (1, 1) to (0, 0)", [](TestLevel& l) { return Swipe(l, 1, 1, 0, 0); }, false},
+        {"a tap on (0, 0), then one on (2, 2)",
+         [&](TestLevel& l) {
+             auto r = tap(l, 0, 0);
+             return r ? tap(l, 2, 2) : r;
+         },
+         false},
+        {"a slide from (0, 0) across to (2, 0)",
+         [](TestLevel& l) {
+             l.runtime().Press(l.PieceAt(0, 0)->gameObject());
+             l.runtime().Step();
+             l.runtime().Enter(l.PieceAt(2, 0)->gameObject());
+             l.runtime().Step();
+             l.runtime().Release();
+             return PlayFrames(l, 1);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto level = TestLevel::FromRows({
+            "RGBY",
+            "GBYR",
+            "BYRG",
+        });
+        MyGamePiece* a = level.PieceAt(0, 0);
+        MyGamePiece* b = level.PieceAt(1, 0);
+        ASSERT_TRUE(c.before(level));
+        ASSERT_EQ(level.PieceAt(0, 0), a);
+        ASSERT_TRUE(tap(level, 1, 0));
+        // A swap here is refused (no line), so it shows as the tapped piece moved away
+        // until it bounces back; only the swap with (0, 0) is wanted.
+        EXPECT_EQ(level.PieceAt(1, 0) != b, c.swaps);
+        if (c.swaps) {
+            EXPECT_EQ(level.PieceAt(1, 0), a);
+        }
+        EXPECT_EQ(level.lm().CurrentMoveNumber, 20);
+    }
 }
 
 TEST(BoardSwap, RefusedSwapCostsNoMoveAndBouncesBackAfterAFifthOfASecond) {

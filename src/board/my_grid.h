@@ -249,6 +249,10 @@ public:
     void PressPiece(MyGamePiece* piece);
     void EnterPiece(MyGamePiece* piece);
     void ReleasePiece(MyGamePiece* piece);
+    // The pointer is let go (after ReleasePiece). A tap stays on as the first half
+    // of a double tap, or of a tap on a neighbour; a slide that reached no neighbour
+    // (a diagonal, or farther) is over, so no later tap swaps with where it ended.
+    void LetGoPiece();
     static bool IsAdjacent(const MyGamePiece* Piece1, const MyGamePiece* Piece2);
     void SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2);
     tav::Sequence BackToFirstPlace(tav::Ref<MyGamePiece> Piece1, tav::Ref<MyGamePiece> Piece2);

@@ -196,5 +196,8 @@ void MyGamePiece::OnPointerEnter(const tav::PointerEvent&) {
 }
 
 void MyGamePiece::OnPointerUp(const tav::PointerEvent&) {
-    if (MyGrid* board = grid.get()) board->ReleasePiece(this);
+    MyGrid* board = grid.get();
+    if (!board) return;
+    board->ReleasePiece(this);
+    board->LetGoPiece();
 }

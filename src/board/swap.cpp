@@ -86,6 +86,10 @@ void MyGrid::ReleasePiece(MyGamePiece* /*piece*/) {
     if (IsAdjacent(pressedPiece.get(), enteredPiece.get())) SwapPieces(pressedPiece.get(), enteredPiece.get());
 }
 
+void MyGrid::LetGoPiece() {
+    if (pressedPiece && enteredPiece != pressedPiece) ForgetGesture(*this);
+}
+
 bool MyGrid::IsAdjacent(const MyGamePiece* Piece1, const MyGamePiece* Piece2) {
     if (!Piece1 || !Piece2) return false;
     const int dx = Piece1->x - Piece2->x, dy = Piece1->y - Piece2->y;
