@@ -1,7 +1,7 @@
 #pragma once
 // The level scene's switchboard: the music and sound-effect switches of the
-// settings bar, the exit window, and the return to the main page with the life
-// it costs.
+// settings bar, the exit window (opened from the settings bar or by the back
+// key), and the return to the main page with the life it costs.
 
 #include <vector>
 
@@ -21,6 +21,9 @@ public:
     static constexpr double kCurtainTime = 2.0;    // the curtain closing, before the main page loads
     static constexpr const char* kMainPageScene = "MainPage";
     static constexpr const char* kCloseCurtain = "Close Curtain";
+    // The interface animations that open and close the exit window.
+    static constexpr const char* kExitIn = "Canvas-ExitIn";
+    static constexpr const char* kExitOut = "Canvas-Exit-Out";
 
     Ref<Image> MusicInQuickButtons, AudioEffectsInQuickButtons;
     Sprite MusicOn, MusicOff, AudioEffectsOn, AudioEffectsOff;
@@ -31,8 +34,19 @@ public:
     Ref<Animator> Curtain;  // with its own sound source
     bool MusicState = true, AudioEffectsState = true;
     bool loadingMainPage = false;  // a return is under way
+    bool exitWindowOpen = false;
     Ref<AudioSource> clappingSound;
     Ref<GameObject> blackPageForBoosters;
+
+    // Opens the exit window: play stops and the window shows the goals that would
+    // be given up. Not once the level is ending (its own window comes) or a
+    // return is under way.
+    void Exit();
+    // Closes the exit window and gives play back.
+    void Continue();
+    // The back key opens the exit window, or closes it when it is open. A level
+    // that ends while the window is open closes it (the end's window takes over).
+    void Update() override;
 
     // The exit window's leave button: leaving this way costs a life.
     void LoadMainPage();
@@ -46,6 +60,11 @@ public:
 private:
     Sequence ReturnToMainPage(double delay, bool decreaseLive);
     LevelManager* Level() const;
+    // Whether the level has ended or is ending: won, out of moves, or over.
+    bool LevelIsEnding() const;
+    void CloseExitWindow();
+
+    bool playBeforeExit_ = false;  // whether play was on when the exit window opened
 };
 
 }  // namespace tav

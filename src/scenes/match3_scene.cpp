@@ -17,6 +17,7 @@
 #include "platform/runtime.h"
 #include "progress/number_counter.h"
 #include "progress/settings.h"
+#include "scenes/match3_leaving.h"
 
 namespace tav {
 
@@ -332,6 +333,7 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     settings.Curtain = *curtainObject.GetComponent<Animator>();
     session.settings = settings;
     panel.settings = settings;
+    AddLevelLeavingButtons(canvasObject, settings);
 
     // ---- The look ----------------------------------------------------------------------------
     // The camera fits the board between the top bar and the bottom of the screen, and one

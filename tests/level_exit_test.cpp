@@ -1,0 +1,166 @@
+// Leaving a level the way a player does: the settings button opens the settings
+// bar, its exit button (or the back key) opens the exit window, which stops play;
+// the window's close button (or the back key again) gives play back, its leave
+// button goes to the main page for a life. A level that is ending has no exit
+// window: its own end window comes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "level_session_fixture.h"
+#include "platform/input.h"
+
+using namespace tav;
+using level_test::LevelScene;
+
+namespace {
+
+constexpr int Red = 1;
+
+auto OneRedGoal(int moves, int goal) {
+    return [moves, goal](LevelManager& lm) {
+        lm.moveNumber = moves;
+        lm.Goal1Type = Red;
+        lm.Goal1Number = goal;
+        lm.TwoGoals = false;
+    };
+}
+
+auto Store(int lives) {
+    return [lives](PlayerStore& s) {
+        s.SetInt("FinalLevel", 12);
+        s.SetInt("currentLives", lives);
+    };
+}
+
+// The back key goes down for one frame, as the window reports it.
+void PressBack(HeadlessRuntime& rt) {
+    Input().backPressedThisFrame = true;
+    rt.Step();
+    Input().BeginFrame();
+}
+
+void TapButton(LevelScene& s, const std::string& path) {
+    GameObject* button = s.rt.Find(path);
+    ASSERT_NE(button, nullptr) << path;
+    ASSERT_TRUE(button->activeInHierarchy()) << path;
+    s.rt.Tap(*button);
+}
+
+// Waits for the level to give play to the player.
+void Started(LevelScene& s) {
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable && !s.grid->boardIsBusy; }, 10.0));
+}
+
+}  // namespace
+
+TEST(LevelExit, SettingsBarOpensTheExitWindowAndItsCloseButtonGivesPlayBack) {
+    LevelScene s(OneRedGoal(10, 5), Store(5));
+    Started(s);
+    EXPECT_FALSE(s.Showing("Canvas/Quick Buttons/Settings Bar Opened"));
+    TapButton(s, "Canvas/Quick Buttons/Settings Bar Closed");
+    EXPECT_TRUE(s.Showing("Canvas/Quick Buttons/Settings Bar Opened"));
+    TapButton(s, "Canvas/Quick Buttons/Settings Bar Opened/Exit");
+
+    EXPECT_FALSE(s.Showing("Canvas/Quick Buttons/Settings Bar Opened"));
+    EXPECT_TRUE(s.Showing("Canvas/Exit Window"));
+    EXPECT_TRUE(s.Showing("Canvas/Black Page"));
+    EXPECT_TRUE(s.settings->exitWindowOpen);
+    EXPECT_FALSE(s.grid->GamePlayEnable);
+    // The goals the player would give up: the one goal, no second.
+    EXPECT_TRUE(s.Showing("Canvas/Exit Window/Goal 1"));
+    EXPECT_EQ(s.settings->Goal1InExitWindow->sprite, s.lm->GoalsTypes[Red]);
+    EXPECT_FALSE(s.Showing("Canvas/Exit Window/Goal 2"));
+    s.rt.RunFor(6.0);  // the window stays until it is closed
+    EXPECT_TRUE(s.Showing("Canvas/Exit Window"));
+
+    TapButton(s, "Canvas/Exit Window/Close");
+    EXPECT_FALSE(s.Showing("Canvas/Exit Window"));
+    EXPECT_FALSE(s.Showing("Canvas/Black Page"));
+    EXPECT_TRUE(s.grid->GamePlayEnable);
+    EXPECT_EQ(s.StoreInt("currentLives"), 5);
+    EXPECT_EQ(s.rt.sceneName(), "Match3");
+}
+
+TEST(LevelExit, BackKeyOpensAndClosesTheExitWindow) {
+    LevelScene s(OneRedGoal(10, 5), Store(5));
+    Started(s);
+    PressBack(s.rt);
+    EXPECT_TRUE(s.Showing("Canvas/Exit Window"));
+    EXPECT_FALSE(s.grid->GamePlayEnable);
+    s.rt.Step();  // a key held down opens nothing more
+    EXPECT_TRUE(s.Showing("Canvas/Exit Window"));
+    PressBack(s.rt);
+    EXPECT_FALSE(s.Showing("Canvas/Exit Window"));
+    EXPECT_TRUE(s.grid->GamePlayEnable);
+    PressBack(s.rt);
+    EXPECT_TRUE(s.Showing("Canvas/Exit Window"));
+}
+
+TEST(LevelExit, LeaveButtonGoesToTheMainPageForALife) {
+    LevelScene s(OneRedGoal(10, 5), Store(3));
+    Started(s);
+    PressBack(s.rt);
+    TapButton(s, "Canvas/Exit Window/Leave");
+    EXPECT_TRUE(s.settings->loadingMainPage);
+    PressBack(s.rt);  // the back key no longer closes the window: the level is being left
+    EXPECT_TRUE(s.Showing("Canvas/Exit Window"));
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.rt.sceneName() == "MainPage"; }, 5.0));
+    EXPECT_EQ(s.StoreInt("currentLives"), 2);
+}
+
+TEST(LevelExit, NoExitWindowOnceTheLevelIsEnding) {
+    struct Case {
+        const char* name;
+        std::function<void(LevelScene&)> end;
+    };
+    const Case cases[] = {
+        {"the last move spent, the board settling",
+         [](LevelScene& s) {
+             s.grid->boardIsBusy = true;
+             while (s.lm->CurrentMoveNumber > 0) s.lm->DecreaseMoveNumber();
+         }},
+        {"out of moves",
+         [](LevelScene& s) {
+             while (s.lm->CurrentMoveNumber > 0) s.lm->DecreaseMoveNumber();
+             ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Out Of Move"); }, 5.0));
+         }},
+        {"won",
+         [](LevelScene& s) {
+             s.SetBoard({"RRRRR"});
+             for (int x = 0; x < 5; ++x) s.ClearAt(x, 0);
+             ASSERT_TRUE(s.lm->AllGoalsComplete());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelScene s(OneRedGoal(2, 5), Store(5));
+        Started(s);
+        c.end(s);
+        PressBack(s.rt);
+        s.settings->Exit();
+        EXPECT_FALSE(s.settings->exitWindowOpen);
+        EXPECT_FALSE(s.Showing("Canvas/Exit Window"));
+        EXPECT_FALSE(s.CanvasPlayed(Settings::kExitIn));
+    }
+}
+
+TEST(LevelExit, AWinWhileTheWindowIsOpenClosesItAndKeepsPlayOff) {
+    LevelScene s(OneRedGoal(10, 5), Store(5));
+    Started(s);
+    PressBack(s.rt);
+    ASSERT_TRUE(s.Showing("Canvas/Exit Window"));
+    // A cascade started before the window opened reaches the goal.
+    s.SetBoard({"RRRRR"});
+    for (int x = 0; x < 5; ++x) s.ClearAt(x, 0);
+    s.rt.Step();
+    EXPECT_FALSE(s.Showing("Canvas/Exit Window"));
+    EXPECT_FALSE(s.settings->exitWindowOpen);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 5.0));
+    EXPECT_TRUE(s.Showing("Canvas/Black Page"));
+    EXPECT_FALSE(s.grid->GamePlayEnable);
+    PressBack(s.rt);  // nothing to close or open over the win window
+    EXPECT_FALSE(s.Showing("Canvas/Exit Window"));
+    EXPECT_TRUE(s.Showing("Canvas/Award"));
+}
