@@ -1,5 +1,5 @@
-// Leaving a level the way a player does: the settings button opens the settings
-// bar, its exit button (or the back key) opens the exit window, which stops play;
+// Leaving a level the way a player does: the settings button (or the back key)
+// opens the exit window, which stops play;
 // the window's close button (or the back key again) gives play back, its leave
 // button goes to the main page for a life. A level that is ending has no exit
 // window: its own end window comes.
@@ -55,15 +55,10 @@ void Started(LevelScene& s) {
 
 }  // namespace
 
-TEST(LevelExit, SettingsBarOpensTheExitWindowAndItsCloseButtonGivesPlayBack) {
+TEST(LevelExit, SettingsButtonOpensTheExitWindowAndItsCloseButtonGivesPlayBack) {
     LevelScene s(OneRedGoal(10, 5), Store(5));
     Started(s);
-    EXPECT_FALSE(s.Showing("Canvas/Quick Buttons/Settings Bar Opened"));
     TapButton(s, "Canvas/Quick Buttons/Settings Bar Closed");
-    EXPECT_TRUE(s.Showing("Canvas/Quick Buttons/Settings Bar Opened"));
-    TapButton(s, "Canvas/Quick Buttons/Settings Bar Opened/Exit");
-
-    EXPECT_FALSE(s.Showing("Canvas/Quick Buttons/Settings Bar Opened"));
     EXPECT_TRUE(s.Showing("Canvas/Exit Window"));
     EXPECT_TRUE(s.Showing("Canvas/Black Page"));
     EXPECT_TRUE(s.settings->exitWindowOpen);
