@@ -112,7 +112,7 @@ void Backend::Draw(Runtime& rt) {
 }
 
 void Backend::DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size,
-                              const Color& tint) {
+                              const Color& tint, bool opaque) {
     if (!tex || tint.a <= 0 || size.x < 0.25f || size.y < 0.25f) return;
     const float fill = item.kind == DrawItem::Image ? item.fill : 1.f;
     if (fill <= 0) return;
@@ -122,6 +122,10 @@ void Backend::DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawIt
     const int flip = (item.flipX ? SDL_FLIP_HORIZONTAL : 0) | (item.flipY ? SDL_FLIP_VERTICAL : 0);
     SDL_SetTextureColorMod(tex, Byte(tint.r), Byte(tint.g), Byte(tint.b));
     SDL_SetTextureAlphaMod(tex, Byte(tint.a));
+    // An opaque picture shown whole, upright and fully opaque is copied: far cheaper in
+    // software than blending, and the same picture.
+    const bool copy = opaque && Byte(tint.a) == 255 && item.angle == 0 && fill >= 1;
+    SDL_SetTextureBlendMode(tex, copy ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyExF(renderer_, tex, fill < 1 ? &src : nullptr, &dst, item.angle, &pivot,
                       static_cast<SDL_RendererFlip>(flip));
 }
@@ -130,7 +134,7 @@ void Backend::DrawSprite(const DrawItem& item) {
     const auto* sr = static_cast<const SpriteRenderer*>(item.component);
     if (!sr->sprite) return;  // nothing to show, though it can still be pressed
     if (auto* e = art_->Get(sr->sprite.name, item.size.x, item.size.y, frame_))
-        DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, sr->color);
+        DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, sr->color, e->opaque);
     else  // no picture: a magenta square says so
         DrawItemTexture(white_.get(), 1, 1, item, item.size, Color{1, 0, 1, sr->color.a});
 }
@@ -140,7 +144,7 @@ void Backend::DrawImage(const DrawItem& item) {
     if (!img->sprite) {  // a plain coloured panel
         DrawItemTexture(white_.get(), 1, 1, item, item.size, img->color);
     } else if (auto* e = art_->Get(img->sprite.name, item.size.x, item.size.y, frame_)) {
-        DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, img->color);
+        DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, img->color, e->opaque);
     } else {
         DrawItemTexture(white_.get(), 1, 1, item, item.size, Color{1, 0, 1, img->color.a});
     }

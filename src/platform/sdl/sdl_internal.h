@@ -39,11 +39,12 @@ public:
         Texture texture;
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
+        bool opaque = false;  // no pixel lets anything behind it show
     };
 
     explicit TextureCache(size_t budgetBytes) : budget_(budgetBytes) {}
     Entry* Find(const std::string& key, uint64_t frame);
-    Entry& Put(const std::string& key, Texture texture, int width, int height, uint64_t frame);
+    Entry& Put(const std::string& key, Texture texture, int width, int height, uint64_t frame, bool opaque = false);
     void Trim(uint64_t frame);
     size_t bytes() const { return bytes_; }
     size_t size() const { return entries_.size(); }
@@ -148,7 +149,8 @@ private:
     Viewport CurrentViewport() const;
     Vec2 ToOutputPixels(int windowX, int windowY) const;
 
-    void DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size, const Color& tint);
+    void DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size, const Color& tint,
+                         bool opaque = false);
     void DrawSprite(const DrawItem& item);
     void DrawImage(const DrawItem& item);
     void DrawText(const DrawItem& item);

@@ -32,10 +32,10 @@ TextureCache::Entry* TextureCache::Find(const std::string& key, uint64_t frame) 
 }
 
 TextureCache::Entry& TextureCache::Put(const std::string& key, Texture texture, int width, int height,
-                                       uint64_t frame) {
+                                       uint64_t frame, bool opaque) {
     auto& e = entries_[key];
     if (e.texture) bytes_ -= static_cast<size_t>(e.width) * e.height * 4;
-    e = Entry{std::move(texture), width, height, frame};
+    e = Entry{std::move(texture), width, height, frame, opaque};
     bytes_ += static_cast<size_t>(width) * height * 4;
     return e;
 }
@@ -78,9 +78,12 @@ const TextureCache::Entry* ArtLibrary::Get(const std::string& name, float width,
     const int w = Bucket(width), h = Bucket(height);
     const std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
     if (auto* e = cache_.Find(key, frame)) return e;
-    Texture tex = MakeTexture(renderer_, doc->Render(w, h));
+    const Pixels px = doc->Render(w, h);
+    Texture tex = MakeTexture(renderer_, px);
     if (!tex) return nullptr;
-    return &cache_.Put(key, std::move(tex), w, h, frame);
+    // A picture that covers all of its square (a background) can be copied instead of blended.
+    const bool opaque = std::all_of(px.argb.begin(), px.argb.end(), [](uint32_t p) { return (p >> 24) == 0xFF; });
+    return &cache_.Put(key, std::move(tex), w, h, frame, opaque);
 }
 
 // ---- TextLibrary --------------------------------------------------------------
