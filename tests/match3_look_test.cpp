@@ -126,3 +126,20 @@ TEST(Match3Look, TheBoardFitsBetweenTheTopBarAndTheBoosterBar) {
     EXPECT_LT(bottom.y + fit->cellPixels() / 2, boosterBarTop);
     EXPECT_NEAR(top.x, 540, 0.5f);
 }
+
+TEST(Match3Look, TheDimmingLiftsSlowlyWhenPlayGoesOnWithBoughtMoves) {
+    LevelScene s(SmallLevel());
+    GameObject& page = *s.rt.Find("Canvas/Black Page");
+    s.canvas->Play(LevelManager::kOutOfMove);
+    s.rt.RunFor(0.6);
+    ASSERT_TRUE(page.activeSelf());
+    s.canvas->Play(LevelManager::kOutOfMoveBack);
+    s.rt.RunFor(0.25);
+    EXPECT_FALSE(s.rt.Find("Canvas/Out Of Move")->activeSelf()) << "the window goes at once";
+    ASSERT_TRUE(page.activeSelf());
+    const float alpha = page.GetComponent<Image>()->color.a;
+    EXPECT_GT(alpha, 0.05f);
+    EXPECT_LT(alpha, 0.6f);
+    s.rt.RunFor(0.4);
+    EXPECT_FALSE(page.activeSelf()) << "and the page is gone once the clip is over";
+}

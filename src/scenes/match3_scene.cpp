@@ -301,10 +301,9 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
         ShowObject(blackRef, true);
         ShowObject(outOfMoveRef, true);
     });
-    canvas.OnStateEnter(LevelManager::kOutOfMoveBack, [outOfMoveRef, blackRef] {
-        ShowObject(blackRef, false);
-        ShowObject(outOfMoveRef, false);
-    });
+    // Back to play: the window goes at once, the dimming lifts with the clip, which then
+    // switches the page off.
+    canvas.OnStateEnter(LevelManager::kOutOfMoveBack, [outOfMoveRef] { ShowObject(outOfMoveRef, false); });
     canvas.OnStateEnter("Canvas-ExitIn", [exitRef, blackRef] {
         ShowObject(blackRef, true);
         ShowObject(exitRef, true);
