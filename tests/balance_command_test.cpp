@@ -47,6 +47,9 @@ TEST(BalanceCommand, WritesOnlyTheMoveLimitsOfPlayedLevelsAndKeepsACopy) {
               "3,30,False,1,20,0,0,7,8,0,0,0\r\n");
     EXPECT_EQ(f.Read("levels.csv.bak"), kTable);
     EXPECT_NE(f.Read("balance-chart.svg").find("<polyline"), std::string::npos);
+#ifdef TAVORIN_HAVE_SDL
+    EXPECT_EQ(f.Read("balance-chart.png").substr(1, 3), "PNG");
+#endif
     EXPECT_NE(f.Read("out.txt").find("Hard"), std::string::npos);
 }
 

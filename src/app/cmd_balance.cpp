@@ -15,6 +15,9 @@
 #include "board/level_table.h"
 #include "level/match3_content.h"
 #include "platform/services.h"
+#ifdef TAVORIN_HAVE_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
 
 namespace tav {
 
@@ -50,9 +53,11 @@ const char* TypeName(LevelType t) {
     }
 }
 
+constexpr int kChartWidth = 1200, kChartHeight = 500;
+
 // A line chart of tds and cds over the levels.
 std::string ChartSvg(const std::vector<LevelData>& levels) {
-    const int W = 1200, H = 500, left = 60, right = 20, top = 40, bottom = 50;
+    const int W = kChartWidth, H = kChartHeight, left = 60, right = 20, top = 40, bottom = 50;
     float lo = 0, hi = 1;
     for (auto& l : levels) lo = std::min({lo, l.tds, l.cds}), hi = std::max({hi, l.tds, l.cds});
     const int first = levels.empty() ? 0 : levels.front().stageNum;
@@ -170,6 +175,12 @@ int RunBalance(const GlobalOptions&) {
         else
             std::fprintf(stderr, "tavorin balance: cannot write the chart %s\n", chartPath.c_str());
     }
+#ifdef TAVORIN_HAVE_SDL
+    // The same chart as a picture, where the build can draw SVG.
+    const std::string pngPath = std::filesystem::path(chartPath).replace_extension(".png").string();
+    if (sdl::SvgFileToPng(chartPath, pngPath, kChartWidth, kChartHeight))
+        std::printf("balance: chart drawn to %s\n", pngPath.c_str());
+#endif
 
     if (!o.write) return 0;
     // Only levels that were played get a new limit; everything else stays as it was.

@@ -86,5 +86,7 @@ private:
 bool SavePng(const RgbaImage& image, const std::string& path);
 // Reads a PNG file; nothing when it is missing or not a PNG.
 std::optional<RgbaImage> LoadPng(const std::string& path);
+// Draws an SVG file into a PNG file of that many pixels (charts of the tools).
+bool SvgFileToPng(const std::string& svgPath, const std::string& pngPath, int width, int height);
 
 }  // namespace tav::sdl

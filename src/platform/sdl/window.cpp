@@ -227,4 +227,14 @@ bool SavePng(const RgbaImage& img, const std::string& path) {
     return WritePng(px, path);
 }
 
+bool SvgFileToPng(const std::string& svgPath, const std::string& pngPath, int width, int height) {
+    std::string error;
+    auto svg = SvgImage::Load(svgPath, error);
+    if (!svg) {
+        LogWarning("Couldn't draw " + svgPath + ": " + error);
+        return false;
+    }
+    return WritePng(svg->Render(width, height), pngPath);
+}
+
 }  // namespace tav::sdl
