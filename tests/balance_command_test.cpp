@@ -53,6 +53,33 @@ TEST(BalanceCommand, WritesOnlyTheMoveLimitsOfPlayedLevelsAndKeepsACopy) {
     EXPECT_NE(f.Read("out.txt").find("Hard"), std::string::npos);
 }
 
+// Level 2 above is far easier than its target (cds 0.18 against tds 0.63): the
+// default sensitivity takes 2 of its 25 moves, a sensitivity of 1 takes 11.
+TEST(BalanceCommand, SensitivityScalesTheProposedChange) {
+    Files f;
+    auto results = f.Write("AutoplayResult.csv", "1,5,True,7,False\n2,9,True,8,True,10,True\n");
+    for (auto [sensitivity, moves] : {std::pair{"", "23"}, std::pair{" --sensitivity 1", "14"}}) {
+        auto table = f.Write("levels.csv", kTable);
+        ASSERT_EQ(f.Balance("--results " + results + " --levels " + table + " --write" + sensitivity), 0)
+            << f.Read("out.txt");
+        EXPECT_EQ(f.Read("levels.csv").substr(f.Read("levels.csv").find("\n2,") + 1, 4), std::string("2,") + moves)
+            << sensitivity;
+    }
+    EXPECT_NE(f.Balance("--results " + results + " --sensitivity -1"), 0);
+}
+
+// Level 1 was never won: by the numbers it looks easy (cds 0.4 against tds 0.46) and
+// would lose moves; it gets more instead, at least one.
+TEST(BalanceCommand, ALevelNeverWonGetsMoreMoves) {
+    Files f;
+    auto table = f.Write("levels.csv", kTable);
+    auto results = f.Write("AutoplayResult.csv", "1,20,False,20,False\n2,9,True,8,True,10,True\n");
+    ASSERT_EQ(f.Balance("--results " + results + " --levels " + table + " --write"), 0) << f.Read("out.txt");
+    EXPECT_EQ(f.Read("levels.csv").substr(0, 5), "1,22,");
+    EXPECT_NE(f.Read("out.txt").find("never won, so proposed with more moves: 1\n"), std::string::npos)
+        << f.Read("out.txt");
+}
+
 TEST(BalanceCommand, MalformedLogWritesNothing) {
     Files f;
     auto table = f.Write("levels.csv", kTable);

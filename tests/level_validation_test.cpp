@@ -17,11 +17,8 @@ TEST(LevelValidation, SoundTableHasNoProblem) {
     EXPECT_EQ(Problems("1,25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0\n"
                        "2,20,False,10,2,0,0,5,5,1,2,0,0,1,1,Stone,2,2,Stone,0,0,3,0,1,2,0\n"
                        "3,20,False,27,5,0,0,4,4,0,0,0,0,3,0,1,2,1,0,0\n"
-                       // a line of four, a cross, a square and a line of five fit these shapes
-                       "4,20,False,5,2,0,0,4,1,0,0,0,0,3,0,1,2,0\n"
-                       "5,20,False,6,2,0,0,3,3,4,0,0,0,2,0,0,2,2,2,0,0,3,0,1,2,0\n"
-                       "6,20,False,7,2,0,0,2,2,0,0,0,0,3,0,1,2,0\n"
-                       "7,20,True,8,1,1,9,1,5,0,0,3,0,0,1,0,1,1,0,2,3,0,3,0,1,2,0\n"),
+                       // predefined pieces that make no line yet
+                       "4,20,False,1,9,0,0,5,2,0,0,4,0,0,1,1,0,1,3,0,1,4,0,1,0,3,0,1,2,0\n"),
               "");
 }
 
@@ -46,11 +43,9 @@ TEST(LevelValidation, ReportsEachProblemWithLevelAndField) {
         {"1,25,True,1,15,2,0,7,7,0,0,0,0,3,0,1,3,0", "goal 2: amount 0"},
         {"1,25,False,1,15,0,0,7,7,0,0,0", "stops before its colour list"},
         {"01,25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0", "never matches"},
-        // Special-piece goals need room in the shape for the match that makes them.
-        {"1,25,False,5,2,0,0,3,3,0,0,0,0,3,0,1,3,0", "no room for a line of four"},
-        {"1,25,False,8,1,0,0,4,4,0,0,0,0,3,0,1,3,0", "no room for a line of five"},
-        {"1,25,False,7,2,0,0,3,3,4,0,1,0,0,1,2,1,1,2,0,0,3,0,1,3,0", "no room for a 2 x 2 square"},
-        {"1,25,False,6,2,0,0,5,2,0,0,0,0,3,0,1,3,0", "no room for a line of three across"},
+        // Special pieces never count toward a goal.
+        {"1,25,False,5,2,0,0,7,7,0,0,0,0,3,0,1,3,0", "goal 1: goal type 5 (a special piece) can never be reached"},
+        {"1,25,True,1,15,8,1,7,7,0,0,0,0,3,0,1,3,0", "goal 2: goal type 8 (a special piece) can never"},
         // Predefined pieces on one cell, or already in a line or a square.
         {"1,25,False,1,15,0,0,7,7,0,0,2,1,1,0,1,1,2,0,3,0,1,3,0", "(1,1) already holds a predefined piece"},
         {"1,25,False,1,15,0,0,7,7,0,0,3,1,1,0,2,1,0,3,1,0,0,3,0,1,3,0", "from (1,1) already make a line"},

@@ -167,13 +167,15 @@ TEST(LevelGenerator, ColourAndCarpetGoalsFitTheBoard) {
     for (const auto& [n, l] : GeneratedLevels()) {
         std::vector<std::pair<int, int>> goals = {{l.goal1Type, l.goal1Number}};
         if (l.twoGoals) goals.push_back({l.goal2Type, l.goal2Number});
-        const int live = l.xDim * l.yDim - static_cast<int>(l.deleted.size());
+        const int open = l.xDim * l.yDim - static_cast<int>(l.deleted.size() + l.carpet.size());
         for (auto [type, amount] : goals) {
+            EXPECT_TRUE(type <= 4 || type >= 9) << "level " << n << ": a special piece as goal type " << type;
             if (type <= 4) {
-                EXPECT_GE(amount, 10) << "level " << n;
-                EXPECT_LE(amount, std::min(50, live * 3 / 4)) << "level " << n;
+                EXPECT_GE(amount, 12) << "level " << n;
+                EXPECT_LE(amount, 90) << "level " << n;
             } else if (type == kCarpet) {
-                EXPECT_LE(amount, (live - static_cast<int>(l.carpet.size())) * 4 / 5) << "level " << n;
+                EXPECT_GE(amount, 8) << "level " << n;
+                EXPECT_LE(amount, open * 4 / 5) << "level " << n;
             }
         }
     }

@@ -26,6 +26,7 @@ namespace {
 struct BalanceOptions {
     std::string results, levels, chart;
     bool write = false;
+    float sensitivity = LevelBalancer{}.kAdjustmentSensitivity;
 };
 BalanceOptions g_balance;
 
@@ -136,6 +137,7 @@ int RunBalance(const GlobalOptions&) {
     }
 
     LevelBalancer balancer;
+    balancer.kAdjustmentSensitivity = o.sensitivity;
     for (auto& [number, t] : table) {
         LevelData d;
         d.stageNum = number;
@@ -149,6 +151,18 @@ int RunBalance(const GlobalOptions&) {
         if (!table.count(level) && !plays.empty())
             std::fprintf(stderr, "tavorin balance: level %d is in the result log but not in the table; skipped.\n", level);
     balancer.RecalculateAllLevels();
+
+    // A level that no play won rates as easy (its cds is w2_wr, about 0.4) although it is
+    // the hardest there is, and its proposal would take moves away, so that it is never
+    // won. It is proposed as the hardest level instead (cds 1), and gets at least one move.
+    std::string neverWon;
+    for (auto& l : balancer.allLevels) {
+        if (l.botAttempts.empty() || l.wr > 0) continue;
+        LevelData hardest = l;
+        hardest.cds = 1;
+        l.newMoves = std::min(100, std::max(balancer.CalculateNewMoves(hardest), l.currentMoves + 1));
+        neverWon += " " + std::to_string(l.stageNum);
+    }
 
     std::printf("%5s  %-9s  %5s  %8s  %6s  %6s  %6s  %5s  %8s\n", "level", "type", "plays", "win rate", "awmr", "cds",
                 "tds", "moves", "proposed");
@@ -165,6 +179,8 @@ int RunBalance(const GlobalOptions&) {
                     l.botAttempts.size(), 100.0 * l.wr, l.awmr, l.cds, l.tds, l.currentMoves, l.newMoves);
     }
     std::printf("balance: %d of %d rated levels have cds within 0.05 of tds\n", near, rated);
+    if (!neverWon.empty())
+        std::printf("balance: never won, so proposed with more moves:%s\n", neverWon.c_str());
 
     const std::string chartPath =
         o.chart.empty() ? (std::filesystem::path(resultsPath).parent_path() / "balance-chart.svg").string() : o.chart;
@@ -217,6 +233,9 @@ SubcommandRegistration balanceCommand(
         app.add_option("--levels", g_balance.levels, "Level table (default: the shipped levels.csv)");
         app.add_option("--chart", g_balance.chart, "Where to write the SVG chart (default: beside the result log)");
         app.add_flag("--write", g_balance.write, "Write the proposed move limits into the level table");
+        app.add_option("--sensitivity", g_balance.sensitivity,
+                       "How strongly a proposed limit follows the gap between cds and tds (default 0.2)")
+            ->check(CLI::Range(0.0f, 5.0f));
         return SubcommandRun(RunBalance);
     });
 

@@ -35,40 +35,6 @@ bool Serves(PieceType kind, int goal) {
     return false;
 }
 
-using Cells = std::set<std::pair<int, int>>;
-
-bool Live(const LevelLine& l, const Cells& cut, int x, int y) { return OnBoard(l, x, y) && !cut.count({x, y}); }
-
-// The longest straight run of live cells through (x, y) along (dx, dy).
-int Run(const LevelLine& l, const Cells& cut, int x, int y, int dx, int dy) {
-    if (!Live(l, cut, x, y)) return 0;
-    int n = 1;
-    for (int i = 1; Live(l, cut, x + i * dx, y + i * dy); ++i) ++n;
-    for (int i = 1; Live(l, cut, x - i * dx, y - i * dy); ++i) ++n;
-    return n;
-}
-
-// Is there room in the board's shape for the match that makes a special piece of goal
-// type `goal`: a line of four (a line clearer), of five (colour clearing), a 2 x 2
-// square (a paper plane), or a line of three across and one down that cross (a bomb)?
-bool RoomForSpecial(const LevelLine& l, const Cells& cut, int goal) {
-    for (int x = 0; x < l.xDim; ++x)
-        for (int y = 0; y < l.yDim; ++y) {
-            const int across = Run(l, cut, x, y, 1, 0), down = Run(l, cut, x, y, 0, 1);
-            switch (goal) {
-                case 5: if (std::max(across, down) >= 4) return true; break;
-                case 8: if (std::max(across, down) >= 5) return true; break;
-                case 6: if (across >= 3 && down >= 3) return true; break;
-                default:
-                    if (Live(l, cut, x, y) && Live(l, cut, x + 1, y) && Live(l, cut, x, y + 1) &&
-                        Live(l, cut, x + 1, y + 1))
-                        return true;
-                    break;
-            }
-        }
-    return false;
-}
-
 void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int>>& cut, int which, int type,
                int amount) {
     const std::string field = "goal " + std::to_string(which);
@@ -83,11 +49,9 @@ void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int
         for (int col : colours) inPlay |= col == type;
         if (!inPlay) c.Report(field, "colour " + std::to_string(type) + " is not among the colours in play");
     } else if (type <= 8) {
-        static const char* const kMatch[] = {"a line of four", "a line of three across and one down that cross",
-                                             "a 2 x 2 square", "a line of five"};
-        if (!RoomForSpecial(l, cut, type))
-            c.Report(field, std::string("the board's shape has no room for ") + kMatch[type - 5] +
-                                ", the match that makes the goal's special piece");
+        // Special pieces leave the board through their own clearing, which counts nothing.
+        c.Report(field, "goal type " + std::to_string(type) +
+                            " (a special piece) can never be reached: special pieces do not count when they fire");
     } else if (type <= kLastObstacleGoal) {
         int count = 0;
         for (auto& o : l.obstacles)

@@ -1,13 +1,15 @@
 // The curriculum of Tavorin's levels.
 //
 // Small open boards and one colour goal first; then every obstacle kind gets a
-// level of its own where it is the only goal, and is used in later levels; the
-// special pieces become goals one at a time (a ready-made move on the board shows
-// how to make each), carpet comes at 18, mixed goals at 20, cut-out shapes from 10
-// and five colours from 25. The difficulty themes are spread along the game: Hard
-// every tenth level from 9, Super Hard every twentieth from 40 (always two goals)
-// and a One Shot level now and then. Move limits are first guesses here; the
-// balanced ones come from the automatic player through the moves file.
+// level of its own where it is the only goal, and is used in later levels; carpet
+// comes at 18, mixed goals at 20, cut-out shapes from 10 and five colours from 25.
+// Now and then a ready-made move in the middle of the board makes a special piece
+// at once (each kind is shown on a level of its own: 16, 28, 36, 48). The
+// difficulty themes are spread along the game: Hard every tenth level from 9, Super
+// Hard every twentieth from 40 (always two goals) and a One Shot level now and then.
+// Goal amounts follow how long each level is meant to take; move limits are first
+// guesses here, the balanced ones come from the automatic player through the moves
+// file.
 
 #include "level_generator.h"
 
@@ -46,11 +48,10 @@ private:
 };
 
 // ---- A level being designed -------------------------------------------------------------
-enum Goal { Yellow = 0, Red, Pink, Blue, Green, Rocket, BombGoal, PlaneGoal, LightingGoal, CarpetGoal = 27 };
+enum Goal { Yellow = 0, Red, Pink, Blue, Green, CarpetGoal = 27 };
 enum Difficulty { Normal = 0, OneShot = 1, Hard = 2, SuperHard = 3 };
 
 bool IsColour(int goal) { return goal >= Yellow && goal <= Green; }
-bool IsSpecial(int goal) { return goal >= Rocket && goal <= LightingGoal; }
 
 struct Obstacle {
     int x, y;
@@ -64,6 +65,7 @@ struct Cell {
 struct Level {
     int number = 0;
     int moves = 20;
+    int length = 10;  // the moves the level is meant to take
     int w = 7, h = 7;
     std::vector<std::pair<int, int>> goals;  // (type, amount), one or two
     std::set<Cell> cut;
@@ -173,13 +175,8 @@ const std::vector<Introduction> kIntroductions = {
     {126, "Sohan3", 18},       {130, "Chicken3", 16},   {134, "GiftBox4", 20},    {138, "Aghigh3", 19},
 };
 
-// The special pieces as goals, each introduced on its own level.
-struct SpecialIntroduction {
-    int level;
-    int goal;
-};
-const std::vector<SpecialIntroduction> kSpecialIntroductions = {
-    {16, Rocket}, {28, PlaneGoal}, {36, BombGoal}, {48, LightingGoal}};
+// Levels that show a ready-made special piece on a colour goal, one kind each.
+const std::vector<std::pair<int, int>> kSetupShowcases = {{16, 0}, {28, 1}, {36, 2}, {48, 3}};  // level, Setup
 
 constexpr int kCarpetIntro = 18;
 constexpr int kMixedGoalsIntro = 20;
@@ -202,13 +199,6 @@ std::vector<const Introduction*> KnownObstacles(int level) {
     std::vector<const Introduction*> known;
     for (auto& i : kIntroductions)
         if (i.level <= level) known.push_back(&i);
-    return known;
-}
-
-std::vector<int> KnownSpecials(int level) {
-    std::vector<int> known;
-    for (auto& i : kSpecialIntroductions)
-        if (i.level <= level) known.push_back(i.goal);
     return known;
 }
 
@@ -256,13 +246,20 @@ int PlaceObstacles(Level& l, const std::string& kind, int count, Rng& rng) {
 }
 
 // ---- Goals -------------------------------------------------------------------------------
-// A colour goal grows slowly along the game and with the board.
-int ColourAmount(const Level& l, Rng& rng, bool shared) {
-    const int base = 140 + l.number * 2 + rng.Range(0, 6) * 10;  // tenths of pieces
+// Goal amounts follow how long a level is meant to be: the moves the automatic player
+// needs for it, from about 16 on the first levels to about 33 at the end. In one move
+// it collects about 4.5 pieces of a colour with four colours in play (2.5 with five),
+// breaks about 4.5 obstacle layers (cascades and special pieces do much of it), and
+// spreads carpet over about 2 cells (it does not aim at carpet). Special pieces are no
+// goal: they leave the board without counting.
+constexpr int kColourRate4 = 45, kColourRate5 = 25, kLayerRate = 45, kCarpetRate = 20;  // tenths per move
+
+int ColourAmount(const Level& l, Rng& rng, int sharePercent) {
+    const int rate = l.colours.size() > 4 ? kColourRate5 : kColourRate4;
     const int area = std::clamp(l.LiveCells() * 100 / 64, 85, 120);
-    int amount = base * area / 1000;
-    if (shared) amount = amount * 3 / 4;
-    return std::clamp(amount, 10, 50);
+    const int jitter = rng.Range(90, 111);
+    const long amount = long(l.length) * rate * area / 100 * sharePercent / 100 * jitter / 100 / 10;
+    return std::clamp(static_cast<int>(amount), 12, 90);
 }
 
 int ColourGoalType(const Level& l, Rng& rng) {
@@ -272,32 +269,24 @@ int ColourGoalType(const Level& l, Rng& rng) {
     return rng.Pick(free);
 }
 
-void AddColourGoal(Level& l, Rng& rng) {
-    const bool shared = !l.goals.empty();
-    const int type = ColourGoalType(l, rng);
-    l.goals.push_back({type, ColourAmount(l, rng, shared)});
-}
-
-int SpecialAmount(int goal, int n, Rng& rng) {
-    switch (goal) {
-        case Rocket: return 3 + n / 40 + rng.Range(0, 2);
-        case PlaneGoal: return 3 + n / 50 + rng.Range(0, 2);
-        case BombGoal: return 2 + n / 50 + rng.Range(0, 2);
-        default: return 1 + n / 80;
-    }
+void AddColourGoal(Level& l, Rng& rng, int sharePercent, int type = -1) {
+    if (type < 0) type = ColourGoalType(l, rng);
+    l.goals.push_back({type, ColourAmount(l, rng, sharePercent)});
 }
 
 // A ready-made move in the middle of the board: moving the piece above the gap down
-// into it makes the pattern of the special piece `special` (a line of four, a square,
-// a T or a line of five), in colour `colour`. The gap holds a piece of another colour.
+// into it makes the pattern of a special piece (a line of four, a square, a T or a
+// line of five), in colour `colour`. The gap holds a piece of another colour.
 // Nothing is placed when the cells are taken.
-bool AddSetup(Level& l, int special, int colour) {
+enum Setup { LineOfFour, Square, Cross, LineOfFive };
+
+bool AddSetup(Level& l, Setup setup, int colour) {
     std::vector<std::pair<int, int>> same;  // offsets from the gap
-    switch (special) {
-        case Rocket: same = {{-2, 0}, {-1, 0}, {1, 0}}; break;
-        case PlaneGoal: same = {{-1, 0}, {-1, 1}, {0, 1}}; break;
-        case BombGoal: same = {{-1, 0}, {1, 0}, {0, 1}, {0, 2}}; break;
-        default: same = {{-2, 0}, {-1, 0}, {1, 0}, {2, 0}}; break;
+    switch (setup) {
+        case LineOfFour: same = {{-2, 0}, {-1, 0}, {1, 0}}; break;
+        case Square: same = {{-1, 0}, {-1, 1}, {0, 1}}; break;
+        case Cross: same = {{-1, 0}, {1, 0}, {0, 1}, {0, 2}}; break;
+        case LineOfFive: same = {{-2, 0}, {-1, 0}, {1, 0}, {2, 0}}; break;
     }
     same.push_back({0, -1});  // the piece that moves down
     const auto at = std::find(l.colours.begin(), l.colours.end(), colour);
@@ -317,7 +306,7 @@ bool AddSetup(Level& l, int special, int colour) {
 }
 
 // Carpet starts on a few cells and must be spread over a share of the rest.
-void AddCarpetGoal(Level& l, Rng& rng, int pattern) {
+void AddCarpetGoal(Level& l, Rng& rng, int pattern, int sharePercent) {
     const int odd = l.w % 2;
     const int from = l.w / 2 - 1, to = l.w / 2 - 1 + 1 + odd;  // the middle two or three columns
     auto lay = [&](int x, int y) {
@@ -343,9 +332,18 @@ void AddCarpetGoal(Level& l, Rng& rng, int pattern) {
     for (int x = 0; x < l.w && l.carpet.empty(); ++x) lay(x, l.h - 1);
     std::sort(l.carpet.begin(), l.carpet.end());
     const int open = l.LiveCells() - static_cast<int>(l.carpet.size());
-    int share = 40 + std::min(30, l.number / 4) + rng.Range(0, 8);
-    if (!l.goals.empty()) share = share * 4 / 5;
-    l.goals.push_back({CarpetGoal, std::max(6, open * share / 100)});
+    const int wanted = l.length * kCarpetRate * sharePercent / 100 * rng.Range(90, 111) / 100 / 10;
+    l.goals.push_back({CarpetGoal, std::clamp(wanted, 8, open * 4 / 5)});
+}
+
+// The obstacle layers a goal asks to break, and so the moves it takes.
+int GoalWork(const Level& l, int goal) {
+    int layers = 0;
+    for (auto& o : l.obstacles)
+        if (std::any_of(kIntroductions.begin(), kIntroductions.end(),
+                        [&](auto& i) { return i.goal == goal && o.kind == i.kind; }))
+            layers += Layers(o.kind);
+    return layers * 10 / kLayerRate;
 }
 
 // An obstacle goal with a kind met earlier: the goal counts the obstacles, and on later
@@ -381,99 +379,100 @@ void BoardSize(Level& l, Rng& rng) {
     }
 }
 
-// A first guess at the move limit; balancing with the automatic player replaces it.
-int EstimateMoves(const Level& l) {
-    int tenths = 80;
-    for (auto [type, amount] : l.goals) {
-        if (IsColour(type)) tenths += amount * 10 / 2;
-        else if (type == CarpetGoal) tenths += amount * 10 / 2;
-        else if (IsSpecial(type)) tenths += amount * (type == LightingGoal ? 60 : 30);
-        else {
-            int layers = 0;
-            for (auto& o : l.obstacles) layers += Layers(o.kind);
-            tenths += 20 + layers * 8;
-        }
-    }
-    if (l.colours.size() > 4) tenths += 30;
-    return std::clamp((tenths + 5) / 10, 12, 45);
+// The six latest obstacle kinds, leaving out those the level before asked for.
+std::vector<const Introduction*> RecentObstacles(const std::vector<const Introduction*>& known,
+                                                 const std::vector<int>& previousGoals) {
+    std::vector<const Introduction*> recent;
+    for (size_t i = known.size() > 6 ? known.size() - 6 : 0; i < known.size(); ++i)
+        if (std::find(previousGoals.begin(), previousGoals.end(), known[i]->goal) == previousGoals.end())
+            recent.push_back(known[i]);
+    return recent;
 }
 
-Level Generate(int n, uint64_t seed) {
+// How long a level is meant to be, in moves of the automatic player; the themed
+// levels run a little longer.
+int LengthFor(const Level& l, Rng& rng) {
+    int length = 16 + l.number / 8 + rng.Range(-1, 3);
+    if (l.difficulty == Hard || l.difficulty == SuperHard) length += 2;
+    return length;
+}
+
+// A first guess at the move limit; balancing with the automatic player replaces it.
+int EstimateMoves(const Level& l) { return l.length + l.length / 10 + 1; }
+
+// `previousGoals` are the goal types of the level before, whose obstacle this level
+// does not ask for again.
+Level Generate(int n, uint64_t seed, const std::vector<int>& previousGoals) {
     Rng rng(seed * 1000003ull + static_cast<uint64_t>(n));
     Level l;
     l.number = n;
     l.difficulty = DifficultyFor(n);
     BoardSize(l, rng);
+    l.length = LengthFor(l, rng);
 
     const auto known = KnownObstacles(n);
     const Introduction* introduced = nullptr;
     for (auto* i : known)
         if (i->level == n) introduced = i;
-    const SpecialIntroduction* newSpecial = nullptr;
-    for (auto& s : kSpecialIntroductions)
-        if (s.level == n) newSpecial = &s;
-    const auto specials = KnownSpecials(n);
-    const bool introduction = introduced || newSpecial;
+    int showcase = -1;
+    for (auto [level, setup] : kSetupShowcases)
+        if (level == n) showcase = setup;
 
-    // A level that introduces something keeps everything else plain: four colours and,
+    // A level that introduces an obstacle keeps everything else plain: four colours and,
     // until the middle of the game, no cut-outs.
     const bool fiveColours =
-        n >= kFiveColoursIntro && !introduction && (l.difficulty != Normal || rng.Chance(75));
+        n >= kFiveColoursIntro && !introduced && (l.difficulty != Normal || rng.Chance(75));
     if (fiveColours) l.colours = {0, 1, 2, 3, 4};
-    if (n >= kShapesIntro && (!introduction || n >= 60) && rng.Chance(55)) CutShape(l, rng.Range(0, kShapes));
+    if (n >= kShapesIntro && (!introduced || n >= 60) && rng.Chance(55)) CutShape(l, rng.Range(0, kShapes));
 
-    const bool carpetLevel = n == kCarpetIntro || (n > kCarpetIntro && !introduction && rng.Chance(16));
-    bool obstacleGoal = false;
+    const bool secondAllowed = !introduced && n >= kMixedGoalsIntro;
+    const bool mustHaveTwo = l.difficulty == SuperHard || n == kMixedGoalsIntro;
+    const bool carpetLevel = n == kCarpetIntro || (n > kCarpetIntro && !introduced && showcase < 0 && rng.Chance(16));
     if (introduced) {
-        // A new obstacle is the only goal, in a clear amount.
-        const int count = Layers(introduced->kind) > 2 ? 6 : 8;
+        // A new obstacle, plenty of it. It is the only goal on the first levels; later, when
+        // the player knows two goals, a colour goes beside it, since the obstacles alone
+        // would be broken in a handful of moves.
+        const int layers = Layers(introduced->kind);
+        const int count = layers > 2 ? 10 : layers > 1 ? 12 : Stays(introduced->kind) ? 20 : 16;
         AddObstacleGoal(l, *introduced, count, rng);
-        obstacleGoal = true;
-    } else if (newSpecial) {
-        // A new special piece as the goal, with a ready-made move that makes one. The colour
-        // clearing piece is rare, so its first level asks for one beside a colour goal.
-        if (newSpecial->goal == LightingGoal) AddColourGoal(l, rng);
-        l.goals.push_back({newSpecial->goal, SpecialAmount(newSpecial->goal, n, rng)});
-        AddSetup(l, newSpecial->goal, l.colours[rng.Range(0, static_cast<int>(l.colours.size()))]);
+        if (n > kMixedGoalsIntro) AddColourGoal(l, rng, 60);
+    } else if (showcase >= 0) {
+        // A colour goal, and the ready-made move shows a special piece in the goal's colour.
+        AddColourGoal(l, rng, 100);
+        AddSetup(l, static_cast<Setup>(showcase), l.goals[0].first);
     } else if (carpetLevel) {
-        AddCarpetGoal(l, rng, n == kCarpetIntro ? 0 : rng.Range(0, 4));
-        if (n >= kFiveColoursIntro && rng.Chance(35)) AddColourGoal(l, rng);
-    } else if (!known.empty() && (n == kMixedGoalsIntro || rng.Chance(55))) {
-        // One of the six latest obstacles, sometimes with a second kind on the board.
-        const auto& goal = *known[rng.Range(std::max(0, static_cast<int>(known.size()) - 6), static_cast<int>(known.size()))];
-        const int count = std::min(14, 6 + n / 15 + rng.Range(0, 3)) / (Layers(goal.kind) > 2 ? 2 : 1);
-        obstacleGoal = AddObstacleGoal(l, goal, std::max(4, count), rng);
-        if (obstacleGoal && known.size() > 1 && rng.Chance(30)) {
-            const auto& extra = *known[rng.Range(0, static_cast<int>(known.size()))];
-            if (extra.goal != goal.goal) PlaceObstacles(l, extra.kind, 4, rng);
+        const bool withColour = secondAllowed && (mustHaveTwo || (n >= kFiveColoursIntro && rng.Chance(35)));
+        AddCarpetGoal(l, rng, n == kCarpetIntro ? 0 : rng.Range(0, 4), withColour ? 80 : 100);
+        if (withColour) AddColourGoal(l, rng, 60);
+    } else if (const auto recent = RecentObstacles(known, previousGoals);
+               !recent.empty() && n >= kMixedGoalsIntro && (n == kMixedGoalsIntro || rng.Chance(55))) {
+        // From the level that mixes goal kinds on: one of the latest obstacles, sometimes
+        // with a second kind on the board, and a colour beside it when breaking them alone
+        // would make a short level. (Before it, obstacles stand in the way of colour goals.)
+        const auto& goal = *rng.Pick(recent);
+        const int layers = Layers(goal.kind);
+        const int count = std::min(18, 12 + n / 20 + rng.Range(0, 4)) * (layers > 2 ? 2 : layers > 1 ? 3 : 4) / 4;
+        if (AddObstacleGoal(l, goal, count, rng)) {
+            if (known.size() > 1 && rng.Chance(30)) {
+                const auto& extra = *known[rng.Range(0, static_cast<int>(known.size()))];
+                if (extra.goal != goal.goal) PlaceObstacles(l, extra.kind, 4, rng);
+            }
+            const bool shortLevel = GoalWork(l, goal.goal) * 4 < l.length * 3;
+            if (secondAllowed && (mustHaveTwo || shortLevel || rng.Chance(30))) AddColourGoal(l, rng, 70);
         }
     }
     if (l.goals.empty()) {
-        AddColourGoal(l, rng);
-        if (!known.empty() && n > 8 && rng.Chance(35))
+        const bool two = secondAllowed && (mustHaveTwo || rng.Chance(35));
+        AddColourGoal(l, rng, two ? 55 : 100);
+        if (two) AddColourGoal(l, rng, 55);
+        if (!known.empty() && n > 8 && rng.Chance(n < kMixedGoalsIntro ? 60 : 35))
             PlaceObstacles(l, known[rng.Range(0, static_cast<int>(known.size()))]->kind, 4, rng);
-    }
-
-    // A second goal: a colour mostly, now and then a special piece; Super Hard levels always
-    // have two, and the level that starts mixing goal kinds pairs its obstacle with a colour.
-    if (l.goals.size() == 1 && !introduction && n >= kMixedGoalsIntro) {
-        const bool must = l.difficulty == SuperHard || n == kMixedGoalsIntro;
-        const int chance = obstacleGoal ? 40 : IsColour(l.goals[0].first) ? 35 : 0;
-        if (must || rng.Chance(chance)) {
-            if (!specials.empty() && n != kMixedGoalsIntro && rng.Chance(20)) {
-                const int special = rng.Pick(specials);
-                l.goals.push_back({special, SpecialAmount(special, n, rng)});
-                if (special == LightingGoal) AddSetup(l, LightingGoal, l.colours[0]);
-            } else {
-                AddColourGoal(l, rng);
-            }
-        }
     }
 
     // Now and then a ready-made special piece in the goal colour, so that the first move
     // already makes one.
-    if (!introduction && n % 10 == 5 && IsColour(l.goals[0].first))
-        AddSetup(l, std::array{Rocket, PlaneGoal, BombGoal, LightingGoal}[(n / 10) % 4], l.goals[0].first);
+    if (!introduced && showcase < 0 && n % 10 == 5 && IsColour(l.goals[0].first))
+        AddSetup(l, static_cast<Setup>((n / 10) % 4), l.goals[0].first);
 
     l.moves = EstimateMoves(l);
     return l;
@@ -515,7 +514,15 @@ std::string WithMoves(const std::string& line, int moves) {
 
 }  // namespace
 
-std::string GenerateLevelLine(int level, uint64_t seed) { return Generate(level, seed).Line(); }
+std::string GenerateLevelLine(int level, uint64_t seed) {
+    std::vector<int> previous;
+    for (int n = 1; n < level; ++n) {
+        const Level l = Generate(n, seed, previous);
+        previous.clear();
+        for (auto& g : l.goals) previous.push_back(g.first);
+    }
+    return Generate(level, seed, previous).Line();
+}
 
 std::map<int, int> ParseMoves(std::string_view text, std::string* problems) {
     std::map<int, int> moves;
@@ -542,8 +549,12 @@ std::string GenerateLevelTable(const GeneratorInput& input) {
     const auto hand = ParseHandLevels(input.handLevels);
     const auto moves = ParseMoves(input.moves);
     std::string table;
+    std::vector<int> previous;  // the generated level's goal types, hand lines or not
     for (int n = 1; n <= input.levels; ++n) {
-        std::string line = hand.count(n) ? hand.at(n) : GenerateLevelLine(n, input.seed);
+        const Level generated = Generate(n, input.seed, previous);
+        previous.clear();
+        for (auto& g : generated.goals) previous.push_back(g.first);
+        std::string line = hand.count(n) ? hand.at(n) : generated.Line();
         if (auto m = moves.find(n); m != moves.end()) line = WithMoves(line, m->second);
         table += line + "\n";
     }
