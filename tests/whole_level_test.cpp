@@ -66,6 +66,12 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/player.db";
     Random().Seed(11);
+    // Levels of its own: a first level that these plain swipes win, and a second one.
+    OverrideTextAsset("levels.csv",
+                      "1,20,False,1,12,0,0,7,7,0,0,0,0,4,0,1,2,3,0\n2,20,False,3,12,0,0,7,7,0,0,0,0,4,0,1,2,3,0\n");
+    struct RestoreTable {
+        ~RestoreTable() { ClearTextAssetOverrides(); }
+    } restoreTable;
 
     int coinsWon = 0;
     {
