@@ -5,11 +5,15 @@
 // window: its own end window comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
 #include "level_session_fixture.h"
 #include "platform/input.h"
+#ifdef TAVORIN_HAVE_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
 
 using namespace tav;
 using level_test::LevelScene;
@@ -159,3 +163,38 @@ TEST(LevelExit, AWinWhileTheWindowIsOpenClosesItAndKeepsPlayOff) {
     EXPECT_FALSE(s.Showing("Canvas/Exit Window"));
     EXPECT_TRUE(s.Showing("Canvas/Award"));
 }
+
+#ifdef TAVORIN_HAVE_SDL
+// What the window shows while the level is left: the exit window until the return
+// starts, then the curtain over everything, until the main page comes.
+TEST(LevelExit, TheCurtainCoversTheLevelBeforeTheMainPageComes) {
+    LevelScene s(OneRedGoal(10, 5), Store(5));
+    Started(s);
+    sdl::OffscreenWindow window(s.rt, 108, 192);
+    ASSERT_TRUE(window.ok());
+    // The brightest pixel of the picture's middle half.
+    auto brightest = [&] {
+        const auto picture = window.Picture();
+        int most = 0;
+        if (!picture) return -1;
+        for (int y = picture->height / 4; y < picture->height * 3 / 4; ++y)
+            for (int x = picture->width / 4; x < picture->width * 3 / 4; ++x) {
+                const auto p = picture->at(x, y);
+                most = std::max({most, int{p.r}, int{p.g}, int{p.b}});
+            }
+        return most;
+    };
+    auto runFor = [&](double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += HeadlessRuntime::kFrame) window.Frame(HeadlessRuntime::kFrame);
+    };
+    PressBack(s.rt);
+    s.rt.Tap(*s.rt.Find("Canvas/Exit Window/Leave"));
+    runFor(1.0);
+    EXPECT_GT(brightest(), 200) << "the exit window, before the return starts";
+    runFor(1.5 + 1.0 + 0.2 - 1.0);  // the return's delay and the curtain's clip
+    ASSERT_EQ(s.rt.sceneName(), "Match3");
+    EXPECT_LT(brightest(), 90) << "the curtain, closed";
+    runFor(1.0);
+    EXPECT_EQ(s.rt.sceneName(), "MainPage");
+}
+#endif

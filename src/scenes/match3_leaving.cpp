@@ -10,6 +10,7 @@ namespace {
 
 constexpr Vec2 kCloseInExitWindow{380, 310};  // on the exit window's top right corner
 constexpr Vec2 kCloseSize{100, 100};
+constexpr int kCurtainOrder = 1000;  // over the level's interface and all its windows
 
 Button& ButtonOn(GameObject& o) {
     if (auto* button = o.GetComponent<Button>()) return *button;
@@ -38,6 +39,15 @@ void AddLevelLeavingButtons(GameObject& canvas, Settings& settings) {
     ButtonOn(close).AddListener([settingsRef] {
         if (settingsRef) settingsRef->Continue();
     });
+
+    // The curtain: its clip ("Close Curtain") brings it up over the level.
+    if (settings.Curtain) {
+        GameObject& curtain = settings.Curtain->gameObject();
+        curtain.AddComponent<Canvas>().sortingOrder = kCurtainOrder;
+        auto& cloth = curtain.AddComponent<Image>();
+        cloth.sprite = Sprite{"ui/black_page"};
+        cloth.size = {1080, 1920};
+    }
 }
 
 }  // namespace tav
