@@ -1,6 +1,7 @@
 // Writing a level back as a line of the level table, into the export file.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,8 @@ struct Exporter {
         grid->LM = lm;
         grid->textFile = "export-levels.csv";
         dir = std::filesystem::path(testing::TempDir()) /
-              ("tavorin-export-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("tavorin-export-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
         tav::SetDataDirectory(dir.string());

@@ -1,6 +1,7 @@
 // The end of a level: the win after the last move's cascade, the out-of-moves
 // offer and its prices, buying moves, paying the win, leaving and quitting.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -422,7 +423,7 @@ TEST(LevelEnd, LeavingWithTheDelayTakesTheLifeWhenTheCurtainCloses) {
 // ---- The automatic player's bookkeeping ---------------------------------------------------
 
 TEST(LevelEnd, AutomaticPlayerRecordsEachAttemptAndMovesThroughItsRange) {
-    const std::string dir = testing::TempDir() + "level_end_autoplay";
+    const std::string dir = testing::TempDir() + "level_end_autoplay" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string previousDataDirectory = DataDirectory();

@@ -2,6 +2,7 @@
 // plays it: the play button, swipes on the board, the win window's button, with
 // the store on disk.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -61,7 +62,7 @@ void Swipe(HeadlessRuntime& rt, const Swap& s) {
 }  // namespace
 
 TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
-    const std::string dir = testing::TempDir() + "whole_level";
+    const std::string dir = testing::TempDir() + "whole_level" + std::to_string(getpid());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/player.db";
