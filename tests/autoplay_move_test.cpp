@@ -2,7 +2,8 @@
 // timer that calls it in automatic play.
 #include <gtest/gtest.h>
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 #include "autoplay/autoplay_manager.h"
 #include "board/my_game_piece.h"
@@ -21,10 +22,20 @@ bool Settle(TestLevel& level) {
     return level.runtime().RunUntil([&] { return !level.grid().isFilling && !level.grid().boardIsBusy; }, 30.0);
 }
 
-std::set<const MyGamePiece*> Pieces(const TestLevel& level, int w, int h) {
-    std::set<const MyGamePiece*> out;
+// The pieces on the board now, held by handles: a piece made later at the address
+// of one that has gone is not taken for it.
+struct PiecesNow {
+    std::vector<tav::Ref<MyGamePiece>> pieces;
+    size_t count(const MyGamePiece* piece) const {
+        return static_cast<size_t>(std::count_if(pieces.begin(), pieces.end(),
+                                                 [piece](const tav::Ref<MyGamePiece>& p) { return p && p.get() == piece; }));
+    }
+};
+
+PiecesNow Pieces(const TestLevel& level, int w, int h) {
+    PiecesNow out;
     for (int x = 0; x < w; ++x)
-        for (int y = 0; y < h; ++y) out.insert(level.PieceAt(x, y));
+        for (int y = 0; y < h; ++y) out.pieces.emplace_back(level.PieceAt(x, y));
     return out;
 }
 

@@ -177,10 +177,17 @@ TEST_P(LightingCombination, ConvertsTheChosenColourIntoTheOtherKindAndFiresThem)
             if (picture[static_cast<size_t>(y)][static_cast<size_t>(x)] == 'P') pinks.push_back({x, y});
     std::vector<std::pair<int, int>> converted;
     std::vector<PieceType> kinds;
-    std::set<const MyGamePiece*> seen;
+    // Held by handles: a special made later at the address of one that has gone is new.
+    std::vector<tav::Ref<MyGamePiece>> seen;
+    auto firstSight = [&](MyGamePiece* p) {
+        for (const auto& s : seen)
+            if (s && s.get() == p) return false;
+        seen.emplace_back(p);
+        return true;
+    };
     ASSERT_TRUE(PlayUntil(level, [&] {
         for (auto [x, y] : pinks)
-            if (MyGamePiece* p = level.PieceAt(x, y); p && IsSpecialType(p->type) && seen.insert(p).second) {
+            if (MyGamePiece* p = level.PieceAt(x, y); p && IsSpecialType(p->type) && firstSight(p)) {
                 converted.push_back({x, y});
                 kinds.push_back(p->type);
             }
