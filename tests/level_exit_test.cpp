@@ -103,10 +103,35 @@ TEST(LevelExit, LeaveButtonGoesToTheMainPageForALife) {
     PressBack(s.rt);
     TapButton(s, "Canvas/Exit Window/Leave");
     EXPECT_TRUE(s.settings->loadingMainPage);
-    PressBack(s.rt);  // the back key no longer closes the window: the level is being left
+    // The press is seen: the window's buttons go. Neither the back key nor the
+    // close button brings play back while the level is being left.
+    EXPECT_FALSE(s.Showing("Canvas/Exit Window/Leave"));
+    EXPECT_FALSE(s.Showing("Canvas/Exit Window/Close"));
+    PressBack(s.rt);
+    s.settings->Continue();
     EXPECT_TRUE(s.Showing("Canvas/Exit Window"));
+    EXPECT_FALSE(s.grid->GamePlayEnable);
     ASSERT_TRUE(s.rt.RunUntil([&] { return s.rt.sceneName() == "MainPage"; }, 5.0));
     EXPECT_EQ(s.StoreInt("currentLives"), 2);
+}
+
+TEST(LevelExit, MovesCannotBeBoughtOnceTheOutOfMovesWindowIsLeft) {
+    LevelScene s(OneRedGoal(1, 5), [](PlayerStore& store) {
+        store.SetInt("FinalLevel", 12);
+        store.SetInt("Coins", 5000);
+    });
+    Started(s);
+    s.lm->DecreaseMoveNumber();
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Out Of Move"); }, 5.0));
+    s.lm->ShowAdvButtonRandomy();  // the video offer
+    s.lm->ShowAdvButtonRandomy();  // and leaving
+    ASSERT_TRUE(s.settings->loadingMainPage);
+    s.lm->ConvertCoinToMove();  // a press on the buy button as the curtain starts to close
+    EXPECT_EQ(s.StoreInt("Coins"), 5000);
+    EXPECT_EQ(s.lm->CurrentMoveNumber, 0);
+    EXPECT_FALSE(s.grid->GamePlayEnable);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.rt.sceneName() == "MainPage"; }, 5.0));
+    EXPECT_EQ(s.StoreInt("Coins"), 5000);
 }
 
 TEST(LevelExit, NoExitWindowOnceTheLevelIsEnding) {

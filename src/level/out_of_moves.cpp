@@ -30,6 +30,8 @@ int LevelManager::PriceOfExtraMoves(const std::vector<int>& requiredCoinsList, i
 }
 
 void LevelManager::ConvertCoinToMove() {
+    // The player chose to leave: the curtain is closing, coins bought nothing now.
+    if (settings && settings->loadingMainPage) return;
     PlayerStore& store = runtime().store();
     if (GetInt(store, keys::Coins) < requiredCoins) {
         if (OutOfCoin) OutOfCoin->SetActive(true);

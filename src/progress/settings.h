@@ -42,7 +42,7 @@ public:
     // be given up. Not once the level is ending (its own window comes) or a
     // return is under way.
     void Exit();
-    // Closes the exit window and gives play back.
+    // Closes the exit window and gives play back; not once the level is being left.
     void Continue();
     // The back key opens the exit window, or closes it when it is open. A level
     // that ends while the window is open closes it (the end's window takes over).

@@ -45,7 +45,8 @@ void Settings::Exit() {
 }
 
 void Settings::Continue() {
-    if (!exitWindowOpen) return;
+    // Once the leave button is pressed the level is being left: no play comes back.
+    if (!exitWindowOpen || loadingMainPage) return;
     CloseExitWindow();
     // Play comes back as it was; a refill that ended meanwhile has given it back already,
     // and an effect still running gives it back when it ends.

@@ -39,6 +39,15 @@ void AddLevelLeavingButtons(GameObject& canvas, Settings& settings) {
     ButtonOn(close).AddListener([settingsRef] {
         if (settingsRef) settingsRef->Continue();
     });
+    // Once the player leaves, the window's buttons go (as the win window's does),
+    // so the press is seen to have taken while the return waits.
+    if (GameObject* leave = exitWindow->Find("Leave")) {
+        Ref<GameObject> leaveRef(leave), closeRef(close);
+        ButtonOn(*leave).AddListener([leaveRef, closeRef] {
+            if (leaveRef) leaveRef->SetActive(false);
+            if (closeRef) closeRef->SetActive(false);
+        });
+    }
 
     // The curtain: its clip ("Close Curtain") brings it up over the level.
     if (settings.Curtain) {
