@@ -27,19 +27,8 @@ namespace {
 // Level 1 of this table: 9 x 9, five colours, a goal too large to be reached.
 constexpr const char* kNineByNine = "1,99,False,1,900,0,0,9,9,0,0,0,0,5,0,1,2,3,4,0\n";
 
-double PeakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return -1;
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p / 100 * static_cast<double>(v.size())))];
-}
+using sdl::PeakMemoryMiB;
+using sdl::Percentile;
 
 // The level scene on the 9 x 9 table, the automatic player moving as soon as the board is still.
 struct NineByNine {

@@ -131,19 +131,8 @@ void BuildLevelScene(Runtime& rt) {
     bar.GetComponent<Image>()->fillAmount = 0.6f;
 }
 
-double PeakMemoryMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return -1;
-}
-
-double Percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<size_t>(p / 100 * static_cast<double>(v.size())))];
-}
+using sdl::PeakMemoryMiB;
+using sdl::Percentile;
 
 void BM_SdlCascadeFrame(benchmark::State& state) {
     BenchArt art;

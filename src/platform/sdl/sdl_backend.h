@@ -86,6 +86,10 @@ private:
 bool SavePng(const RgbaImage& image, const std::string& path);
 // Reads a PNG file; nothing when it is missing or not a PNG.
 std::optional<RgbaImage> LoadPng(const std::string& path);
+// Peak resident memory of the process in MiB (VmHWM), or -1.
+double PeakMemoryMiB();
+// The nearest-rank p-th percentile (0 to 100) of the values; 0 for none.
+double Percentile(std::vector<double> values, double p);
 // Draws an SVG file into a PNG file of that many pixels (charts of the tools).
 bool SvgFileToPng(const std::string& svgPath, const std::string& pngPath, int width, int height);
 
