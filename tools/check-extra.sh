@@ -8,7 +8,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTAVORIN_FUZZ=ON -DTAVORIN_TESTS=OFF >/dev/null
 fi
-cmake --build "$BUILD" --target level_table_fuzz -- -j"$(nproc)" | sed -u '/^\[[0-9]*\/[0-9]*\]/d'
+cmake --build "$BUILD" --target level_table_fuzz -- -j"${TAVORIN_JOBS:-$(nproc)}" | sed -u '/^\[[0-9]*\/[0-9]*\]/d'
 
 # New inputs go to a scratch folder; the seeds in the repository stay as they are.
 work=$(mktemp -d)

@@ -2,6 +2,7 @@
 # Installs the Debian packages Tavorin needs when they are missing, then
 # configures and builds one build tree.  Used by ./play and ./check.
 #   tools/setup.sh BUILD_DIR CMAKE_ARGS...
+# TAVORIN_JOBS caps the parallel compile and test jobs (default: the cores).
 set -euo pipefail
 
 PACKAGES=(
@@ -31,7 +32,7 @@ build() {
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   fi
   # progress lines are dropped; warnings and errors stay
-  cmake --build "$dir" -- -j"$(nproc)" | sed -u '/^\[[0-9]*\/[0-9]*\]/d'
+  cmake --build "$dir" -- -j"${TAVORIN_JOBS:-$(nproc)}" | sed -u '/^\[[0-9]*\/[0-9]*\]/d'
 }
 
 cd "$(dirname "$0")/.."
