@@ -393,7 +393,8 @@ void Pool::Merge() {
 AutoplayPoolOutcome Pool::Run() {
     start_ = Clock::now();
     binary_ = opts_.workerBinary.empty() ? ThisProgram() : opts_.workerBinary;
-    const std::vector<PlayUnit> units = SplitIntoUnits(opts_.levels, opts_.repeats, std::max(1, opts_.jobs));
+    const std::vector<PlayUnit> units =
+        opts_.units ? *opts_.units : SplitIntoUnits(opts_.levels, opts_.repeats, std::max(1, opts_.jobs));
     for (const PlayUnit& u : units) total_ += static_cast<size_t>(u.plays());
     queue_.assign(units.begin(), units.end());
     bar_.emplace(opts_.progress, total_);

@@ -5,6 +5,7 @@
 // logs merged in level order.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct AutoplayPoolOptions {
     std::string workerBinary;  // the program to start as a worker; empty: this program
     bool progress = false;     // draw a progress bar on standard error
     WorkerFaults faults;       // tests of the tool itself only
+    // The units to play instead of `levels` x `repeats` (one shard of a run).
+    std::optional<std::vector<PlayUnit>> units;
 };
 
 struct PlayFailure {

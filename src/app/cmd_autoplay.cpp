@@ -22,6 +22,7 @@
 
 #include "app/app.h"
 #include "app/autoplay_pool.h"
+#include "app/autoplay_shards.h"
 #include "app/autoplay_worker.h"
 #include "autoplay/result_log.h"
 #include "board/level_table.h"
@@ -43,6 +44,7 @@ struct AutoplayCommand {
     double playLimit = 120;
     double gameLimit = 3600;
     std::string failPlay, hangPlay;
+    std::string shard;
 };
 
 struct WorkerCommand {
@@ -109,32 +111,11 @@ std::vector<int> PlayableLevels(const std::string& table, const std::string& tab
     return levels;
 }
 
-// The plays appended to a result log's text as the game appends them: to the
-// level's last line, or as a new line for a level not in it yet.
+// The plays appended to a result log's text as the game appends them.
 std::string AppendPlays(const std::string& text, const std::vector<PlayResult>& plays) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string l; std::getline(in, l);) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-        lines.push_back(l);
-    }
-    std::map<int, size_t> lineOf;  // level -> its last line
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (auto level = ParseTableInt(std::string_view(lines[i]).substr(0, lines[i].find(','))))
-            if (std::to_string(*level) == lines[i].substr(0, lines[i].find(','))) lineOf[*level] = i;
-    for (const PlayResult& p : plays) {
-        const std::string pair = std::to_string(p.moves) + "," + (p.won ? "True" : "False");
-        auto it = lineOf.find(p.play.level);
-        if (it != lineOf.end()) {
-            lines[it->second] += "," + pair;
-        } else {
-            lineOf[p.play.level] = lines.size();
-            lines.push_back(std::to_string(p.play.level) + "," + pair);
-        }
-    }
-    std::string out;
-    for (auto& l : lines) out += l + "\n";
-    return out;
+    std::vector<std::pair<int, AutoplayPlay>> list;
+    for (const PlayResult& p : plays) list.emplace_back(p.play.level, AutoplayPlay{p.moves, p.won});
+    return AppendAutoplayPlays(text, list);
 }
 
 bool WriteAtomically(const std::string& path, const std::string& text) {
@@ -237,12 +218,21 @@ int RunAutoplay(const GlobalOptions& global) {
         return 2;
     }
 
-    const AutoplayPoolOutcome outcome = RunAutoplayPool(pool);
+    std::optional<ShardRecord> shard;
+    if (!c.shard.empty()) {
+        const bool seeded = g_autoplayApp->count("--seed") > 0 || global.seeded;
+        shard = PrepareShard(c.shard, seeded, c.out, tableText, c.repeats, pool);
+        if (!shard) return 2;
+    }
+
+    const AutoplayPoolOutcome outcome = shard && shard->plays == 0 ? AutoplayPoolOutcome{} : RunAutoplayPool(pool);
     if (!outcome.started) return 1;
 
     const std::string outPath = c.out.empty() ? AutoplayResultPath() : c.out;
     bool written = true;
-    if (!outcome.results.empty()) {
+    if (shard) {
+        written = FinishShard(*shard, outPath, outcome);
+    } else if (!outcome.results.empty()) {
         const std::string before = ReadWholeFile(outPath).value_or("");
         written = WriteAtomically(outPath, AppendPlays(before, outcome.results));
         if (written)
@@ -306,6 +296,8 @@ SubcommandRegistration autoplayCommand(
         app.add_option("--out", c.out, "Result log to append to (default: AutoplayResult.csv in the data folder)");
         app.add_option("--limit", c.playLimit, "Wall seconds one play may take before its worker is stopped (120)");
         app.add_option("--game-limit", c.gameLimit, "Game seconds after which a play is given up (3600)");
+        app.add_option("--shard", c.shard,
+                       "Play only slice K of N of the run (K/N), into a log of its own for merge-results");
         // For tests of the tool: a worker crashes, or stops answering, at that play.
         app.add_option("--fail-play", c.failPlay)->group("");
         app.add_option("--hang-play", c.hangPlay)->group("");

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
 #include "platform/services.h"
@@ -92,6 +93,26 @@ bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed,
     std::string out;
     for (auto& l : lines) out += l + "\n";
     return WriteTextFileAtomically(path, out);
+}
+
+std::string AppendAutoplayPlays(const std::string& text, const std::vector<std::pair<int, AutoplayPlay>>& plays) {
+    std::vector<std::string> lines = Lines(text);
+    std::map<std::string, size_t> lineOf;  // level -> its last line
+    for (size_t i = 0; i < lines.size(); ++i) lineOf[lines[i].substr(0, lines[i].find(','))] = i;
+    for (const auto& [level, play] : plays) {
+        const std::string number = std::to_string(level);
+        const std::string pair = std::to_string(play.movesUsed) + "," + Outcome(play.won);
+        auto it = lineOf.find(number);
+        if (it != lineOf.end()) {
+            lines[it->second] += "," + pair;
+        } else {
+            lineOf[number] = lines.size();
+            lines.push_back(number + "," + pair);
+        }
+    }
+    std::string out;
+    for (auto& l : lines) out += l + "\n";
+    return out;
 }
 
 std::optional<AutoplayHistory> ParseAutoplayHistory(const std::string& text, std::string* error) {

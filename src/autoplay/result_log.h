@@ -41,6 +41,10 @@ std::string AutoplayResultPath();  // DataDirectory() + "/AutoplayResult.csv"
 // The file is rewritten through a temporary file, so a crash never leaves half a log.
 bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed, bool win);
 
+// The text of a log with plays appended as the game appends them, one by one:
+// each to its level's last line, or as a new line for a level not in it yet.
+std::string AppendAutoplayPlays(const std::string& text, const std::vector<std::pair<int, AutoplayPlay>>& plays);
+
 // Reads the whole log. Blank lines and lines of fewer than three fields are
 // skipped; a later line of a level replaces an earlier one. A number or outcome
 // that does not parse fails the whole read: nullopt, and `error` names the line.

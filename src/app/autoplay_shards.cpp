@@ -1,0 +1,101 @@
+#include "app/autoplay_shards.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/services.h"
+
+namespace tav {
+
+std::vector<PlayKey> ShardPlays(const std::vector<int>& levels, int repeats, ShardSpec shard) {
+    if (repeats < 1) return {};
+    const size_t total = levels.size() * static_cast<size_t>(repeats);
+    const auto [first, last] = ShardSlice(total, shard);
+    std::vector<PlayKey> plays;
+    plays.reserve(last - first);
+    for (size_t i = first; i < last; ++i)
+        plays.push_back({levels[i / static_cast<size_t>(repeats)], static_cast<int>(i % static_cast<size_t>(repeats))});
+    return plays;
+}
+
+std::vector<PlayUnit> ShardUnits(const std::vector<PlayKey>& plays, int jobs) {
+    const size_t pieces = 4 * static_cast<size_t>(std::max(1, jobs));
+    const size_t per = std::max<size_t>(1, (plays.size() + pieces - 1) / pieces);
+    std::vector<PlayUnit> units;
+    for (size_t i = 0; i < plays.size(); i += per) {
+        const std::vector<PlayKey> piece(plays.begin() + static_cast<std::ptrdiff_t>(i),
+                                         plays.begin() + static_cast<std::ptrdiff_t>(std::min(plays.size(), i + per)));
+        const std::vector<PlayUnit> grouped = GroupPlays(piece);
+        units.insert(units.end(), grouped.begin(), grouped.end());
+    }
+    return units;
+}
+
+bool WriteShard(const std::string& logPath, ShardRecord record, const std::vector<PlayResult>& results,
+                std::string* error) {
+    std::vector<std::pair<int, AutoplayPlay>> plays;
+    for (const PlayResult& r : results) plays.emplace_back(r.play.level, AutoplayPlay{r.moves, r.won});
+    const std::string log = AppendAutoplayPlays("", plays);
+    record.log = TextDigest(log);
+    // The record goes last: a shard cut short leaves a log whose record is missing
+    // or names another digest, and the merge refuses it.
+    const std::string recordPath = ShardRecordPath(logPath);
+    std::error_code ignored;
+    std::filesystem::remove(recordPath, ignored);
+    if (!WriteTextFileAtomically(logPath, log)) {
+        if (error) *error = "the shard's log " + logPath + " cannot be written";
+        return false;
+    }
+    if (!WriteTextFileAtomically(recordPath, FormatShardRecord(record))) {
+        if (error) *error = "the shard's record " + recordPath + " cannot be written";
+        return false;
+    }
+    return true;
+}
+
+std::optional<ShardRecord> PrepareShard(const std::string& spec, bool seeded, const std::string& out,
+                                        const std::string& tableText, int repeats, AutoplayPoolOptions& pool) {
+    const auto shard = ParseShardSpec(spec);
+    if (!shard) {
+        std::fprintf(stderr, "autoplay: --shard wants K/N with 1 <= K <= N, not \"%s\"\n", spec.c_str());
+        return std::nullopt;
+    }
+    if (!seeded) {
+        std::fprintf(stderr, "autoplay: --shard needs --seed: every shard of a run plays with the same seed\n");
+        return std::nullopt;
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "autoplay: --shard needs --out, the shard's own log\n");
+        return std::nullopt;
+    }
+    ShardRecord record;
+    record.shard = *shard;
+    record.run.program = ProgramVersion();
+    record.run.seed = pool.settings.seed;
+    record.run.levels = pool.levels;
+    record.run.repeats = repeats;
+    record.run.table = TextDigest(tableText);
+    char settings[160];
+    std::snprintf(settings, sizeof settings, "time-scale=%.9f custom-moves=%d game-limit=%.3f",
+                  static_cast<double>(pool.settings.timeScale), pool.settings.customMoves, pool.settings.gameLimit);
+    record.run.settings = settings;
+    const std::vector<PlayKey> plays = ShardPlays(pool.levels, repeats, *shard);
+    record.plays = plays.size();
+    pool.units = ShardUnits(plays, pool.jobs);
+    return record;
+}
+
+bool FinishShard(ShardRecord record, const std::string& logPath, const AutoplayPoolOutcome& outcome) {
+    record.failed = outcome.failures.size();
+    std::string error;
+    if (!WriteShard(logPath, record, outcome.results, &error)) {
+        std::fprintf(stderr, "autoplay: %s\n", error.c_str());
+        return false;
+    }
+    std::printf("autoplay: shard %d/%d: %zu plays written to %s, its record to %s\n", record.shard.index,
+                record.shard.count, outcome.results.size(), logPath.c_str(), ShardRecordPath(logPath).c_str());
+    return true;
+}
+
+}  // namespace tav
