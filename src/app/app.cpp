@@ -51,6 +51,13 @@ int RunApp(int argc, char** argv) {
         std::fprintf(stderr, "tavorin: %s (see --help)\n", e.what());
         return 2;
     }
+    if (!AssetsPresent(AssetRoot())) {
+        std::string looked;
+        for (const std::string& folder : AssetSearchFolders()) looked += (looked.empty() ? "" : ", ") + folder;
+        std::fprintf(stderr, "tavorin: the game's files are missing: no levels.csv in %s (TAVORIN_ASSETS names the folder)\n",
+                     looked.c_str());
+        return 1;
+    }
     options.seeded = app.count("--seed") > 0;
     if (options.seeded) Random().Seed(options.seed);
     if (!options.dataDir.empty()) SetDataDirectory(options.dataDir);

@@ -22,6 +22,12 @@
 #ifndef TAVORIN_ASSET_DIR
 #define TAVORIN_ASSET_DIR "assets"
 #endif
+#ifndef TAVORIN_BUILD_DIR
+#define TAVORIN_BUILD_DIR ""
+#endif
+#ifndef TAVORIN_INSTALLED_ASSET_DIR
+#define TAVORIN_INSTALLED_ASSET_DIR "/usr/share/tavorin"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -100,12 +106,51 @@ bool IsSafeAssetName(const std::string& name) {
 
 }  // namespace
 
+namespace {
+
+// The folder of the running program, or empty where it cannot be told.
+fs::path ProgramFolder() {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : exe.parent_path();
+}
+
+bool IsInside(const fs::path& path, const fs::path& folder) {
+    if (folder.empty() || path.empty()) return false;
+    std::error_code ec;
+    const fs::path p = fs::weakly_canonical(path, ec), f = fs::weakly_canonical(folder, ec);
+    const auto [fEnd, pAt] = std::mismatch(f.begin(), f.end(), p.begin(), p.end());
+    return fEnd == f.end();
+}
+
+}  // namespace
+
+std::vector<std::string> AssetSearchFolders() {
+    if (std::string env = Environment("TAVORIN_ASSETS"); !env.empty()) return {std::move(env)};
+    std::vector<std::string> folders;
+    const fs::path program = ProgramFolder();
+    // A program run from its build tree plays the source tree's assets, so that a
+    // change to a level or a picture shows without installing.
+    if (IsInside(program, TAVORIN_BUILD_DIR)) folders.push_back(TAVORIN_ASSET_DIR);
+    // Installed: bin/tavorin finds share/tavorin beside it, wherever the prefix is.
+    if (!program.empty()) folders.push_back((program.parent_path() / "share" / "tavorin").string());
+    folders.push_back(TAVORIN_INSTALLED_ASSET_DIR);
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    return folders;
+}
+
+bool AssetsPresent(const std::string& folder) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::path(folder) / "levels.csv", ec);
+}
+
 const std::string& AssetRoot() {
     AssetState& a = Assets();
     std::lock_guard lock(a.mutex);
     if (!a.root) {
-        std::string env = Environment("TAVORIN_ASSETS");
-        a.root = env.empty() ? std::string(TAVORIN_ASSET_DIR) : std::move(env);
+        const std::vector<std::string> folders = AssetSearchFolders();
+        const auto found = std::find_if(folders.begin(), folders.end(), AssetsPresent);
+        a.root = found != folders.end() ? *found : folders.front();
     }
     return *a.root;
 }

@@ -11,8 +11,14 @@
 namespace tav {
 
 // ---- Assets --------------------------------------------------------------
-// The folder that holds assets/ content (levels.csv, data/, art/).
+// The folder that holds assets/ content (levels.csv, data/, art/): $TAVORIN_ASSETS
+// if set, else the first of AssetSearchFolders() that has a level table.
 const std::string& AssetRoot();
+// Where the assets are looked for, in order: the source tree's when the program runs
+// from its build tree, then share/tavorin beside the program's bin/, then the
+// installed folder.
+std::vector<std::string> AssetSearchFolders();
+bool AssetsPresent(const std::string& folder);
 void SetAssetRoot(std::string dir);
 // A text asset by name relative to the asset folder ("levels.csv", "data/pieces.json").
 std::optional<std::string> ReadTextAsset(const std::string& name);
