@@ -75,7 +75,7 @@ ShardFile File(const std::string& path, const std::string& log, const ShardRecor
     return {path, log, FormatShardRecord(r)};
 }
 
-std::string Problems(const ShardMerge& m) {
+std::string ProblemsOf(const ShardMerge& m) {
     std::string all;
     for (auto& p : m.problems) all += p + "\n";
     return all;
@@ -129,20 +129,20 @@ TEST(AutoplayShards, MergeJoinsTheSlicesInTheRunsOrder) {
     // Given in any order, merged in shard order.
     const ShardMerge m = MergeShards({File("c.csv", c, Record(3, 3, 2, c)), File("a.csv", a, Record(1, 3, 2, a)),
                                       File("b.csv", b, Record(2, 3, 2, b))});
-    ASSERT_TRUE(m.problems.empty()) << Problems(m);
+    ASSERT_TRUE(m.problems.empty()) << ProblemsOf(m);
     EXPECT_EQ(AppendAutoplayPlays("", m.plays), a + b + c);
 
     // A level cut between two shards continues on its line.
     const std::string x = "1,10,True,11,False\n2,9,True\n", y = "2,3,False\n3,4,True,5,True\n";
     const ShardMerge cut = MergeShards({File("x.csv", x, Record(1, 2, 3, x)), File("y.csv", y, Record(2, 2, 3, y))});
-    ASSERT_TRUE(cut.problems.empty()) << Problems(cut);
+    ASSERT_TRUE(cut.problems.empty()) << ProblemsOf(cut);
     EXPECT_EQ(AppendAutoplayPlays("", cut.plays), a + b + c);
 
     // Plays lost in a shard are said, and the rest merged.
     ShardRecord lost = Record(2, 2, 4, y);
     lost.failed = 1;
     const ShardMerge failed = MergeShards({File("x.csv", x, Record(1, 2, 3, x)), File("y.csv", y, lost)});
-    ASSERT_TRUE(failed.problems.empty()) << Problems(failed);
+    ASSERT_TRUE(failed.problems.empty()) << ProblemsOf(failed);
     EXPECT_EQ(failed.failed, 1u);
     ASSERT_EQ(failed.warnings.size(), 1u);
     EXPECT_NE(failed.warnings[0].find("lost 1 of its 4 plays"), std::string::npos) << failed.warnings[0];
@@ -187,7 +187,7 @@ TEST(AutoplayShards, MergeRefusesShardsThatAreNotOneWholeRun) {
     for (const Case& k : cases) {
         const ShardMerge m = MergeShards(k.files);
         EXPECT_TRUE(m.plays.empty()) << k.name;
-        EXPECT_NE(Problems(m).find(k.says), std::string::npos) << k.name << ":\n" << Problems(m);
+        EXPECT_NE(ProblemsOf(m).find(k.says), std::string::npos) << k.name << ":\n" << ProblemsOf(m);
     }
 }
 

@@ -148,13 +148,17 @@ TEST(ResultLog, ReadingRules) {
         {"1,5,True\n2,x,False\n", false, {}},                     // a bad number fails all
         {"1,5,Maybe\n", false, {}},
         {"one,5,True\n", false, {}},
+        {"\xEF\xBB\xBF" "1,5,True\n", true, {{1, 1}}},           // a byte-order mark is skipped
+        {"1,1000,True\n", true, {{1, 1}}},                       // the most moves a play may use
+        {"1,1001,True\n", false, {}},                            // no level has so many
+        {"1,100000000,True\n", false, {}},
+        {"1,-1,False\n", false, {}},
     };
     for (const auto& c : cases) {
-        std::string error;
-        auto h = ParseAutoplayHistory(c.text, &error);
+        auto h = ParseAutoplayHistory(c.text);
         ASSERT_EQ(static_cast<bool>(h), c.ok) << c.text;
         if (!h) {
-            EXPECT_NE(error.find("line"), std::string::npos) << error;
+            EXPECT_NE(h.Describe().find("line"), std::string::npos) << h.Describe();
             continue;
         }
         ASSERT_EQ(h->size(), c.levels.size()) << c.text;

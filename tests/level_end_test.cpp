@@ -461,9 +461,8 @@ TEST(LevelEnd, AutomaticPlayerRecordsEachAttemptAndMovesThroughItsRange) {
     EXPECT_EQ(s.StoreInt("AutoPlayedTimes"), 0);
     EXPECT_EQ(s.rt.sceneName(), "Match3");  // the run ends on its end window
 
-    std::string error;
-    auto history = LoadAutoplayHistory(AutoplayResultPath(), &error);
-    ASSERT_TRUE(history) << error;
+    auto history = LoadAutoplayHistory(AutoplayResultPath());
+    ASSERT_TRUE(history) << history.Describe();
     ASSERT_NE(history->Find(4), nullptr);
     ASSERT_NE(history->Find(5), nullptr);
     EXPECT_EQ(*history->Find(4), (std::vector<AutoplayPlay>{{1, true}, {3, false}, {1, true}}));

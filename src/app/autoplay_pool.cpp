@@ -151,6 +151,12 @@ public:
     AutoplayPoolOutcome Run();
 
 private:
+    bool MakeWorkFolder();
+    bool StartWorkers();
+    void ReadReports();
+    void StopHungWorkers();
+    void ReleaseIdleWorkers();
+    void EndWorkers();
     bool Spawn();
     void HandOut(Worker& w);
     void Read(Worker& w);
@@ -358,10 +364,10 @@ void Pool::Merge() {
     // Each worker's log holds its plays of a level in the order it reported them.
     std::vector<PlayResult> all;
     for (auto& w : workers_) {
-        std::string error;
         const std::string path = w->dir + "/AutoplayResult.csv";
-        std::optional<AutoplayHistory> log;
-        if (!w->ended.empty()) log = LoadAutoplayHistory(path, &error);
+        std::optional<Result<AutoplayHistory>> read;
+        if (!w->ended.empty()) read = LoadAutoplayHistory(path);
+        const AutoplayHistory* log = read && *read ? &**read : nullptr;
         std::map<int, size_t> taken;
         for (const PlayResult& r : w->ended) {
             PlayResult merged = r;
@@ -381,7 +387,7 @@ void Pool::Merge() {
         if (!log && !w->ended.empty()) {
             bar_->Clear();
             std::fprintf(stderr, "autoplay: worker %d's result log cannot be read (%s); its reports are used\n",
-                         w->id, error.c_str());
+                         w->id, read ? read->Describe().c_str() : "");
         }
     }
     std::sort(all.begin(), all.end(), [](const PlayResult& a, const PlayResult& b) { return a.play < b.play; });
@@ -390,82 +396,75 @@ void Pool::Merge() {
               [](const PlayFailure& a, const PlayFailure& b) { return a.play < b.play; });
 }
 
-AutoplayPoolOutcome Pool::Run() {
-    start_ = Clock::now();
-    binary_ = opts_.workerBinary.empty() ? ThisProgram() : opts_.workerBinary;
-    const std::vector<PlayUnit> units =
-        opts_.units ? *opts_.units : SplitIntoUnits(opts_.levels, opts_.repeats, std::max(1, opts_.jobs));
-    for (const PlayUnit& u : units) total_ += static_cast<size_t>(u.plays());
-    queue_.assign(units.begin(), units.end());
-    bar_.emplace(opts_.progress, total_);
-
+bool Pool::MakeWorkFolder() {
     std::error_code tmpError;
     std::string tmpl = (std::filesystem::temp_directory_path(tmpError) / "tavorin-autoplay-XXXXXX").string();
     const char* base = mkdtemp(tmpl.data());
     if (!base) {
         std::fprintf(stderr, "autoplay: cannot make a folder for the workers: %s\n", std::strerror(errno));
-        out_.started = false;
-        return out_;
+        return false;
     }
     base_ = base;
-    // A worker that has died must not take the tool with it when it is written to.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
+    return true;
+}
 
+// Enough workers for the work left, and no more. False when none is left to play.
+bool Pool::StartWorkers() {
     const size_t jobs = static_cast<size_t>(std::max(1, opts_.jobs));
-    while (!queue_.empty() || Busy() > 0) {
-        // Enough workers for the work left, and no more.
-        while (queue_.size() > Live() - Busy() && Live() < jobs && spawnFailures_ < 3) {
-            if (!Spawn()) {
-                ++spawnFailures_;
-                break;
-            }
-        }
-        if (Live() == 0) {
-            out_.started = !workers_.empty();
-            // Nobody left to play: what remains is reported as not played.
-            while (!queue_.empty()) {
-                for (const PlayKey& p : ExpandUnit(queue_.front()))
-                    Fail(p, PlaySeed(opts_.settings.seed, p.level, p.index), "not played: no worker could start", "");
-                queue_.pop_front();
-            }
+    while (queue_.size() > Live() - Busy() && Live() < jobs && spawnFailures_ < 3) {
+        if (!Spawn()) {
+            ++spawnFailures_;
             break;
         }
-        for (auto& w : workers_)
-            if (!w->exited && !w->unit && !queue_.empty()) HandOut(*w);
-
-        std::vector<pollfd> fds;
-        std::vector<Worker*> owners;
-        for (auto& w : workers_)
-            if (!w->exited) {
-                fds.push_back({w->fromWorker, POLLIN, 0});
-                owners.push_back(w.get());
-            }
-        poll(fds.data(), fds.size(), 100);
-        for (size_t i = 0; i < fds.size(); ++i)
-            if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) Read(*owners[i]);
-
-        // A play that takes too long in wall time: its worker is stopped.
-        for (auto& w : workers_) {
-            if (w->exited || !w->unit || SecondsSince(w->activity) <= opts_.playLimit) continue;
-            kill(w->pid, SIGKILL);
-            Reap(*w, true);
-            Lost(*w, "hung: no end after " + FormatDouble(opts_.playLimit, 0) +
-                         " s of wall time; its worker was stopped and replaced");
-        }
-        // Idle workers are let go once nothing is left to hand out.
-        if (queue_.empty())
-            for (auto& w : workers_)
-                if (!w->exited && !w->unit && w->toWorker >= 0) {
-                    close(w->toWorker);
-                    w->toWorker = -1;
-                }
-        bar_->Draw(done_, endedCount_, SecondsSince(start_));
     }
-    bar_->Draw(done_, endedCount_, SecondsSince(start_), true);
+    if (Live() > 0) return true;
+    out_.started = !workers_.empty();
+    // Nobody left to play: what remains is reported as not played.
+    while (!queue_.empty()) {
+        for (const PlayKey& p : ExpandUnit(queue_.front()))
+            Fail(p, PlaySeed(opts_.settings.seed, p.level, p.index), "not played: no worker could start", "");
+        queue_.pop_front();
+    }
+    return false;
+}
 
-    // Every worker has its input closed by now and ends; give each a moment.
+// Waits up to a tenth of a second for reports and reads those that came.
+void Pool::ReadReports() {
+    std::vector<pollfd> fds;
+    std::vector<Worker*> owners;
+    for (auto& w : workers_)
+        if (!w->exited) {
+            fds.push_back({w->fromWorker, POLLIN, 0});
+            owners.push_back(w.get());
+        }
+    poll(fds.data(), fds.size(), 100);
+    for (size_t i = 0; i < fds.size(); ++i)
+        if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) Read(*owners[i]);
+}
+
+// A play that takes too long in wall time: its worker is stopped.
+void Pool::StopHungWorkers() {
+    for (auto& w : workers_) {
+        if (w->exited || !w->unit || SecondsSince(w->activity) <= opts_.playLimit) continue;
+        kill(w->pid, SIGKILL);
+        Reap(*w, true);
+        Lost(*w, "hung: no end after " + FormatDouble(opts_.playLimit, 0) +
+                     " s of wall time; its worker was stopped and replaced");
+    }
+}
+
+// Idle workers are let go once nothing is left to hand out.
+void Pool::ReleaseIdleWorkers() {
+    if (!queue_.empty()) return;
+    for (auto& w : workers_)
+        if (!w->exited && !w->unit && w->toWorker >= 0) {
+            close(w->toWorker);
+            w->toWorker = -1;
+        }
+}
+
+// Every worker has its input closed and ends; each is given a moment, then stopped.
+void Pool::EndWorkers() {
     for (auto& w : workers_) {
         if (w->exited) continue;
         if (w->toWorker >= 0) {
@@ -485,6 +484,35 @@ AutoplayPoolOutcome Pool::Run() {
         if (w->fromWorker >= 0) close(w->fromWorker);
         w->fromWorker = -1;
     }
+}
+
+AutoplayPoolOutcome Pool::Run() {
+    start_ = Clock::now();
+    binary_ = opts_.workerBinary.empty() ? ThisProgram() : opts_.workerBinary;
+    const std::vector<PlayUnit> units =
+        opts_.units ? *opts_.units : SplitIntoUnits(opts_.levels, opts_.repeats, std::max(1, opts_.jobs));
+    for (const PlayUnit& u : units) total_ += static_cast<size_t>(u.plays());
+    queue_.assign(units.begin(), units.end());
+    bar_.emplace(opts_.progress, total_);
+    if (!MakeWorkFolder()) {
+        out_.started = false;
+        return out_;
+    }
+    // A worker that has died must not take the tool with it when it is written to.
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &previous);
+
+    while ((!queue_.empty() || Busy() > 0) && StartWorkers()) {
+        for (auto& w : workers_)
+            if (!w->exited && !w->unit && !queue_.empty()) HandOut(*w);
+        ReadReports();
+        StopHungWorkers();
+        ReleaseIdleWorkers();
+        bar_->Draw(done_, endedCount_, SecondsSince(start_));
+    }
+    bar_->Draw(done_, endedCount_, SecondsSince(start_), true);
+    EndWorkers();
     bar_->Clear();
     sigaction(SIGPIPE, &previous, nullptr);
 

@@ -26,6 +26,7 @@
 #include "app/autoplay_worker.h"
 #include "autoplay/result_log.h"
 #include "board/level_table.h"
+#include "platform/files.h"
 #include "platform/services.h"
 
 namespace tav {
@@ -59,14 +60,6 @@ struct WorkerCommand {
 AutoplayCommand g_autoplay;
 WorkerCommand g_worker;
 CLI::App* g_autoplayApp = nullptr;
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return std::nullopt;
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 // "A-B" or "A".
 bool ParseLevelRange(const std::string& text, int& from, int& to) {
@@ -118,19 +111,6 @@ std::string AppendPlays(const std::string& text, const std::vector<PlayResult>& 
     return AppendAutoplayPlays(text, list);
 }
 
-bool WriteAtomically(const std::string& path, const std::string& text) {
-    std::error_code ec;
-    const auto parent = std::filesystem::path(path).parent_path();
-    if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f || !(f << text) || !f.flush()) return false;
-    }
-    std::filesystem::rename(tmp, path, ec);
-    return !ec;
-}
-
 std::string Fixed(double v, int decimals) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
@@ -156,93 +136,87 @@ void PrintLevelTable(const std::vector<PlayResult>& results) {
                     Fixed(static_cast<double>(row.moves) / row.plays, 1).c_str());
 }
 
-int RunAutoplay(const GlobalOptions& global) {
-    const AutoplayCommand& c = g_autoplay;
-    int from = 0, to = 0;
-    if (!ParseLevelRange(c.levels, from, to) || from < 1 || to < from) {
-        std::fprintf(stderr, "autoplay: --levels wants a range A-B of level numbers with 1 <= A <= B, not \"%s\"\n",
-                     c.levels.c_str());
-        return 2;
+// The level table a run plays: its text, the name its messages give it, and the
+// path handed to the workers (empty: the shipped table).
+struct RunTable {
+    std::string text, name = "levels.csv", path;
+};
+
+Result<RunTable> ReadRunTable(const std::string& option) {
+    RunTable t;
+    if (option.empty()) {
+        auto text = ReadTextAsset("levels.csv");
+        if (!text) return Problem{AssetRoot() + "/levels.csv", 0, "", "the shipped level table cannot be read"};
+        t.text = std::move(*text);
+        return t;
     }
+    auto text = ReadInputFile(option);
+    if (!text) return text.problems();
+    t.text = std::move(*text);
+    t.name = option;
+    t.path = std::filesystem::absolute(option).string();
+    return t;
+}
+
+// The options that need no file: the range, the counts, the named plays.
+Problems CheckOptions(const AutoplayCommand& c, int& from, int& to) {
+    Problems p;
+    if (!ParseLevelRange(c.levels, from, to) || from < 1 || to < from)
+        p.Add("", 0, "", "--levels wants a range A-B of level numbers with 1 <= A <= B, not \"" + c.levels + "\"");
     if (c.repeats < 1 || c.jobs < 0 || !(c.timeScale > 0) || !std::isfinite(c.timeScale) || c.customMoves < 0 ||
-        !(c.playLimit > 0) || !(c.gameLimit > 0)) {
-        std::fprintf(stderr, "autoplay: --repeats, --time-scale, --limit and --game-limit must be above 0, "
-                             "--jobs and --custom-moves 0 or more\n");
-        return 2;
-    }
+        !(c.playLimit > 0) || !(c.gameLimit > 0))
+        p.Add("", 0, "", "--repeats, --time-scale, --limit and --game-limit must be above 0, "
+                         "--jobs and --custom-moves 0 or more");
+    PlayKey ignored;
+    if (!ParsePlay(c.failPlay, ignored) || !ParsePlay(c.hangPlay, ignored))
+        p.Add("", 0, "", "a play is named LEVEL:NUMBER");
+    return p;
+}
 
-    std::string tableText, tableName = "levels.csv", tablePath;
-    if (!c.table.empty()) {
-        auto text = ReadWholeFile(c.table);
-        if (!text) {
-            std::fprintf(stderr, "autoplay: the level table %s cannot be read\n", c.table.c_str());
-            return 1;
-        }
-        tableText = std::move(*text);
-        tableName = c.table;
-        tablePath = std::filesystem::absolute(c.table).string();
-    } else if (auto text = ReadTextAsset("levels.csv")) {
-        tableText = std::move(*text);
-    } else {
-        std::fprintf(stderr, "autoplay: the shipped level table cannot be read from %s\n", AssetRoot().c_str());
-        return 1;
-    }
-    const std::vector<int> levels = PlayableLevels(tableText, tableName, from, to);
-    if (levels.empty()) {
-        std::fprintf(stderr, "autoplay: no level of %d-%d can be played\n", from, to);
-        return 1;
-    }
+uint64_t RunSeed(const AutoplayCommand& c, const GlobalOptions& global) {
+    if (g_autoplayApp->count("--seed")) return c.seed;
+    if (global.seeded) return global.seed;
+    const uint64_t seed = Random().engine()();
+    std::fprintf(stderr, "autoplay: seed %llu (give --seed to repeat this run)\n",
+                 static_cast<unsigned long long>(seed));
+    return seed;
+}
 
+AutoplayPoolOptions PoolOptions(const AutoplayCommand& c, const RunTable& table, std::vector<int> levels,
+                                uint64_t seed) {
     AutoplayPoolOptions pool;
-    pool.levels = levels;
+    pool.levels = std::move(levels);
     pool.repeats = c.repeats;
     const unsigned cores = std::thread::hardware_concurrency();
     pool.jobs = c.jobs > 0 ? c.jobs : static_cast<int>(cores ? cores : 1);
-    if (g_autoplayApp->count("--seed"))
-        pool.settings.seed = c.seed;
-    else if (global.seeded)
-        pool.settings.seed = global.seed;
-    else {
-        pool.settings.seed = Random().engine()();
-        std::fprintf(stderr, "autoplay: seed %llu (give --seed to repeat this run)\n",
-                     static_cast<unsigned long long>(pool.settings.seed));
-    }
+    pool.settings.seed = seed;
     pool.settings.timeScale = c.timeScale;
     pool.settings.customMoves = c.customMoves;
     pool.settings.gameLimit = c.gameLimit;
-    pool.table = tablePath;
+    pool.table = table.path;
     pool.playLimit = c.playLimit;
     pool.progress = isatty(STDERR_FILENO) != 0;
-    if (!ParsePlay(c.failPlay, pool.faults.failAt) || !ParsePlay(c.hangPlay, pool.faults.hangAt)) {
-        std::fprintf(stderr, "autoplay: a play is named LEVEL:NUMBER\n");
-        return 2;
-    }
+    ParsePlay(c.failPlay, pool.faults.failAt);
+    ParsePlay(c.hangPlay, pool.faults.hangAt);
+    return pool;
+}
 
-    std::optional<ShardRecord> shard;
-    if (!c.shard.empty()) {
-        const bool seeded = g_autoplayApp->count("--seed") > 0 || global.seeded;
-        shard = PrepareShard(c.shard, seeded, c.out, tableText, c.repeats, pool);
-        if (!shard) return 2;
+// Appends the plays to the result log; false, said on standard error, when it cannot.
+bool AppendToLog(const std::string& outPath, const std::vector<PlayResult>& results) {
+    if (results.empty()) return true;
+    auto before = ReadInputFileIfAny(outPath);
+    Problems problems = before ? WriteOutputFile(outPath, AppendPlays(*before, results)) : before.problems();
+    if (!problems.empty()) {
+        std::fprintf(stderr, "autoplay: the result log is not written: %s\n", problems.Describe().c_str());
+        return false;
     }
+    std::printf("autoplay: %zu plays appended to %s\n", results.size(), outPath.c_str());
+    return true;
+}
 
-    const AutoplayPoolOutcome outcome = shard && shard->plays == 0 ? AutoplayPoolOutcome{} : RunAutoplayPool(pool);
-    if (!outcome.started) return 1;
-
-    const std::string outPath = c.out.empty() ? AutoplayResultPath() : c.out;
-    bool written = true;
-    if (shard) {
-        written = FinishShard(*shard, outPath, outcome);
-    } else if (!outcome.results.empty()) {
-        const std::string before = ReadWholeFile(outPath).value_or("");
-        written = WriteAtomically(outPath, AppendPlays(before, outcome.results));
-        if (written)
-            std::printf("autoplay: %zu plays appended to %s\n", outcome.results.size(), outPath.c_str());
-        else
-            std::fprintf(stderr, "autoplay: the result log %s cannot be written\n", outPath.c_str());
-    }
+void PrintSummary(const AutoplayPoolOutcome& outcome) {
     if (!outcome.failures.empty())
         std::printf("autoplay: %zu plays failed (see above); the others are in the log\n", outcome.failures.size());
-
     PrintLevelTable(outcome.results);
     size_t won = 0;
     for (const PlayResult& r : outcome.results) won += r.won ? 1 : 0;
@@ -251,15 +225,46 @@ int RunAutoplay(const GlobalOptions& global) {
     std::printf("autoplay: %zu plays, %zu won, %s s game time in %s s wall time (%s\u00d7 real time)\n",
                 outcome.results.size(), won, Fixed(outcome.gameSeconds, 1).c_str(), Fixed(wall, 2).c_str(),
                 Fixed(times, 0).c_str());
+}
+
+int RunAutoplay(const GlobalOptions& global) {
+    const AutoplayCommand& c = g_autoplay;
+    int from = 0, to = 0;
+    if (Problems p = CheckOptions(c, from, to); !p.empty()) {
+        for (const Problem& problem : p) std::fprintf(stderr, "autoplay: %s\n", problem.Describe().c_str());
+        return 2;
+    }
+    Result<RunTable> table = ReadRunTable(c.table);
+    if (!table) {
+        std::fprintf(stderr, "autoplay: %s\n", table.Describe().c_str());
+        return 1;
+    }
+    std::vector<int> levels = PlayableLevels(table->text, table->name, from, to);
+    if (levels.empty()) {
+        std::fprintf(stderr, "autoplay: no level of %d-%d can be played\n", from, to);
+        return 1;
+    }
+    AutoplayPoolOptions pool = PoolOptions(c, *table, std::move(levels), RunSeed(c, global));
+    std::optional<ShardRecord> shard;
+    if (!c.shard.empty()) {
+        const bool seeded = g_autoplayApp->count("--seed") > 0 || global.seeded;
+        shard = PrepareShard(c.shard, seeded, c.out, table->text, c.repeats, pool);
+        if (!shard) return 2;
+    }
+    const AutoplayPoolOutcome outcome = shard && shard->plays == 0 ? AutoplayPoolOutcome{} : RunAutoplayPool(pool);
+    if (!outcome.started) return 1;
+    const std::string outPath = c.out.empty() ? AutoplayResultPath() : c.out;
+    const bool written = shard ? FinishShard(*shard, outPath, outcome) : AppendToLog(outPath, outcome.results);
+    PrintSummary(outcome);
     return (written && outcome.failures.empty()) ? 0 : 1;
 }
 
 int RunWorker(const GlobalOptions&) {
     const WorkerCommand& c = g_worker;
     if (!c.table.empty()) {
-        auto text = ReadWholeFile(c.table);
+        auto text = ReadInputFile(c.table);
         if (!text) {
-            LogError("Autoplay worker: the level table " + c.table + " cannot be read");
+            text.problems().Log("Autoplay worker: ");
             return 1;
         }
         OverrideTextAsset("levels.csv", std::move(*text));

@@ -95,10 +95,10 @@ int RunBalance(const GlobalOptions&) {
     const std::string resultsPath = o.results.empty() ? AutoplayResultPath() : o.results;
     const std::string tablePath = o.levels.empty() ? AssetRoot() + "/levels.csv" : o.levels;
 
-    std::string error;
-    auto history = LoadAutoplayHistory(resultsPath, &error);
+    auto history = LoadAutoplayHistory(resultsPath);
     if (!history) {
-        std::fprintf(stderr, "tavorin balance: the result log is not usable: %s; nothing written.\n", error.c_str());
+        std::fprintf(stderr, "tavorin balance: the result log is not usable: %s; nothing written.\n",
+                     history.Describe().c_str());
         return 1;
     }
     auto tableText = ReadTextFile(tablePath);

@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include "platform/files.h"
 #include "platform/services.h"
 
 namespace tav {
@@ -81,8 +82,14 @@ std::string AutoplayResultPath() { return DataDirectory() + "/AutoplayResult.csv
 bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed, bool win) {
     const std::string level = std::to_string(levelNumber);
     const std::string pair = std::to_string(movesUsed) + "," + Outcome(win);
-    std::vector<std::string> lines;
-    if (auto text = ReadTextFile(path)) lines = Lines(*text);
+    auto text = ReadInputFileIfAny(path);
+    if (!text) {
+        text.problems().Log("Autoplay result not saved: ");
+        return false;
+    }
+    std::string_view body = *text;
+    const bool mark = SkipByteOrderMark(body);
+    std::vector<std::string> lines = Lines(std::string(body));
     int last = -1;
     for (size_t i = 0; i < lines.size(); ++i)
         if (Split(lines[i], ',')[0] == level) last = static_cast<int>(i);
@@ -90,13 +97,15 @@ bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed,
         lines[last] += "," + pair;
     else
         lines.push_back(level + "," + pair);
-    std::string out;
+    std::string out(mark ? kByteOrderMark : "");
     for (auto& l : lines) out += l + "\n";
     return WriteTextFileAtomically(path, out);
 }
 
 std::string AppendAutoplayPlays(const std::string& text, const std::vector<std::pair<int, AutoplayPlay>>& plays) {
-    std::vector<std::string> lines = Lines(text);
+    std::string_view body = text;
+    const bool mark = SkipByteOrderMark(body);
+    std::vector<std::string> lines = Lines(std::string(body));
     std::map<std::string, size_t> lineOf;  // level -> its last line
     for (size_t i = 0; i < lines.size(); ++i) lineOf[lines[i].substr(0, lines[i].find(','))] = i;
     for (const auto& [level, play] : plays) {
@@ -110,23 +119,23 @@ std::string AppendAutoplayPlays(const std::string& text, const std::vector<std::
             lines.push_back(number + "," + pair);
         }
     }
-    std::string out;
+    std::string out(mark ? kByteOrderMark : "");
     for (auto& l : lines) out += l + "\n";
     return out;
 }
 
-std::optional<AutoplayHistory> ParseAutoplayHistory(const std::string& text, std::string* error) {
+Result<AutoplayHistory> ParseAutoplayHistory(const std::string& text) {
+    std::string_view body = text;
+    SkipByteOrderMark(body);
     AutoplayHistory history;
-    auto lines = Lines(text);
+    auto lines = Lines(std::string(body));
     for (size_t i = 0; i < lines.size(); ++i) {
         if (Trim(lines[i]).empty()) continue;
         auto fields = Split(lines[i], ',');
         if (fields.size() < 3) continue;
-        auto fail = [&](size_t field, const char* what) -> std::optional<AutoplayHistory> {
-            if (error)
-                *error = "line " + std::to_string(i + 1) + ", field " + std::to_string(field + 1) + ": " + what +
-                         " \"" + fields[field] + "\"";
-            return std::nullopt;
+        auto fail = [&](size_t field, const std::string& what) {
+            return Problem{"", static_cast<int>(i + 1), "field " + std::to_string(field + 1),
+                           what + " \"" + fields[field] + "\""};
         };
         auto level = ParseInt(fields[0]);
         if (!level) return fail(0, "not a level number:");
@@ -134,6 +143,8 @@ std::optional<AutoplayHistory> ParseAutoplayHistory(const std::string& text, std
         for (size_t f = 1; f + 1 < fields.size(); f += 2) {
             auto moves = ParseInt(fields[f]);
             if (!moves) return fail(f, "not a move count:");
+            if (*moves < 0 || *moves > kMostMovesInALog)
+                return fail(f, "no play uses below 0 or above " + std::to_string(kMostMovesInALog) + " moves:");
             auto won = ParseBool(fields[f + 1]);
             if (!won) return fail(f + 1, "not True or False:");
             plays.push_back({*moves, *won});
@@ -143,14 +154,11 @@ std::optional<AutoplayHistory> ParseAutoplayHistory(const std::string& text, std
     return history;
 }
 
-std::optional<AutoplayHistory> LoadAutoplayHistory(const std::string& path, std::string* error) {
-    auto text = ReadTextFile(path);
-    if (!text) {
-        if (error) *error = "cannot read " + path;
-        return std::nullopt;
-    }
-    auto history = ParseAutoplayHistory(*text, error);
-    if (!history && error) *error = path + ": " + *error;
+Result<AutoplayHistory> LoadAutoplayHistory(const std::string& path) {
+    auto text = ReadInputFile(path);
+    if (!text) return text.problems();
+    auto history = ParseAutoplayHistory(*text);
+    history.problems().In(path);
     return history;
 }
 

@@ -5,10 +5,11 @@
 // number, then for each play of that level the moves used and "True" or "False".
 //   12,17,True,25,False,20,True
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/problems.h"
 
 namespace tav {
 
@@ -37,19 +38,25 @@ private:
 
 std::string AutoplayResultPath();  // DataDirectory() + "/AutoplayResult.csv"
 
+// No play can use more moves than this (the balancer never proposes more than 100).
+constexpr int kMostMovesInALog = 1000;
+
 // Appends one play to the level's last line, or a new line for the level.
-// The file is rewritten through a temporary file, so a crash never leaves half a log.
+// The file is rewritten through a temporary file, so a crash never leaves half a
+// log; a log that cannot be read whole is left alone (nothing is lost).
 bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed, bool win);
 
 // The text of a log with plays appended as the game appends them, one by one:
 // each to its level's last line, or as a new line for a level not in it yet.
 std::string AppendAutoplayPlays(const std::string& text, const std::vector<std::pair<int, AutoplayPlay>>& plays);
 
-// Reads the whole log. Blank lines and lines of fewer than three fields are
-// skipped; a later line of a level replaces an earlier one. A number or outcome
-// that does not parse fails the whole read: nullopt, and `error` names the line.
-std::optional<AutoplayHistory> LoadAutoplayHistory(const std::string& path, std::string* error = nullptr);
-std::optional<AutoplayHistory> ParseAutoplayHistory(const std::string& text, std::string* error = nullptr);
+// Reads the whole log. A byte-order mark is skipped; blank lines and lines of
+// fewer than three fields are skipped; a later line of a level replaces an
+// earlier one. A number or outcome that does not parse, or a move count below 0
+// or above kMostMovesInALog, fails the whole read: its problem names the line
+// and the field.
+Result<AutoplayHistory> LoadAutoplayHistory(const std::string& path);
+Result<AutoplayHistory> ParseAutoplayHistory(const std::string& text);
 
 // Rewrites the whole log from a history, one line per level in its order.
 bool UpdatAutoplayHistory(const std::string& path, const AutoplayHistory& data);

@@ -224,10 +224,9 @@ ShardMerge MergeShards(const std::vector<ShardFile>& files) {
     // The plays, shard by shard: each shard holds a slice of the run's order.
     for (const auto& [k, i] : byIndex) {
         const ShardRecord& r = records[i];
-        std::string error;
-        auto log = ParseAutoplayHistory(files[i].log, &error);
+        auto log = ParseAutoplayHistory(files[i].log);
         if (!log) {
-            m.problems.push_back(files[i].path + ": " + error);
+            m.problems.push_back(log.problems().In(files[i].path).Describe());
             continue;
         }
         size_t count = 0;

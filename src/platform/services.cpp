@@ -3,6 +3,8 @@
 
 #include "platform/services.h"
 
+#include "platform/files.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -40,14 +42,9 @@ std::string Environment(const char* name) {
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(text).str();
+    auto text = ReadInputFile(path.string());
+    if (!text) return std::nullopt;
+    return std::move(*text);
 }
 
 }  // namespace
@@ -57,28 +54,9 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 std::optional<std::string> ReadTextFile(const std::string& path) { return ReadWholeFile(path); }
 
 bool WriteTextFileAtomically(const std::string& path, const std::string& text) {
-    std::error_code ec;
-    const fs::path file(path);
-    if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-    fs::path temporary = file;
-    temporary += ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.flush();
-        if (!out) {
-            LogError("Couldn't write " + temporary.string());
-            fs::remove(temporary, ec);
-            return false;
-        }
-    }
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        LogError("Couldn't replace " + path + ": " + ec.message());
-        fs::remove(temporary, ec);
-        return false;
-    }
-    return true;
+    const Problems problems = WriteOutputFile(path, text);
+    problems.Log();
+    return problems.empty();
 }
 
 // ---- Assets --------------------------------------------------------------

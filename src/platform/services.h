@@ -27,10 +27,10 @@ void OverrideTextAsset(const std::string& name, std::string text);
 void ClearTextAssetOverrides();
 
 // ---- Files ---------------------------------------------------------------------
-// The whole content of a regular file, or nullopt.
+// The whole content of a regular file, or nullopt (see ReadInputFile in
+// platform/files.h, which says why).
 std::optional<std::string> ReadTextFile(const std::string& path);
-// Writes through a temporary file beside it and renames it into place, so an
-// interrupted write never leaves half a file. False, with a log line, on failure.
+// WriteOutputFile of platform/files.h: false, with a log line, on failure.
 bool WriteTextFileAtomically(const std::string& path, const std::string& text);
 
 // ---- Data directory --------------------------------------------------------
