@@ -5,6 +5,8 @@
 #include <iostream>
 #include <memory>
 
+#include "platform/curl/curl_client.h"
+#include "platform/runtime.h"
 #include "platform/services.h"
 
 namespace tav {
@@ -26,12 +28,25 @@ SubcommandRegistration::SubcommandRegistration(std::string name, std::string hel
 
 int RunPlay(const GlobalOptions& options);  // cmd_play.cpp
 
+void ConnectGameServer(Runtime& rt, const GlobalOptions& options) {
+    WebSettings settings;
+    settings.server = options.server;
+    settings.extraCaFile = options.serverCa;
+    rt.SetWebClient(MakeCurlClient(settings, rt.completions()));
+}
+
 int RunApp(int argc, char** argv) {
     CLI::App app{"Tavorin: a match-3 game with a Persian interface, and its level tools."};
     app.set_version_flag("--version", std::string("tavorin ") + ProgramVersion());
     GlobalOptions options;
     app.add_option("--seed", options.seed, "Seed the random generator (tests, autoplay)");
     app.add_option("--data-dir", options.dataDir, "Where the player's progress and the tools' files live");
+    app.add_option("--server", options.server,
+                   "Base address of the game server, https://HOST[:PORT]/ (none: no network)")
+        ->envname("TAVORIN_SERVER");
+    app.add_option("--server-ca", options.serverCa,
+                   "A PEM file of certificate authorities to trust besides the system's (private servers)")
+        ->envname("TAVORIN_SERVER_CA");
 
     std::vector<std::pair<CLI::App*, SubcommandRun>> commands;
     for (auto& e : Registry()) {

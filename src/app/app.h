@@ -16,7 +16,14 @@ struct GlobalOptions {
     bool seeded = false;
     unsigned long long seed = 0;
     std::string dataDir;
+    // The game server: --server / TAVORIN_SERVER, --server-ca / TAVORIN_SERVER_CA.
+    std::string server, serverCa;
 };
+
+class Runtime;
+// Gives the runtime its HTTPS client for the game server of the options (none
+// set: the game plays without the network).
+void ConnectGameServer(Runtime& rt, const GlobalOptions& options);
 
 // A subcommand registers its options on `app` and returns the code to run once
 // the command line parsed; the code returns the exit status.

@@ -27,11 +27,12 @@ std::unique_ptr<PlayerStore> OpenPlayerStore() {
 }
 }  // namespace
 
-int RunPlay(const GlobalOptions&) {
+int RunPlay(const GlobalOptions& options) {
     auto store = OpenPlayerStore();
     if (!store) return 1;
 #ifdef TAVORIN_HAVE_SDL
     Runtime rt(std::move(store));
+    ConnectGameServer(rt, options);
     RegisterGameScenes(rt);
     if (const char* first = FirstScene(rt)) rt.LoadSceneNow(first);
     sdl::WindowOptions window;
@@ -41,6 +42,7 @@ int RunPlay(const GlobalOptions&) {
     return sdl::RunWindowed(rt, window);
 #else
     HeadlessRuntime rt(std::move(store));
+    ConnectGameServer(rt, options);
     RegisterGameScenes(rt);
     const char* first = FirstScene(rt);
     if (first) rt.LoadSceneNow(first);

@@ -15,17 +15,26 @@ Runtime* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-6;
 }  // namespace
 
-Runtime::Runtime(std::unique_ptr<PlayerStore> store) : store_(std::move(store)) {
+Runtime::Runtime(std::unique_ptr<PlayerStore> store)
+    : store_(std::move(store)),
+      completions_(std::make_shared<CompletionQueue>()),
+      web_(MakeNoServerClient(completions_)) {
     if (!store_) store_ = MakeMemoryStore();
     previous_ = g_current;
     g_current = this;
 }
 
 Runtime::~Runtime() {
+    // Work still out on other threads finds the queue closed and its result dropped.
+    completions_->Close();
     DestroyScene();
     tasks_.clear();
     store_->Save();
     g_current = previous_;
+}
+
+void Runtime::SetWebClient(std::unique_ptr<WebClient> client) {
+    web_ = client ? std::move(client) : MakeNoServerClient(completions_);
 }
 
 Runtime& Runtime::Current() {
@@ -308,7 +317,8 @@ void Runtime::RunSequences(WaitKind phase) {
             case WaitKind::Frame: due = phase != WaitKind::EndOfFrame && frame >= t.wakeFrame; break;
             case WaitKind::Until: due = phase != WaitKind::EndOfFrame && t.until && t.until(); break;
             case WaitKind::EndOfFrame: due = phase == WaitKind::EndOfFrame; break;
-            case WaitKind::None: break;
+            case WaitKind::None:
+            case WaitKind::Posted: break;
         }
         if (!due) continue;
         t.until = nullptr;
@@ -399,7 +409,11 @@ void Runtime::Step(double realSeconds) {
         }
     }
 
-    RunStarts();  // components created by the fixed steps and pointer events
+    // Work finished off the loop, in the order posted; sequences waiting for its
+    // results resume here.
+    completions_->RunPosted();
+
+    RunStarts();  // components created by the fixed steps, pointer events and completions
     ForEachLiveComponent(&Component::Update, Component::kUpdate);
     RunSequences(WaitKind::Time);
     ForEachLiveComponent(&Component::LateUpdate, Component::kLateUpdate);

@@ -2,9 +2,10 @@
 // The game runtime: one scene at a time, the frame loop, game time, timed
 // sequences, destruction at the end of the frame, and scene loads.
 //
-// One frame: fixed steps due -> pointer events -> Update -> timed sequences due
-// -> LateUpdate -> drawing -> end-of-frame sequences -> destruction of objects
-// marked this frame -> a requested scene load.
+// One frame: fixed steps due -> pointer events -> completions posted from other
+// threads (and the sequences waiting for their results) -> Update -> timed
+// sequences due -> LateUpdate -> drawing -> end-of-frame sequences -> destruction
+// of objects marked this frame -> a requested scene load.
 
 #include <cstdint>
 #include <functional>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/posted.h"
 #include "platform/scene.h"
 #include "platform/store.h"
+#include "platform/web.h"
 
 namespace tav {
 
@@ -105,6 +108,17 @@ public:
 
     void SetFrameHooks(FrameHooks* hooks) { hooks_ = hooks; }
 
+    // Work done off the game loop comes back through this queue: post from any
+    // thread, run right after the pointer events (platform/posted.h). Workers keep
+    // the shared pointer; posts after the runtime ended are dropped.
+    const std::shared_ptr<CompletionQueue>& completions() const { return completions_; }
+    bool Post(CompletionQueue::Completion c) { return completions_->Post(std::move(c)); }
+
+    // The HTTPS client for the game server (platform/web.h); without one set, a
+    // client for which there is no server.
+    WebClient& web() { return *web_; }
+    void SetWebClient(std::unique_ptr<WebClient> client);
+
     // Counters for the benchmarks and tests.
     size_t liveTaskCount() const;
 
@@ -155,6 +169,8 @@ private:
     bool quitRequested_ = false;
     FrameHooks* hooks_ = nullptr;
     Runtime* previous_ = nullptr;
+    std::shared_ptr<CompletionQueue> completions_;
+    std::unique_ptr<WebClient> web_;
 };
 
 // Short ways to the running game.

@@ -23,10 +23,11 @@ namespace tav {
 
 class Component;
 
-enum class WaitKind : uint8_t { None, Time, Frame, Until, EndOfFrame };
+// Posted: waiting for a result that a completion delivers (platform/posted.h).
+enum class WaitKind : uint8_t { None, Time, Frame, Until, EndOfFrame, Posted };
 
 // Bookkeeping of one started sequence (its root and the child it currently waits in).
-struct SequenceTask {
+struct SequenceTask : std::enable_shared_from_this<SequenceTask> {
     std::coroutine_handle<> root;
     std::coroutine_handle<> leaf;
     Component* owner = nullptr;
