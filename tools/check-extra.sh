@@ -22,3 +22,6 @@ else
   tail -40 "$log"
   exit 1
 fi
+
+# Four autoplay shards under GNU parallel, merged, against one run.
+tools/cluster/check.sh parallel build/check/tavorin

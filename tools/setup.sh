@@ -2,6 +2,7 @@
 # Installs the Debian packages Tavorin needs when they are missing, then
 # configures and builds one build tree.  Used by ./play and ./check.
 #   tools/setup.sh BUILD_DIR CMAKE_ARGS...
+#   tools/setup.sh --also PACKAGE...   installs those too (for one ./check subcommand)
 # TAVORIN_JOBS caps the parallel compile and test jobs (default: the cores).
 set -euo pipefail
 
@@ -10,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libcli11-dev
   libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev librsvg2-dev
-  libcurl4-openssl-dev fonts-noto-core
+  libcurl4-openssl-dev fonts-noto-core parallel
 )
 
 install_missing() {
@@ -36,5 +37,10 @@ build() {
 }
 
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--also" ]; then
+  shift
+  PACKAGES+=("$@")
+  set --
+fi
 install_missing
 if [ $# -gt 0 ]; then build "$@"; fi

@@ -54,15 +54,11 @@ bool WriteShard(const std::string& logPath, ShardRecord record, const std::vecto
     return true;
 }
 
-std::optional<ShardRecord> PrepareShard(const std::string& spec, bool seeded, const std::string& out,
+std::optional<ShardRecord> PrepareShard(const std::string& spec, const std::string& out,
                                         const std::string& tableText, int repeats, AutoplayPoolOptions& pool) {
     const auto shard = ParseShardSpec(spec);
     if (!shard) {
         std::fprintf(stderr, "autoplay: --shard wants K/N with 1 <= K <= N, not \"%s\"\n", spec.c_str());
-        return std::nullopt;
-    }
-    if (!seeded) {
-        std::fprintf(stderr, "autoplay: --shard needs --seed: every shard of a run plays with the same seed\n");
         return std::nullopt;
     }
     if (out.empty()) {

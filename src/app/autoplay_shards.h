@@ -23,10 +23,10 @@ std::vector<PlayUnit> ShardUnits(const std::vector<PlayKey>& plays, int jobs);
 bool WriteShard(const std::string& logPath, ShardRecord record, const std::vector<PlayResult>& results,
                 std::string* error);
 
-// The option parsing's hook: checks `--shard K/N` (a seed and a log of its own
-// are needed), hands the shard's units to the pool and returns the record the
+// The option parsing's hook: checks `--shard K/N` (a log of its own is needed;
+// the caller sees to the seed), hands the shard's units to the pool and returns the record the
 // shard will write; nullopt, with the reason printed, when the shard cannot run.
-std::optional<ShardRecord> PrepareShard(const std::string& spec, bool seeded, const std::string& out,
+std::optional<ShardRecord> PrepareShard(const std::string& spec, const std::string& out,
                                         const std::string& tableText, int repeats, AutoplayPoolOptions& pool);
 
 // Writes the shard's log and record once its plays are done, and says so.

@@ -244,11 +244,14 @@ int RunAutoplay(const GlobalOptions& global) {
         std::fprintf(stderr, "autoplay: no level of %d-%d can be played\n", from, to);
         return 1;
     }
+    if (!c.shard.empty() && !g_autoplayApp->count("--seed") && !global.seeded) {
+        std::fprintf(stderr, "autoplay: --shard needs --seed: every shard of a run plays with the same seed\n");
+        return 2;
+    }
     AutoplayPoolOptions pool = PoolOptions(c, *table, std::move(levels), RunSeed(c, global));
     std::optional<ShardRecord> shard;
     if (!c.shard.empty()) {
-        const bool seeded = g_autoplayApp->count("--seed") > 0 || global.seeded;
-        shard = PrepareShard(c.shard, seeded, c.out, table->text, c.repeats, pool);
+        shard = PrepareShard(c.shard, c.out, table->text, c.repeats, pool);
         if (!shard) return 2;
     }
     const AutoplayPoolOutcome outcome = shard && shard->plays == 0 ? AutoplayPoolOutcome{} : RunAutoplayPool(pool);
