@@ -505,6 +505,8 @@ TEST(SdlSound, ClipsAreKnownByTheirNames) {
         {"ClearAllPieceAudio", ClipSound::ClearAll}, {"Goal Complete", ClipSound::GoalComplete},
         {"lose", ClipSound::Lose},                 {"Button", ClipSound::Button},
         {"click", ClipSound::Button},              {"WindowOpen", ClipSound::Blip},
+        {"wheel tick", ClipSound::WheelTick},      {"Acceleration", ClipSound::SpinUp},
+        {"spin deceleration", ClipSound::SpinDown}, {"not enough coins", ClipSound::Refusal},
         {"", ClipSound::Blip},
     };
     for (auto& c : cases) EXPECT_EQ(ClassifyClip(c.name), c.kind) << c.name;
@@ -525,7 +527,8 @@ TEST(SdlSound, MatchChainRisesInPitch) {
 
 TEST(SdlSound, EveryClipIsShortAndAudible) {
     const int rate = 22050;
-    for (const char* name : {"match 3", "special", "refusal", "clear all", "goal complete", "lose", "button", "whatever"}) {
+    for (const char* name : {"match 3", "special", "refusal", "clear all", "goal complete", "lose", "button", "wheel tick",
+                             "acceleration", "deceleration", "whatever"}) {
         const auto s = SynthesizeClip(name, 1, rate);
         EXPECT_GT(s.size(), rate / 50u) << name;
         EXPECT_LT(s.size(), rate * 2u) << name;

@@ -2,6 +2,7 @@
 // and what a broken file does.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -34,6 +35,16 @@ TEST(SpinStoreContent, ShippedFileHasThreeFullTiersAndPacksWithPictures) {
     }
     EXPECT_EQ(ids.size(), content.packs.size());  // identifiers are unique
     EXPECT_EQ(panels, (std::set<std::string>{"coins", "paperMoney"}));
+
+    // Every picture named is drawn.
+    const auto art = std::filesystem::path(TAVORIN_SOURCE_DIR) / "assets" / "art";
+    std::vector<std::string> pictures{content.spin.spinningButton.name};
+    for (const auto& tier : content.spin.tiers) {
+        pictures.push_back(tier.wheelSprite.name);
+        pictures.push_back(tier.buttonSprite.name);
+    }
+    for (const auto& pack : content.packs) pictures.push_back(pack.picture.name);
+    for (const auto& picture : pictures) EXPECT_TRUE(std::filesystem::exists(art / (picture + ".svg"))) << picture;
 }
 
 TEST(SpinStoreContent, AFaultyTierOrPackIsLeftOutWithALineNamingIt) {

@@ -5,7 +5,9 @@
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
+#include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
+#include "scenes/main_page_windows.h"
 #include "scenes/match3_scene.h"
 
 namespace tav {
@@ -46,6 +48,47 @@ GameObject& LabelledButton(GameObject& parent, const char* name, Vec2 at, const 
     return o;
 }
 
+// The balances of the top bar, shown whenever the page is shown.
+class BalanceLabel : public Component {
+public:
+    IntKey key;
+    void OnEnable() override {
+        if (auto* label = GetComponent<Text>()) label->SetText(PersianNumber(GetInt(runtime().store(), key)));
+    }
+};
+
+void MakeButton(GameObject& o, Vec2 at, const char* sprite, Vec2 size, std::function<void()> onClick) {
+    o.transform.position = {at.x, at.y, 0};
+    auto& image = o.AddComponent<Image>();
+    image.sprite = Sprite{sprite};
+    image.size = size;
+    o.AddComponent<Button>().AddListener(std::move(onClick));
+}
+
+// A balance on the top bar: its label, the number, and a plus that opens the store
+// on the panel of that currency.
+Text& Balance(GameObject& bar, const char* name, float x, const char* icon, IntKey key, std::function<void()> plus) {
+    GameObject& o = bar.CreateChild(name);
+    o.transform.position = {x, 0, 0};
+    auto& plate = o.AddComponent<Image>();
+    plate.sprite = Sprite{"ui/coin_label"};
+    plate.size = {330, 110};
+    GameObject& picture = o.CreateChild("Icon");
+    picture.transform.position = {125, 0, 0};
+    auto& iconImage = picture.AddComponent<Image>();
+    iconImage.sprite = Sprite{icon};
+    iconImage.size = {100, 100};
+    GameObject& number = o.CreateChild("Number");
+    number.transform.position = {-20, 0, 0};
+    auto& text = number.AddComponent<Text>();
+    text.fontSize = 46;
+    text.size = {200, 80};
+    text.bold = true;
+    number.AddComponent<BalanceLabel>().key = key;
+    MakeButton(o.CreateChild("Plus"), {-175, 0}, "ui/plus_button", {90, 90}, std::move(plus));
+    return text;
+}
+
 }  // namespace
 
 void BuildMainPageStandIn(Runtime& rt) {
@@ -80,6 +123,43 @@ void BuildMainPageStandIn(Runtime& rt) {
     });
     exitWindow.SetActive(false);
     canvas.AddComponent<BackKeyToExitWindow>().exitWindow = exitWindow;
+
+    // The top bar with the balances and the ways into the store, the lucky spin's
+    // button (from level 16), and their windows over the page.
+    // Created before the windows, so that these are drawn under them.
+    GameObject& generals = canvas.CreateChild("Generals");
+    GameObject& bar = generals.CreateChild("Top Bar");
+    bar.transform.position = {0, 850, 0};
+    GameObject& spinButton = generals.CreateChild("Lucky Spin Button");
+    GameObject& storeButton = generals.CreateChild("Store Button");
+
+    const SpinStoreContent content = SpinStoreContentFromAssets();
+    LuckySpin& spin = BuildLuckySpinWindow(canvas, content);
+    class Store& store = BuildStoreWindow(canvas, content);
+    Ref<class Store> storeRef(store);
+    auto open = [storeRef](const char* panel) {
+        return [storeRef, panel] {
+            if (storeRef) OpenStore(*storeRef, panel);
+        };
+    };
+    Text& coins = Balance(bar, "Coins", 300, "ui/coin", keys::Coins, open("Coins Complete"));
+    Text& paper = Balance(bar, "Paper Money", -160, "ui/paper_money", keys::PaperMoney, open("Paper Money Complete"));
+    MakeButton(storeButton, {0, -470}, "ui/button_blue", {420, 150}, open("General"));
+    auto& storeLabel = storeButton.CreateChild("Label").AddComponent<Text>();
+    storeLabel.text = "فروشگاه";
+    storeLabel.fontSize = 60;
+    storeLabel.size = {340, 120};
+    storeLabel.bold = true;
+    Ref<GameObject> spinWindow(spin.gameObject());
+    MakeButton(spinButton, {-380, -700}, "ui/spin_icon", {190, 190}, [spinWindow] {
+        if (spinWindow) spinWindow->SetActive(true);
+    });
+    spinButton.SetActive(GetInt(rt.store(), keys::FinalLevel) > 15);
+
+    store.Generals = generals;
+    store.coinsOnGeneralUI = coins;
+    store.paperMoneyOnGeneralUI = paper;
+    spin.showAd = nullptr;  // no video on this build yet
 }
 
 }  // namespace tav

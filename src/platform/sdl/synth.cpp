@@ -99,7 +99,10 @@ ClipSound ClassifyClip(std::string_view name) {
     const std::string n = Normalize(name);
     if (HasAny(n, {"special"})) return ClipSound::SpecialCreated;
     if (HasAny(n, {"clearall", "resetboard", "shuffle"})) return ClipSound::ClearAll;
-    if (HasAny(n, {"refus", "impossible", "invalid", "wrong", "nomatch"})) return ClipSound::Refusal;
+    if (HasAny(n, {"refus", "impossible", "invalid", "wrong", "nomatch", "notenough"})) return ClipSound::Refusal;
+    if (HasAny(n, {"decelerat", "spindown", "slowdown"})) return ClipSound::SpinDown;
+    if (HasAny(n, {"accelerat", "spinup", "speedup"})) return ClipSound::SpinUp;
+    if (HasAny(n, {"tick", "ratchet"})) return ClipSound::WheelTick;
     if (HasAny(n, {"goal", "complete", "victory"})) return ClipSound::GoalComplete;
     if (HasAny(n, {"lose", "lost", "fail", "outofmove", "gameover"})) return ClipSound::Lose;
     if (HasAny(n, {"button", "click", "tap"})) return ClipSound::Button;
@@ -157,6 +160,34 @@ std::vector<int16_t> SynthesizeClip(std::string_view name, float pitchValue, int
         case ClipSound::Button: {
             Mix m(0.08, sampleRate);
             m.Tone(0, 880 * pitch, 0.07, 1.0, 0.002, false);
+            return m.Finish();
+        }
+        case ClipSound::WheelTick: {  // a wooden peg flicking the pointer
+            Mix m(0.06, sampleRate);
+            m.Tone(0, 2400 * pitch, 0.025, 0.7, 0.0005, false);
+            m.Tone(0, 340 * pitch, 0.05, 0.8, 0.001, false);
+            return m.Finish();
+        }
+        case ClipSound::SpinUp: {  // ratchet clicks closing up over a rising whirr
+            Mix m(1.0, sampleRate);
+            m.Glide(0, 180 * pitch, 720 * pitch, 0.95, 0.35);
+            double at = 0, gap = 0.16;
+            while (at < 0.9) {
+                m.Tone(at, 2200 * pitch, 0.02, 0.5, 0.0005, false);
+                at += gap;
+                gap = std::max(0.035, gap * 0.8);
+            }
+            return m.Finish();
+        }
+        case ClipSound::SpinDown: {  // the whirr falls away, clicks spreading out
+            Mix m(1.3, sampleRate);
+            m.Glide(0, 700 * pitch, 160 * pitch, 1.25, 0.35);
+            double at = 0, gap = 0.04;
+            while (at < 1.2) {
+                m.Tone(at, 2000 * pitch, 0.02, 0.45, 0.0005, false);
+                at += gap;
+                gap *= 1.3;
+            }
             return m.Finish();
         }
         case ClipSound::Blip: break;

@@ -5,7 +5,10 @@
 // number at the end of the name, "match 3", climbs the scale, and the clip's
 // pitch multiplies it), "special" (a piece made), "impossible" / "refus" (a
 // swap refused), "clear all" (the board cleared), "goal" / "complete" / "victory",
-// "lose" / "fail", "button" / "click". Any other name gets a soft blip.
+// "lose" / "fail", "button" / "click", "not enough" (a refusal), and the lucky
+// wheel's "tick" (a ratchet click), "acceleration" / "spin up" (clicks closing up
+// over a rising whirr) and "deceleration" / "spin down" (a falling whirr). Any
+// other name gets a soft blip.
 
 #include <cstdint>
 #include <string_view>
@@ -13,7 +16,19 @@
 
 namespace tav::sdl {
 
-enum class ClipSound { MatchNote, SpecialCreated, Refusal, ClearAll, GoalComplete, Lose, Button, Blip };
+enum class ClipSound {
+    MatchNote,
+    SpecialCreated,
+    Refusal,
+    ClearAll,
+    GoalComplete,
+    Lose,
+    Button,
+    WheelTick,
+    SpinUp,
+    SpinDown,
+    Blip
+};
 
 ClipSound ClassifyClip(std::string_view name);
 

@@ -1,0 +1,183 @@
+// The lucky-spin window of the main page.
+
+#include <cmath>
+
+#include "platform/presentation.h"
+#include "platform/runtime.h"
+#include "presentation/persian_digits.h"
+#include "scenes/main_page_windows.h"
+
+namespace tav {
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.f;
+constexpr float kWheelY = 60;  // centre of the wheel in the window
+
+GameObject& Picture(GameObject& parent, const std::string& name, const char* sprite, Vec2 at, Vec2 size) {
+    GameObject& o = parent.CreateChild(name);
+    o.transform.position = {at.x, at.y, 0};
+    auto& image = o.AddComponent<Image>();
+    image.sprite = Sprite{sprite};
+    image.size = size;
+    return o;
+}
+
+Text& Label(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color = {}) {
+    auto& label = o.AddComponent<Text>();
+    label.text = text;
+    label.fontSize = fontSize;
+    label.size = size;
+    label.color = color;
+    label.bold = true;
+    return label;
+}
+
+// A point at `radius` from the centre, `degrees` clockwise from the top.
+Vec3 Around(float radius, float degrees, float y0 = 0) {
+    return {radius * std::sin(degrees * kDegToRad), y0 + radius * std::cos(degrees * kDegToRad), 0};
+}
+
+// The lose reaction's figure: a picture per pose, following its skeleton player.
+class PoseFromAnimation : public Component {
+public:
+    std::string lastPose;
+    void Update() override {
+        auto* skeleton = GetComponent<SkeletonAnimation>();
+        auto* image = GetComponent<Image>();
+        if (!skeleton || !image) return;
+        const std::string& pose = skeleton->current(0);
+        if (pose == lastPose) return;
+        lastPose = pose;
+        image->sprite = Sprite{pose == "Lose_Sad" ? "ui/spin_character_sad" : "ui/spin_character"};
+        gameObject().transform.rotation = pose == "Pointing To Side" ? -4.f : 0.f;
+    }
+};
+
+}  // namespace
+
+std::string PrizeCountText(const LuckySpin::RewardDetail& prize) {
+    return prize.type == 0 ? std::string() : PersianNumber(prize.count);
+}
+
+LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& content) {
+    GameObject& window = canvas.CreateChild("Lucky Spin");
+    auto& dim = window.AddComponent<Image>();
+    dim.sprite = Sprite{"ui/black_page"};
+    dim.size = {1080, 1920};
+    dim.color = Color{1, 1, 1, 0.97f};
+
+    // Caption box, hidden while the wheel turns.
+    GameObject& caption = Picture(window, "Caption", "ui/level_label", {0, 700}, {820, 170});
+    Text& captionText = Label(caption, "", 50, {700, 120}, Color::FromHex("#5a3210"));
+
+    GameObject& coins = Picture(window, "Coins", "ui/coin_label", {-300, 860}, {300, 110});
+    Text& coinsText = Label(coins.CreateChild("Number"), PersianNumber(0), 46, {200, 80});
+    coinsText.gameObject().transform.position = {-20, 0, 0};
+
+    Picture(window, "Frame", "ui/spin_frame", {0, kWheelY}, {900, 900});
+    GameObject& wheel = Picture(window, "Wheel", "ui/spin_wheel_free", {0, kWheelY}, {800, 800});
+    for (int s = 0; s < LuckySpin::kSegments; ++s) {
+        const float middle = LuckySpin::kSegmentDegrees * (s + 0.5f);
+        GameObject& count = wheel.CreateChild("Count " + std::to_string(s));
+        count.transform.position = Around(300, middle);
+        count.transform.rotation = -middle;
+        Label(count, "", 54, {160, 80}, Color::FromHex("#3a1a06"));
+    }
+
+    LuckySpin& spin = window.AddComponent<LuckySpin>();
+    for (int i = 0; i < 16; ++i) {
+        GameObject& lamp = Picture(window, "Lamp " + std::to_string(i), "ui/spin_lamp", {}, {70, 70});
+        lamp.transform.position = Around(418, 22.5f * i, kWheelY);
+        lamp.SetActive(i == 0);
+        spin.lights.push_back(lamp);
+    }
+    GameObject& pointer = Picture(window, "Pointer", "ui/spin_pointer", {0, kWheelY + 440}, {105, 140});
+
+    GameObject& button = Picture(window, "Spin Button", "ui/spin_button_free", {0, -530}, {250, 250});
+    button.AddComponent<Button>();
+    button.AddComponent<AudioSource>().clip = {"button click"};
+
+    // The next free spin, shown while the wheel offers the video and paid spins.
+    GameObject& accessory = window.CreateChild("Accessory");
+    accessory.transform.position = {0, -740, 0};
+    Label(accessory.CreateChild("Text"), "چرخش رایگان بعدی", 40, {700, 70}).gameObject().transform.position = {0, 40, 0};
+    GameObject& timerObject = accessory.CreateChild("Timer");
+    GameObject& timerBackground = timerObject.CreateChild("Timer Background");
+    timerBackground.transform.position = {0, -30, 0};
+    Text& timerText = Label(timerBackground, "", 46, {400, 70}, Color::FromHex("#ffe27a"));
+    auto& timer = timerObject.AddComponent<CountDownTimer>();
+    timer.name = content.spin.timerName;
+    timer.duration = content.spin.duration;
+    timer.clearStoredEndTime = false;  // the cool-down must outlive the window
+    timer.disableButtonToEndTimer = false;
+    timer.timerText = timerText;
+    timerBackground.SetActive(false);
+
+    GameObject& character = Picture(window, "Character", "ui/spin_character", {-380, -560}, {260, 390});
+    auto& skeleton = character.AddComponent<SkeletonAnimation>();
+    skeleton.animations = {{"Lose_Sad", 1.2f}, {"Pointing To Side", 1.6f}};
+    character.AddComponent<PoseFromAnimation>();
+
+    GameObject& close = Picture(window, "Close", "ui/close_button", {440, 860}, {120, 120});
+    auto& closeButton = close.AddComponent<Button>();
+
+    auto sound = [&](const char* name) -> AudioSource& {
+        auto& s = window.CreateChild(std::string("Sound ") + name).AddComponent<AudioSource>();
+        s.clip = {name};
+        return s;
+    };
+
+    spin.levelDetails = content.spin.tiers;
+    spin.buttonSprite = {content.spin.tiers.empty() ? Sprite{} : content.spin.tiers[0].buttonSprite,
+                         content.spin.spinningButton};
+    spin.perviousAngle = content.spin.perviousAngle;
+    spin.wheel = wheel;
+    spin.pointer = pointer;
+    spin.timer = timer;
+    spin.quatoBox = captionText;
+    spin.Button = *button.GetComponent<Image>();
+    spin.coins = coinsText;
+    spin.tickSound = sound("wheel tick");
+    spin.accelerationSound = sound("acceleration");
+    spin.decelerationSound = sound("deceleration");
+    spin.accessoryMessage = accessory;
+    spin.sfxManager = sound("effects");
+    spin.notEnoguhCoins = {"not enough coins"};
+    spin.PanelOut = {"panel out"};
+    spin.character = skeleton;
+
+    Ref<LuckySpin> spinRef(spin);
+    button.GetComponent<Button>()->AddListener([spinRef] {
+        if (spinRef) spinRef->DoButton();
+    });
+    closeButton.AddListener([spinRef] {
+        if (spinRef) spinRef->CloseAfterSpining();
+    });
+    // The counts written on the wheel follow the tier's prizes.
+    class SegmentCounts : public Component {
+    public:
+        Ref<LuckySpin> spin;
+        Ref<GameObject> wheel;
+        int shownTier = -1;
+        void Update() override {
+            if (!spin || !wheel) return;
+            const int tier = runtime().store().GetInt("LevelOfAward", 0);
+            if (tier == shownTier || tier < 0 || static_cast<size_t>(tier) >= spin->levelDetails.size()) return;
+            shownTier = tier;
+            const auto& prizes = spin->levelDetails[static_cast<size_t>(tier)].rewards;
+            for (size_t s = 0; s < prizes.size(); ++s)
+                if (GameObject* count = wheel->Find("Count " + std::to_string(s)))
+                    if (auto* text = count->GetComponent<Text>()) text->SetText(PrizeCountText(prizes[s]));
+        }
+    };
+    auto& counts = window.AddComponent<SegmentCounts>();
+    counts.spin = spin;
+    counts.wheel = wheel;
+
+    coinsText.text = PersianNumber(canvas.runtime().store().GetInt("Coins", 0));
+    window.SetActive(false);
+    return spin;
+}
+
+}  // namespace tav

@@ -1,0 +1,160 @@
+// The store window of the main page: balances, three panels of pack cards.
+
+#include "platform/presentation.h"
+#include "platform/runtime.h"
+#include "presentation/persian_digits.h"
+#include "scenes/main_page_windows.h"
+
+namespace tav {
+
+namespace {
+
+constexpr const char* kPanels[] = {"General", "Coins Complete", "Paper Money Complete"};
+
+GameObject& Picture(GameObject& parent, const std::string& name, const char* sprite, Vec2 at, Vec2 size) {
+    GameObject& o = parent.CreateChild(name);
+    o.transform.position = {at.x, at.y, 0};
+    auto& image = o.AddComponent<Image>();
+    image.sprite = Sprite{sprite};
+    image.size = size;
+    return o;
+}
+
+Text& Label(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color = {}) {
+    auto& label = o.AddComponent<Text>();
+    label.text = text;
+    label.fontSize = fontSize;
+    label.size = size;
+    label.color = color;
+    label.bold = true;
+    return label;
+}
+
+// One card, 400 x 560 in its picture's units, drawn at `scale`.
+void Card(GameObject& panel, const StorePack& pack, int index, Vec2 at, float scale, Ref<class Store> store) {
+    GameObject& card = Picture(panel, "Pack " + pack.product.id, "ui/pack_card", at, {400, 560});
+    card.transform.scale = {scale, scale};
+    // Positions in the card's picture (origin top-left, 400 x 560) to the card's centre.
+    auto at_ = [](float x, float y) { return Vec3{x - 200, 280 - y, 0}; };
+    GameObject& title = card.CreateChild("Title");
+    title.transform.position = at_(200, 64);
+    Label(title, pack.title, 44, {320, 70});
+    GameObject& picture = Picture(card, "Picture", pack.picture.name.c_str(), {}, {200, 200});
+    picture.transform.position = at_(200, 230);
+    GameObject& amounts = card.CreateChild("Amounts");
+    amounts.transform.position = at_(200, 405);
+    Label(amounts, PackAmountsText(pack.product), 38, {340, 90}, Color::FromHex("#5a3210"));
+    GameObject& price = card.CreateChild("Price");
+    price.transform.position = at_(200, 503);
+    Label(price, pack.price, 40, {300, 60});
+    // The whole card chooses the pack.
+    card.AddComponent<Button>().AddListener([store, index] {
+        if (store) store->BuyProduct(index);
+    });
+}
+
+void Cards(GameObject& panel, const std::vector<StorePack>& packs, const std::vector<int>& which, Ref<class Store> store) {
+    // Three to a row, the first at the right (the page reads right to left).
+    constexpr float kScale = 0.68f, kColumn = 290, kRow = 440, kTop = 170;
+    for (size_t k = 0; k < which.size(); ++k) {
+        const int column = static_cast<int>(k % 3), row = static_cast<int>(k / 3);
+        const size_t inRow = std::min<size_t>(3, which.size() - static_cast<size_t>(row) * 3);
+        const float x = (static_cast<float>(inRow - 1) / 2 - column) * kColumn;
+        Card(panel, packs[static_cast<size_t>(which[k])], which[k], {x, kTop - row * kRow}, kScale, store);
+    }
+}
+
+}  // namespace
+
+std::string PackAmountsText(const Store::Products& pack) {
+    struct Line {
+        int amount;
+        const char* name;
+    };
+    const Line lines[] = {{pack.coin, "سکه"},
+                          {pack.paperMoney, "اسکناس"},
+                          {pack.preGameBooster1, "موشک و بمب"},
+                          {pack.preGameBooster2, "رنگین‌کمان"},
+                          {pack.preGameBooster3, "هواپیماهای کاغذی"},
+                          {pack.inGameBooster1, "چکش"},
+                          {pack.inGameBooster2, "جارو"},
+                          {pack.inGameBooster3, "کتل‌بل"},
+                          {pack.inGameBooster4, "پنکه"},
+                          {pack.inGameBooster5, "دستکش"}};
+    std::string text, boosters;
+    int boosterKinds = 0, boosterCount = 0;
+    for (size_t i = 0; i < std::size(lines); ++i) {
+        if (lines[i].amount <= 0) continue;
+        const std::string line = PersianNumber(lines[i].amount) + " " + lines[i].name;
+        if (i < 2) {
+            text += (text.empty() ? "" : "<br>") + line;
+        } else {
+            ++boosterKinds;
+            boosterCount += lines[i].amount;
+            boosters = line;
+        }
+    }
+    // Several kinds of booster do not fit on a card: then they are counted together.
+    if (boosterKinds == 1) text += (text.empty() ? "" : "<br>") + ("+ " + boosters);
+    if (boosterKinds > 1) text += (text.empty() ? "" : "<br>") + ("+ " + PersianNumber(boosterCount) + " کمک");
+    return text;
+}
+
+class Store& BuildStoreWindow(GameObject& canvas, const SpinStoreContent& content) {
+    GameObject& window = canvas.CreateChild("Store");
+    auto& dim = window.AddComponent<Image>();
+    dim.sprite = Sprite{"ui/black_page"};
+    dim.size = {1080, 1920};
+    dim.color = Color{1, 1, 1, 0.85f};
+    Picture(window, "Frame", "ui/store_window", {0, -20}, {1000, 1560});
+    Label(window.CreateChild("Title"), "فروشگاه", 64, {560, 100}).gameObject().transform.position = {0, 680, 0};
+
+    GameObject& coins = window.CreateChild("Coins");
+    coins.transform.position = {-190, 530, 0};
+    Picture(coins, "Icon", "ui/coin", {130, 0}, {90, 90});
+    Text& coinsText = Label(coins.CreateChild("Number"), "", 46, {240, 70});
+    GameObject& paper = window.CreateChild("Paper Money");
+    paper.transform.position = {230, 530, 0};
+    Picture(paper, "Icon", "ui/paper_money", {130, 0}, {90, 90});
+    Text& paperText = Label(paper.CreateChild("Number"), "", 46, {240, 70});
+
+    auto& store = window.AddComponent<class Store>();
+    std::vector<int> all, coinPacks, paperPacks;
+    for (size_t i = 0; i < content.packs.size(); ++i) {
+        store.products.push_back(content.packs[i].product);
+        all.push_back(static_cast<int>(i));
+        (content.packs[i].panel == "coins" ? coinPacks : paperPacks).push_back(static_cast<int>(i));
+    }
+    Ref<class Store> ref(store);
+    const std::vector<int>* which[] = {&all, &coinPacks, &paperPacks};
+    for (int p = 0; p < 3; ++p) {
+        GameObject& panel = window.CreateChild(kPanels[p]);
+        panel.AddComponent<Animator>();
+        Cards(panel, content.packs, *which[p], ref);
+        panel.SetActive(p == 0);
+    }
+    window.AddComponent<Animator>();
+
+    GameObject& close = Picture(window, "Close", "ui/close_button", {440, 720}, {120, 120});
+    close.AddComponent<Button>().AddListener([ref] {
+        if (ref) ref->Exit();
+    });
+    store.coinsOnStoreUI = coinsText;
+    store.paperMoneyOnStoreUI = paperText;
+    store.sfxManager = window.CreateChild("Sound effects").AddComponent<AudioSource>();
+    store.PanelOut = {"panel out"};
+    window.SetActive(false);
+    return store;
+}
+
+void OpenStore(class Store& store, const std::string& panel) {
+    GameObject& window = store.gameObject();
+    for (const char* name : kPanels)
+        if (GameObject* o = window.Find(name)) o->SetActive(panel == name);
+    if (store.Generals) store.Generals->SetActive(false);
+    if (store.levelsStore) store.levelsStore->interactable = false;
+    if (store.environmentStore) store.environmentStore->interactable = false;
+    window.SetActive(true);
+}
+
+}  // namespace tav

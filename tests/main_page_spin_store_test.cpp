@@ -1,0 +1,135 @@
+// The lucky spin and the store on the main page: their buttons, their windows,
+// and a prize or a pack reaching the player's balances, pressed as a player would.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "platform/presentation.h"
+#include "platform/services.h"
+#include "presentation/persian_digits.h"
+#include "progress/lucky_spin.h"
+#include "scenes/main_page_windows.h"
+#include "scenes/scenes.h"
+
+using namespace tav;
+
+namespace {
+
+constexpr int64_t kNow = 1798160523;  // 2026-12-25 01:02:03
+
+class MainPageSpinStore : public testing::Test {
+protected:
+    void SetUp() override { SetLocalNow(kNow); }
+    void TearDown() override { UseRealClock(); }
+
+    void Load(int finalLevel, int coins = 0) {
+        rt.store().SetInt("FinalLevel", finalLevel);
+        rt.store().SetInt("Coins", coins);
+        RegisterGameScenes(rt);
+        ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
+        rt.Step();
+    }
+    GameObject& At(const char* path) {
+        GameObject* o = rt.Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    bool Shown(const char* path) {
+        GameObject* o = rt.Find(path);
+        return o && o->activeInHierarchy();
+    }
+    Text& TextAt(const char* path) { return *At(path).GetComponent<Text>(); }
+
+    HeadlessRuntime rt;
+};
+
+}  // namespace
+
+TEST_F(MainPageSpinStore, TheWheelsButtonComesAtLevelSixteen) {
+    const struct {
+        int level;
+        bool shown;
+    } cases[] = {{1, false}, {15, false}, {16, true}, {40, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        HeadlessRuntime fresh;
+        fresh.store().SetInt("FinalLevel", c.level);
+        RegisterGameScenes(fresh);
+        ASSERT_TRUE(fresh.LoadSceneNow("MainPage"));
+        GameObject* button = fresh.Find("Canvas/Generals/Lucky Spin Button");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->activeSelf(), c.shown);
+    }
+}
+
+TEST_F(MainPageSpinStore, AFreeSpinFromThePagePaysItsSegmentAndStartsTheCoolDown) {
+    Load(16, 100);
+    EXPECT_FALSE(Shown("Canvas/Lucky Spin"));
+    rt.Tap(At("Canvas/Generals/Lucky Spin Button"));
+    ASSERT_TRUE(Shown("Canvas/Lucky Spin"));
+    auto* spin = At("Canvas/Lucky Spin").GetComponent<LuckySpin>();
+    int awardedType = -1, awardedCount = -1;
+    spin->presentAward = [&](int type, int count) {
+        awardedType = type;
+        awardedCount = count;
+    };
+    // The wheel shows the free tier's counts.
+    EXPECT_EQ(TextAt("Canvas/Lucky Spin/Wheel/Count 0").text, PersianNumber(50));
+    EXPECT_EQ(TextAt("Canvas/Lucky Spin/Wheel/Count 3").text, "");
+    rt.Tap(At("Canvas/Lucky Spin/Spin Button"));
+    EXPECT_TRUE(spin->isSpinning);
+    rt.RunFor(3);
+    rt.Tap(At("Canvas/Lucky Spin/Spin Button"));
+    ASSERT_TRUE(rt.RunUntil([&] { return !spin->isSpinning; }, 10));
+    rt.Step();
+    const auto& prize = spin->levelDetails[0].rewards[static_cast<size_t>(spin->SegmentAt(spin->WheelAngle()))];
+    if (prize.type != 0) {
+        EXPECT_EQ(awardedType, prize.type);
+        EXPECT_EQ(awardedCount, prize.count);
+    }
+    EXPECT_EQ(rt.store().GetString("LuckySpinEndTime"), "2026-12-25 04:02:03");
+    // The window closes only once the wheel stands.
+    rt.Tap(At("Canvas/Lucky Spin/Close"));
+    EXPECT_FALSE(Shown("Canvas/Lucky Spin"));
+}
+
+TEST_F(MainPageSpinStore, ThePlusesOpenTheStoreOnTheirPanelsAndACardCreditsItsPack) {
+    Load(3, 70);
+    EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Coins/Number").text, PersianNumber(70));
+    rt.Tap(At("Canvas/Generals/Top Bar/Coins/Plus"));
+    ASSERT_TRUE(Shown("Canvas/Store"));
+    EXPECT_TRUE(Shown("Canvas/Store/Coins Complete"));
+    EXPECT_FALSE(Shown("Canvas/Store/General"));
+    EXPECT_FALSE(Shown("Canvas/Generals"));
+    EXPECT_EQ(TextAt("Canvas/Store/Coins/Number").text, PersianNumber(70));
+    rt.Tap(At("Canvas/Store/Coins Complete/Pack coins_small"));
+    rt.Tap(At("Canvas/Store/Coins Complete/Pack coins_small"));
+    EXPECT_EQ(rt.store().GetInt("Coins"), 2070);
+    EXPECT_EQ(TextAt("Canvas/Store/Coins/Number").text, PersianNumber(2070));
+    EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Coins/Number").text, PersianNumber(2070));
+    rt.Tap(At("Canvas/Store/Close"));
+    rt.RunFor(1.3);
+    EXPECT_FALSE(Shown("Canvas/Store"));
+    EXPECT_TRUE(Shown("Canvas/Generals"));
+
+    rt.Tap(At("Canvas/Generals/Top Bar/Paper Money/Plus"));
+    EXPECT_TRUE(Shown("Canvas/Store/Paper Money Complete"));
+    rt.Tap(At("Canvas/Store/Paper Money Complete/Pack paper_small"));
+    EXPECT_EQ(rt.store().GetInt("PaperMoney"), 300);
+    EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Paper Money/Number").text, PersianNumber(300));
+}
+
+TEST(PackCards, ListWhatAPackHolds) {
+    const struct {
+        Store::Products pack;
+        std::string text;
+    } cases[] = {
+        {{"a", 1000}, PersianNumber(1000) + " سکه"},
+        {{"b", 0, 300}, PersianNumber(300) + " اسکناس"},
+        {{"c", 2500, 0, 0, 0, 0, 2}, PersianNumber(2500) + " سکه<br>+ " + PersianNumber(2) + " چکش"},
+        {{"d", 6000, 0, 1, 1, 1, 3, 3, 3, 3, 3}, PersianNumber(6000) + " سکه<br>+ " + PersianNumber(18) + " کمک"},
+        {{"e", 1000, 900}, PersianNumber(1000) + " سکه<br>" + PersianNumber(900) + " اسکناس"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PackAmountsText(c.pack), c.text) << c.pack.id;
+}
