@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "progress/player_keys.h"
 #include "test_level.h"
+#include "presentation/persian_digits.h"
 
 namespace {
 
@@ -82,15 +83,15 @@ TEST_P(BoosterBar, OffersTheBoostersOpenAtTheLevelWithTheirCounts) {
 
 INSTANTIATE_TEST_SUITE_P(Boosters, BoosterBar,
                          testing::Values(BarCase{2, {2, 2, 2, 2, 2}, {"", "", "", "", ""}},
-                                         BarCase{3, {2, 2, 2, 2, 2}, {"2", "", "", "", ""}},
-                                         BarCase{5, {1, 0, 7, 2, 2}, {"1", "+", "7", "", ""}},
-                                         BarCase{12, {0, 1, 3, -2, 5}, {"+", "1", "3", "+", "5"}}));
+                                         BarCase{3, {2, 2, 2, 2, 2}, {"۲", "", "", "", ""}},
+                                         BarCase{5, {1, 0, 7, 2, 2}, {"۱", "+", "۷", "", ""}},
+                                         BarCase{12, {0, 1, 3, -2, 5}, {"+", "۱", "۳", "+", "۵"}}));
 
 TEST(BuyBooster, TooFewCoinsShowsTheOutOfCoinsPanelForFourSecondsAndSpendsNothing) {
     Ui u({0, 0, 0, 0, 0}, 150);
     u.level.grid().UseInGameBooster(2);  // price 200
     ASSERT_TRUE(u.WindowOpen());
-    EXPECT_EQ(u.window().boosterPrice->text, "200");
+    EXPECT_EQ(u.window().boosterPrice->text, tav::ToPersianDigits("200"));
     EXPECT_FALSE(u.OutOfCoinShown());
 
     tav::LogCapture log;
@@ -122,10 +123,10 @@ TEST(BuyBooster, EnoughCoinsBuyThreeAndTheWindowCloses) {
     tav::LogCapture log;
     u.window().BuyBooster();
     EXPECT_EQ(u.Coins(), 100);
-    EXPECT_EQ(u.window().coinsNumber->text, "100");
+    EXPECT_EQ(u.window().coinsNumber->text, tav::ToPersianDigits("100"));
     EXPECT_EQ(u.Owned(4), 3);
-    EXPECT_EQ(u.ui.bar->CountLabel(3)->text, "3");
-    EXPECT_EQ(u.ui.bar->CountLabel(1)->text, "2") << "other counts stay";
+    EXPECT_EQ(u.ui.bar->CountLabel(3)->text, tav::ToPersianDigits("3"));
+    EXPECT_EQ(u.ui.bar->CountLabel(1)->text, tav::ToPersianDigits("2")) << "other counts stay";
     EXPECT_TRUE(log.Contains("Coins = 500"));
     EXPECT_TRUE(log.Contains("buy 4"));
     EXPECT_FALSE(u.OutOfCoinShown());
@@ -198,14 +199,14 @@ TEST(BoosterScene, TheLastHammerShowsZeroOpensTheBuyWindowNextAndThePlusAtTheNex
     const int level = tav::Match3ContentFromAssets().boostersOpeningLevel.at(0);
     level_test::LevelScene s(BoosterTable(level), {},
                              [](tav::PlayerStore& store) { store.SetInt("InGameBoosterCount1", 1); });
-    ASSERT_EQ(BarLabel(s, "Hammer"), "1");
+    ASSERT_EQ(BarLabel(s, "Hammer"), tav::ToPersianDigits("1"));
     ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable; }, 3));
     const int moves = s.lm->CurrentMoveNumber;
 
     BarButton(s, "Hammer")->GetComponent<tav::Button>()->Click();
     EXPECT_TRUE(s.Showing("Canvas/Black Page For Boosters"));
     s.rt.Tap(s.At(2, 2)->gameObject());
-    EXPECT_EQ(BarLabel(s, "Hammer"), "0");
+    EXPECT_EQ(BarLabel(s, "Hammer"), tav::ToPersianDigits("0"));
     EXPECT_FALSE(s.Showing("Canvas/Black Page For Boosters"));
     EXPECT_EQ(s.lm->CurrentMoveNumber, moves);
 

@@ -13,6 +13,7 @@
 #include "platform/services.h"
 #include "progress/player_keys.h"
 #include "test_level.h"
+#include "presentation/persian_digits.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST(InGameBoosters, TheLastHammerLeavesZeroAndTheNextTapOpensTheBuyWindow) {
     BoosterLevel b(Plain(6, 6), 0);
     tav::SetInt(StoreOf(b.level), tav::keys::InGameBoosterCount(1), 1);
     b.ui.bar->OpenBooster(50);
-    ASSERT_EQ(b.Label(1), "1");
+    ASSERT_EQ(b.Label(1), tav::ToPersianDigits("1"));
     tav::Ref<MyGamePiece> hit(b.level.PieceAt(2, 2));
 
     b.TapButton(1);
@@ -173,7 +174,7 @@ TEST(InGameBoosters, TheLastHammerLeavesZeroAndTheNextTapOpensTheBuyWindow) {
     ASSERT_TRUE(b.TapPiece(2, 2));
 
     EXPECT_EQ(Owned(b.level, 1), 0);
-    EXPECT_EQ(b.Label(1), "0");
+    EXPECT_EQ(b.Label(1), tav::ToPersianDigits("0"));
     EXPECT_EQ(b.level.grid().InGameBoosterType, 0);
     EXPECT_FALSE(b.ui.blackPage->activeSelf());
     EXPECT_TRUE(b.level.grid().PlayerPlayed);
@@ -184,7 +185,7 @@ TEST(InGameBoosters, TheLastHammerLeavesZeroAndTheNextTapOpensTheBuyWindow) {
     b.TapButton(1);
     EXPECT_TRUE(b.ui.buyWindow->gameObject().activeSelf());
     EXPECT_EQ(b.ui.buyWindow->type, 0);
-    EXPECT_EQ(b.ui.buyWindow->boosterPrice->text, std::to_string(b.ui.buyWindow->boosterPrices[0]));
+    EXPECT_EQ(b.ui.buyWindow->boosterPrice->text, tav::PersianNumber(b.ui.buyWindow->boosterPrices[0]));
     EXPECT_EQ(b.level.grid().canvas->played.back(), "BuyBooster");
     EXPECT_EQ(b.level.grid().InGameBoosterType, 0) << "nothing is armed";
 
@@ -198,7 +199,7 @@ TEST(InGameBoosters, TheGloveOnAStoneUsesNothing) {
     b.TapButton(5);
     ASSERT_TRUE(b.TapPiece(2, 2));
     EXPECT_EQ(Owned(b.level, 5), 2);
-    EXPECT_EQ(b.Label(5), "2");
+    EXPECT_EQ(b.Label(5), tav::ToPersianDigits("2"));
     EXPECT_FALSE(b.level.grid().glove);
     EXPECT_EQ(b.level.grid().InGameBoosterType, 0);
     EXPECT_FALSE(b.ui.blackPage->activeSelf());
@@ -282,7 +283,7 @@ TEST_P(InGameBoosterEffect, ActsUsesOneAndTakesNoMove) {
     b.TapButton(c.booster);
     ASSERT_TRUE(b.TapPiece(3, 2));
     EXPECT_EQ(Owned(b.level, c.booster), 2);
-    EXPECT_EQ(b.Label(c.booster), "2");
+    EXPECT_EQ(b.Label(c.booster), tav::ToPersianDigits("2"));
     EXPECT_TRUE(b.level.grid().PlayerPlayed);
     c.check(b.level, before);
     ASSERT_TRUE(PlayUntilSettled(b.level));

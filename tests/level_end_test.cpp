@@ -12,6 +12,7 @@
 #include "autoplay/result_log.h"
 #include "level_session_fixture.h"
 #include "progress/number_counter.h"
+#include "presentation/persian_digits.h"
 
 using namespace tav;
 using level_test::LevelScene;
@@ -130,8 +131,8 @@ TEST(LevelEnd, OutOfMovesWaitsForTheBoardAndShowsTheOffer) {
     EXPECT_TRUE(s.lm->lose);
     EXPECT_FALSE(s.grid->GamePlayEnable);
     EXPECT_FALSE(s.Showing("Canvas/Quick Buttons"));
-    EXPECT_EQ(s.lm->CoinsTotal->text, "50");
-    EXPECT_EQ(s.lm->StarTotal->text, "4");
+    EXPECT_EQ(s.lm->CoinsTotal->text, tav::ToPersianDigits("50"));
+    EXPECT_EQ(s.lm->StarTotal->text, tav::ToPersianDigits("4"));
     EXPECT_EQ(s.StoreInt("PlayedTimes"), 1);
     s.rt.RunFor(1.0);
     EXPECT_EQ(s.rt.Find("Level")->GetComponent<AudioSource>()->played.back(), "lose");
@@ -154,7 +155,7 @@ TEST(LevelEnd, OfferGrowsWithTheTimesThePlayerRanOut) {
             const int expected = growth ? c.withGrowth : 5;
             EXPECT_EQ(s.StoreInt("PlayedTimes"), c.playedTimes);
             EXPECT_EQ(s.lm->moveNumber, expected);
-            EXPECT_EQ(s.lm->AdditonalMoves->text, std::to_string(expected));
+            EXPECT_EQ(s.lm->AdditonalMoves->text, tav::PersianNumber(expected));
         }
 }
 
@@ -174,7 +175,7 @@ TEST(LevelEnd, PriceFollowsThePurchasesMadeOnTheLevel) {
         LevelScene s(Configure(Level().Moves(1).Prices(c.prices)), Store({{"CoinConvertTimes", c.purchases}}));
         ASSERT_TRUE(RunOutOfMoves(s));
         EXPECT_EQ(s.lm->requiredCoins, c.price);
-        EXPECT_EQ(s.lm->RequiredCoinsForThisPurchase->text, std::to_string(c.price));
+        EXPECT_EQ(s.lm->RequiredCoinsForThisPurchase->text, tav::PersianNumber(c.price));
     }
 }
 
@@ -256,8 +257,9 @@ TEST(LevelEnd, SaveProgressPaysByDifficulty) {
         EXPECT_EQ(s.StoreInt("CoinConvertTimes"), 0);
         EXPECT_EQ(s.StoreInt("ContinueToNextLevel"), 0);
         EXPECT_EQ(s.StoreInt("LastPlayedLevel"), 0);
-        EXPECT_EQ(s.lm->Counter3->number, 23);  // no counting left
-        EXPECT_EQ(s.lm->Counter3->label->text, "23");
+        // The total shown is what was credited, the level's base coins included; no counting left.
+        EXPECT_EQ(s.lm->Counter3->number, c.coins - 1000);
+        EXPECT_EQ(s.lm->Counter3->label->text, tav::PersianNumber(c.coins - 1000));
         EXPECT_FALSE(s.Showing("Canvas/Award/Submit"));
         EXPECT_EQ(s.rt.Find("Canvas/Award")->GetComponent<AudioSource>()->played.back(), "award");
         // The main page follows after 1.5 s and the curtain's 2 s; no life is lost.
@@ -266,7 +268,7 @@ TEST(LevelEnd, SaveProgressPaysByDifficulty) {
         s.rt.RunFor(0.2);
         EXPECT_EQ(s.rt.sceneName(), "MainPage");
         EXPECT_FALSE(s.rt.store().HasKey("currentLives"));
-        EXPECT_EQ(s.rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, "13");
+        EXPECT_EQ(s.rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, tav::ToPersianDigits("13"));
     }
 }
 
@@ -325,6 +327,68 @@ TEST(LevelEnd, LeavingAfterRunningOutCostsOneLifeAndStartsOneReturn) {
     EXPECT_EQ(s.rt.sceneName(), "MainPage");
     EXPECT_EQ(s.rt.store().GetInt("currentLives", 5), 2);
     EXPECT_EQ(s.rt.store().GetInt("FinalLevel", 1), 12);  // not a "One Shot" level
+}
+
+// Too few coins for the moves brings up the not-enough-coins panel; either leave
+// button then shows the video offer in its place, so the press is seen to do
+// something, and only the second press leaves.
+TEST(LevelEnd, TheVideoOfferReplacesTheNotEnoughCoinsPanel) {
+    for (const char* button : {"Canvas/Out Of Move/Close", "Canvas/Out Of Move/Leave"}) {
+        SCOPED_TRACE(button);
+        LevelScene s(Configure(Level().Moves(1)), Store({{"Coins", 10}}));
+        ASSERT_TRUE(RunOutOfMoves(s));
+        s.rt.RunFor(1.0);
+        s.rt.Tap(*s.rt.Find("Canvas/Out Of Move/Buy"));
+        s.rt.Step();
+        ASSERT_TRUE(s.Showing("Canvas/Out Of Move/Out Of Coin"));
+        s.rt.Tap(*s.rt.Find(button));
+        s.rt.Step();
+        EXPECT_TRUE(s.Showing("Canvas/Out Of Move/Additional Move By Adv"));
+        EXPECT_FALSE(s.Showing("Canvas/Out Of Move/Out Of Coin"));
+        EXPECT_FALSE(s.settings->loadingMainPage);
+        s.rt.Tap(*s.rt.Find(button));
+        s.rt.Step();
+        EXPECT_TRUE(s.settings->loadingMainPage);
+    }
+}
+
+// The out-of-moves window shows what is still missing of each open goal; a
+// one-goal level shows its goal alone in the middle of a one-slot plate.
+TEST(LevelEnd, TheOutOfMovesWindowCountsWhatEachGoalStillMisses) {
+    struct Case {
+        const char* name;
+        bool twoGoals;
+        int goal2Number;
+        float goal1X;
+        const char* window;
+    };
+    const Case cases[] = {
+        {"one goal", false, 0, 0, "ui/out_of_moves_window_single"},
+        {"two goals", true, 4, 110, "ui/out_of_moves_window"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LevelScene s(
+            [&](LevelManager& lm) {
+                Configure(Level().Moves(1).Goal(7))(lm);
+                lm.TwoGoals = c.twoGoals;
+                lm.Goal2Type = 3;
+                lm.Goal2Number = c.goal2Number;
+            },
+            Store({}));
+        ASSERT_TRUE(RunOutOfMoves(s));
+        s.rt.Step();
+        GameObject* goal1 = s.rt.Find("Canvas/Out Of Move/Goal 1");
+        ASSERT_TRUE(goal1);
+        EXPECT_FLOAT_EQ(goal1->transform.position.x, c.goal1X);
+        EXPECT_EQ(goal1->Find("Badge/Counter")->GetComponent<Text>()->text, PersianNumber(7));
+        EXPECT_EQ(s.lm->OutOfMoveWindow->sprite.name, c.window);
+        GameObject* goal2 = s.rt.Find("Canvas/Out Of Move/Goal 2");
+        ASSERT_EQ(goal2 != nullptr, c.twoGoals);
+        if (goal2) {
+            EXPECT_EQ(goal2->Find("Badge/Counter")->GetComponent<Text>()->text, PersianNumber(4));
+        }
+    }
 }
 
 TEST(LevelEnd, PanelLeaveButtonShowsTheOfferThenLeaves) {
@@ -501,7 +565,7 @@ TEST(LevelEndOnTheBoard, AfterTheWinTheRefillGivesNoPlayBack) {
     ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 5.0));
     s.lm->WinBackToMainScene();
     EXPECT_EQ(s.lm->CurrentMoveNumber, 9);
-    EXPECT_EQ(s.StoreInt("Coins"), rewardCounted + 20);
+    EXPECT_EQ(s.StoreInt("Coins"), rewardCounted);  // the total shown, the base coins in it
     EXPECT_EQ(s.lm->Counter3->number, rewardCounted);
 }
 

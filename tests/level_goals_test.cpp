@@ -8,6 +8,7 @@
 
 #include "level_session_fixture.h"
 #include "progress/number_counter.h"
+#include "presentation/persian_digits.h"
 
 using namespace tav;
 using level_test::LevelScene;
@@ -44,12 +45,12 @@ TEST(LevelGoals, ColourGoalCountsDownPerPieceAndCompletesOnce) {
     s.ClearAt(0, 0);
     s.ClearAt(4, 0);  // blue: not this goal
     EXPECT_EQ(s.lm->Goal1Number, 2);
-    EXPECT_EQ(s.lm->Goal1Counter->text, "2");
+    EXPECT_EQ(s.lm->Goal1Counter->text, tav::ToPersianDigits("2"));
     s.ClearAt(1, 0);
     EXPECT_FALSE(s.lm->IsGoal1Complete);
     s.ClearAt(2, 0);
     EXPECT_EQ(s.lm->Goal1Number, 0);
-    EXPECT_EQ(s.lm->Goal1Counter->text, "0");
+    EXPECT_EQ(s.lm->Goal1Counter->text, tav::ToPersianDigits("0"));
     EXPECT_TRUE(s.lm->IsGoal1Complete);
     EXPECT_TRUE(s.Showing("Canvas/Top Bar/Goal 1/Tick"));
     EXPECT_FALSE(s.Showing("Canvas/Top Bar/Goal 1/Counter"));
@@ -115,7 +116,7 @@ TEST(LevelGoals, ObstacleGoalFollowsTheBoardBeyondTheSurplus) {
     EXPECT_TRUE(s.lm->IsGoal1Complete);
     EXPECT_EQ(cleared, 10);
     EXPECT_EQ(s.lm->FindGoalsLeftInTheScene(Stone), 4);
-    EXPECT_EQ(s.lm->Goal1Counter->text, "0");
+    EXPECT_EQ(s.lm->Goal1Counter->text, tav::ToPersianDigits("0"));
 }
 
 TEST(LevelGoals, ObstacleOfAnotherGoalTypeDoesNotRecount) {
@@ -171,10 +172,11 @@ TEST(LevelGoals, TwoGoalsWinOnlyWhenBothAreReached) {
     s.rt.RunFor(2.0);
     EXPECT_FALSE(s.CanvasPlayed(LevelManager::kCompleteLevel));
     s.ClearAt(1, 0);
-    // Rewards: trunc(2.5 x 2) = 5, trunc(3.3 x 20) = 66, trunc(5 + 66.0) = 71.
+    // Rewards: trunc(2.5 x 2) = 5, trunc(3.3 x 20) = 66, and the total credited,
+    // trunc(5 + 66.0) = 71 and the level's base coins.
     EXPECT_EQ(s.lm->Counter1->num, 5);
     EXPECT_EQ(s.lm->Counter2->num, 66);
-    EXPECT_EQ(s.lm->Counter3->num, 71);
+    EXPECT_EQ(s.lm->Counter3->num, 71 + s.lm->BaseReward());
     s.rt.RunFor(2.0);
     EXPECT_TRUE(s.CanvasPlayed(LevelManager::kCompleteLevel));
     EXPECT_TRUE(s.Showing("Canvas/Award"));
@@ -189,7 +191,7 @@ TEST(LevelMoves, EveryMoveBelowSixReplaysTheWarning) {
         const size_t before = Count(warning->played, LevelManager::kMoveCounterWarning);
         s.lm->DecreaseMoveNumber();
         if (Count(warning->played, LevelManager::kMoveCounterWarning) > before) warnedAt.push_back(s.lm->CurrentMoveNumber);
-        EXPECT_EQ(s.lm->MoveCounter->text, std::to_string(s.lm->CurrentMoveNumber));
+        EXPECT_EQ(s.lm->MoveCounter->text, tav::PersianNumber(s.lm->CurrentMoveNumber));
     }
     EXPECT_EQ(warnedAt, (std::vector<int>{5, 4, 3, 2, 1, 0}));
 }
@@ -202,7 +204,7 @@ TEST(LevelMoves, GrantedExtraMovesAreAddedOnceAtTheStart) {
     for (const Case c : {Case{0, 20}, Case{2, 22}}) {
         LevelScene s(OneGoal(Red, 5, 20), [&](PlayerStore& store) { store.SetInt("AdditionalMovement", c.stored); });
         EXPECT_EQ(s.lm->CurrentMoveNumber, c.expected);
-        EXPECT_EQ(s.lm->MoveCounter->text, std::to_string(c.expected));
+        EXPECT_EQ(s.lm->MoveCounter->text, tav::PersianNumber(c.expected));
         EXPECT_EQ(s.StoreInt("AdditionalMovement"), 0);
     }
 }

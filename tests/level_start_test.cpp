@@ -7,6 +7,7 @@
 
 #include "level_session_fixture.h"
 #include "scenes/match3_scene.h"
+#include "presentation/persian_digits.h"
 
 using namespace tav;
 using level_test::LevelScene;
@@ -34,7 +35,7 @@ TEST(LevelStart, ObstacleGoalOfTenAmongFourteenCompletesWhenFourRemain) {
     LevelScene s(StoneLevel(10));
     ASSERT_EQ(s.lm->FindGoalsLeftInTheScene(Stone), 14);
     EXPECT_EQ(s.lm->Goal1Offset, 4);
-    EXPECT_EQ(s.lm->Goal1Counter->text, "10");
+    EXPECT_EQ(s.lm->Goal1Counter->text, tav::ToPersianDigits("10"));
     for (int i = 0; i < 10; ++i) {
         EXPECT_FALSE(s.lm->IsGoal1Complete);
         s.ClearAt(i % 7, i / 7);
@@ -67,7 +68,7 @@ TEST(LevelStart, TheLevelPlayedIsChosenFromTheStore) {
                 for (const auto& [k, v] : c.store) store.SetInt(k, v);
             });
         EXPECT_EQ(s.lm->levelNumber, c.expected);
-        EXPECT_EQ(s.lm->LevelNumberShower->text, std::to_string(c.expected));
+        EXPECT_EQ(s.lm->LevelNumberShower->text, tav::PersianNumber(c.expected));
     }
 }
 
@@ -79,7 +80,7 @@ TEST(LevelStart, GoalIconsComeFromTheSceneOrThePieceTemplate) {
     LevelScene s(t);
     EXPECT_EQ(s.lm->Goal1Sprite->sprite.name, "obstacles/layers/stone_0");  // the stone's first layer
     EXPECT_EQ(s.lm->Goal2Sprite->sprite, s.lm->GoalsTypes[Red]);
-    EXPECT_EQ(s.lm->Goal2Counter->text, "5");
+    EXPECT_EQ(s.lm->Goal2Counter->text, tav::ToPersianDigits("5"));
     s.rt.Step();
     EXPECT_TRUE(s.rt.Find("Goal Icon Template") == nullptr);  // the look-up leaves nothing behind
 }
@@ -89,6 +90,29 @@ TEST(LevelStart, OneGoalLosesTheSecondIcon) {
     s.rt.Step();
     EXPECT_TRUE(s.rt.Find("Canvas/Top Bar/Goal 2") == nullptr);
     EXPECT_FALSE(s.lm->Goal2Sprite);
+}
+
+// A one-goal level draws its goal alone in the middle of a one-slot panel, not
+// beside an empty second slot; two goals keep their two slots.
+TEST(LevelStart, OneGoalStandsAloneInTheMiddleOfItsPanel) {
+    struct Case {
+        bool twoGoals;
+        float goal1X;
+        const char* panel;
+    };
+    for (const Case& c : {Case{false, 235, "ui/goal_panel_single"}, Case{true, 365, "ui/goal_panel"}}) {
+        SCOPED_TRACE(c.twoGoals ? "two goals" : "one goal");
+        TableLevel t = StoneLevel(3);
+        t.twoGoals = c.twoGoals;
+        t.goal2Type = Red;
+        t.goal2Number = c.twoGoals ? 5 : 0;
+        LevelScene s(t);
+        s.rt.Step();
+        EXPECT_FLOAT_EQ(s.rt.Find("Canvas/Top Bar/Goal 1")->transform.position.x, c.goal1X);
+        EXPECT_FLOAT_EQ(s.rt.Find("Canvas/Top Bar/Panel Right")->transform.position.x, 235);
+        EXPECT_EQ(s.lm->PanelRight->sprite.name, c.panel);
+        EXPECT_TRUE(ReadTextAsset("art/" + s.lm->PanelRight->sprite.name + ".svg"));
+    }
 }
 
 TEST(LevelStart, DifficultyThemesTheWindowsAndTexts) {

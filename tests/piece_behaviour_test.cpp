@@ -5,6 +5,7 @@
 
 #include "board_play.h"
 #include "platform/runtime.h"
+#include "presentation/persian_digits.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ TEST(PieceBehaviour, LastPieceOfAGoalShowsZeroAndCompletesItOnce) {
     level.lm().Goal1Counter = &counter;
     PlaceRed(level, 0, 0, PlainNormalPiece())->Clear(true);
     EXPECT_EQ(level.lm().Goal1Number, 0);
-    EXPECT_EQ(counter.text, "0");
+    EXPECT_EQ(counter.text, tav::ToPersianDigits("0"));
     EXPECT_TRUE(level.lm().IsGoal1Complete);
     EXPECT_FALSE(level.grid().GamePlayEnable);  // the only goal is reached
     ASSERT_TRUE(PlayFrames(level, 1));

@@ -16,6 +16,7 @@
 #include "platform/store.h"
 #include "progress/number_counter.h"
 #include "scenes/scenes.h"
+#include "presentation/persian_digits.h"
 
 using namespace tav;
 
@@ -82,7 +83,7 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         HeadlessRuntime rt(std::move(store));
         RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
-        EXPECT_EQ(rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, "1");
+        EXPECT_EQ(rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, tav::ToPersianDigits("1"));
 
         rt.Tap(*rt.Find("Canvas/Play"));
         ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "Match3"; }, 1.0));
@@ -115,15 +116,16 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         // The counters count up, one after the other.
         auto* total = rt.Find("Canvas/Award/Counter3")->GetComponent<NumberCounter>();
         coinsWon = total->num;
-        EXPECT_EQ(coinsWon, lm->Goal1NumberTotal * 1 + 5 * lm->CurrentMoveNumber);
+        // The total is what the win credits: the Normal level's base coins are in it.
+        EXPECT_EQ(coinsWon, lm->Goal1NumberTotal * 1 + 5 * lm->CurrentMoveNumber + 20);
         ASSERT_TRUE(rt.RunUntil([&] { return total->isActiveAndEnabled() && total->number == total->num; }, 60.0));
 
         rt.Tap(*rt.Find("Canvas/Award/Submit"));
         ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "MainPage"; }, 5.0));
-        EXPECT_EQ(rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, "2");
+        EXPECT_EQ(rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, tav::ToPersianDigits("2"));
         PlayerStore& s = rt.store();
         EXPECT_EQ(s.GetInt("FinalLevel", 1), 2);
-        EXPECT_EQ(s.GetInt("Coins", 0), coinsWon + 20);  // and the Normal level's base coins
+        EXPECT_EQ(s.GetInt("Coins", 0), coinsWon);
         EXPECT_EQ(s.GetInt("Stars", 0), 1);
         EXPECT_EQ(s.GetInt("PlayedTimes", -1), 0);
         EXPECT_EQ(s.GetInt("CoinConvertTimes", -1), 0);
@@ -141,7 +143,7 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
     auto reopened = OpenSqliteStore(path, error);
     ASSERT_TRUE(reopened) << error;
     EXPECT_EQ(reopened->GetInt("FinalLevel", 1), 2);
-    EXPECT_EQ(reopened->GetInt("Coins", 0), coinsWon + 20);
+    EXPECT_EQ(reopened->GetInt("Coins", 0), coinsWon);
     EXPECT_EQ(reopened->GetInt("Stars", 0), 1);
     EXPECT_EQ(reopened->GetInt("PlayedTimes", -1), 0);
     EXPECT_EQ(reopened->GetInt("CoinConvertTimes", -1), 0);

@@ -5,6 +5,7 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "progress/player_keys.h"
+#include "presentation/persian_digits.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ bool BoosterProperties::ShowFor(int index) {
     if (const tav::Sprite* icon = Entry(boosterIcons, index); icon && boosterIcon) boosterIcon->sprite = *icon;
     if (const tav::Sprite* name = Entry(boosterTexts, index); name && boosterText) boosterText->sprite = *name;
     if (const std::string* name = Entry(boosterNames, index); name && boosterName) boosterName->SetText(*name);
-    if (boosterPrice) boosterPrice->SetText(std::to_string(Price()));
-    if (coinsNumber) coinsNumber->SetText(std::to_string(tav::GetInt(runtime().store(), tav::keys::Coins)));
+    if (boosterPrice) boosterPrice->SetText(tav::PersianNumber(Price()));
+    if (coinsNumber) coinsNumber->SetText(tav::PersianNumber(tav::GetInt(runtime().store(), tav::keys::Coins)));
     gameObject().SetActive(true);
     return true;
 }
@@ -53,11 +54,11 @@ void BoosterProperties::BuyBooster() {
         if (OutOfCoin) OutOfCoin->SetActive(true);
     } else {
         const int left = tav::AddInt(store, tav::keys::Coins, -price);
-        if (coinsNumber) coinsNumber->SetText(std::to_string(left));
+        if (coinsNumber) coinsNumber->SetText(tav::PersianNumber(left));
         tav::SetInt(store, tav::keys::InGameBoosterCount(type + 1), kBoostersPerPurchase);
         tav::LogInfo("buy " + std::to_string(type + 1));
         if (const tav::Ref<tav::Text>* label = Entry(boosterCounts, type); label && *label)
-            (*label)->SetText(std::to_string(kBoostersPerPurchase));
+            (*label)->SetText(tav::PersianNumber(kBoostersPerPurchase));
         CloseWindow();
     }
     // The panel goes 4 s after the latest press.

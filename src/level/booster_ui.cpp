@@ -10,6 +10,7 @@
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "progress/player_keys.h"
+#include "presentation/persian_digits.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ BoosterInterface BuildBoosterInterface(tav::GameObject& canvas, MyGrid& grid, co
     tav::GameObject& page = BuildBlackPage(canvas, grid);
     BoosterProperties& window = BuildBuyWindow(canvas, content, labels);
     if (window.coinsNumber)
-        window.coinsNumber->SetText(std::to_string(tav::GetInt(canvas.runtime().store(), tav::keys::Coins)));
+        window.coinsNumber->SetText(tav::PersianNumber(tav::GetInt(canvas.runtime().store(), tav::keys::Coins)));
 
     auto* animator = canvas.GetComponent<tav::Animator>();
     if (!animator) animator = &canvas.AddComponent<tav::Animator>();

@@ -11,6 +11,7 @@
 #include "level/booster_properties.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
+#include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
 namespace {
@@ -156,7 +157,7 @@ void MyGrid::RunInGameBooster(MyGamePiece* piece) {
     PlayerPlayed = true;
     const int left = tav::AddInt(runtime().store(), tav::keys::InGameBoosterCount(type), -1);
     if (boosterManager)
-        if (tav::Text* label = boosterManager->CountLabel(type - 1)) label->SetText(std::to_string(left));
+        if (tav::Text* label = boosterManager->CountLabel(type - 1)) label->SetText(tav::PersianNumber(left));
     InGameBoosterType = 0;
     // The glove's page stays up until its swap is made.
     if (type != kGlove && BlackPageForBoosters) BlackPageForBoosters->SetActive(false);

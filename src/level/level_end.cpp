@@ -8,6 +8,7 @@
 #include "level/scene_lookup.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
+#include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
 using namespace tav;
@@ -37,12 +38,24 @@ Sequence LevelManager::LoseAfterDelay() {
     };
     if (Goal1InOutOfMove) Goal1InOutOfMove->sprite = icon(Goal1Type);
     if (Goal2InOutOfMove) Goal2InOutOfMove->sprite = icon(Goal2Type);
+    ShowGoalsMissingInOutOfMove();
+    if (!TwoGoals) CentreSingleGoal(Goal1InOutOfMove, Goal2InOutOfMove, OutOfMoveWindow);
     DestroyCompletedGoalIconsInOutOfMove();
     RefreshCurrencyLabels();
     // The balance may have been hidden by an earlier purchase on this level.
     if (Coin) Coin->color.a = 1;
     if (CoinsTotal) CoinsTotal->gameObject().SetActive(true);
     StartSequence(PlayAnimation(kOutOfMove));
+}
+
+void LevelManager::ShowGoalsMissingInOutOfMove() {
+    auto show = [](const Ref<Image>& icon, int missing) {
+        if (!icon) return;
+        if (GameObject* counter = icon->gameObject().Find("Badge/Counter"))
+            if (auto* label = counter->GetComponent<Text>()) label->SetText(PersianNumber(missing));
+    };
+    show(Goal1InOutOfMove, Goal1Number);
+    show(Goal2InOutOfMove, Goal2Number);
 }
 
 void LevelManager::DestroyCompletedGoalIconsInOutOfMove() {

@@ -69,8 +69,10 @@ public:
     tav::Ref<tav::Text> Goal2Counter;
     tav::AudioClip GoalComplete;  // scene
 
-    // The win window: goal reward, moves-left reward, total.
+    // The win window: goal reward, moves-left reward, total (what the win credits,
+    // the level's base coins included), and the base coins on a line of their own.
     tav::Ref<tav::NumberCounter> Counter1, Counter2, Counter3;
+    tav::Ref<tav::Text> BaseRewardText;
     tav::Ref<tav::Text> CoinsTotal, RequiredCoinsForThisPurchase, AdditonalMoves;
     tav::Ref<tav::Image> Coin;
     tav::Ref<tav::Text> StarTotal;
@@ -172,11 +174,18 @@ public:
     // with an index the list does not have).
     const tav::DifficultyLevels* CurrentDifficulty() const;
     bool IsOneShotLevel() const;
+    int BaseReward() const;  // the difficulty's base coins (0 without a difficulty list)
 
 private:
     void ChooseLevel();
     void ApplyDifficultyTheme();
     void ShowGoalIcons();
+    // A level with one goal: goal 1 is moved midway between the two slots, and the
+    // picture behind them takes its one-slot variant ("NAME_single") where the art has one.
+    void CentreSingleGoal(const tav::Ref<tav::Image>& goal1, const tav::Ref<tav::Image>& goal2,
+                          const tav::Ref<tav::Image>& plate);
+    // The out-of-moves window's goal icons show how many of each goal are still missing.
+    void ShowGoalsMissingInOutOfMove();
     tav::Sprite GoalIcon(int goalType);
     void ShowNumber(const tav::Ref<tav::Text>& label, int value) const;
     void ShowMoves();
@@ -197,6 +206,7 @@ private:
 class OutOfMove : public tav::Component {
 public:
     tav::Ref<tav::GameObject> additionalMove;  // the last offer: extra moves for a video
+    tav::Ref<tav::GameObject> outOfCoin;       // the not-enough-coins panel, which the offer replaces
     tav::Ref<tav::Settings> settings;
 
     // First press shows the video offer, the second leaves (and costs a life).

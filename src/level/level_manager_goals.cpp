@@ -10,6 +10,7 @@
 #include "platform/runtime.h"
 #include "progress/number_counter.h"
 #include "progress/player_keys.h"
+#include "presentation/persian_digits.h"
 
 using namespace tav;
 
@@ -103,10 +104,17 @@ int LevelManager::TotalReward() const {
                                        movesLeftScoreMultiplier * CurrentMoveNumber));
 }
 
+int LevelManager::BaseReward() const {
+    const DifficultyLevels* d = difficultyLevels.empty() ? nullptr : CurrentDifficulty();
+    return d ? d->baseCoins : 0;
+}
+
 void LevelManager::SetRewardCounters() {
     if (Counter1) Counter1->num = GoalReward();
     if (Counter2) Counter2->num = MovesReward();
-    if (Counter3) Counter3->num = TotalReward();
+    // The total is what the win credits: the level's own coins besides the two rows.
+    if (Counter3) Counter3->num = TotalReward() + BaseReward();
+    if (BaseRewardText) BaseRewardText->SetText(PersianNumber(BaseReward()));
 }
 
 void LevelManager::GoalIsComplete(int GoalNumber) {

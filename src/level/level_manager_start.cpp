@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "progress/player_keys.h"
+#include "presentation/persian_digits.h"
 
 using namespace tav;
 
@@ -148,9 +149,21 @@ void LevelManager::ShowGoalIcons() {
     if (TwoGoals) {
         if (Goal2Sprite) Goal2Sprite->sprite = GoalIcon(Goal2Type);
         ShowNumber(Goal2Counter, Goal2Number);
-    } else if (Goal2Sprite) {
-        runtime().Destroy(Goal2Sprite->gameObject());
+    } else {
+        CentreSingleGoal(Goal1Sprite, Goal2Sprite, PanelRight);
+        if (Goal2Sprite) runtime().Destroy(Goal2Sprite->gameObject());
     }
+}
+
+void LevelManager::CentreSingleGoal(const Ref<Image>& goal1, const Ref<Image>& goal2, const Ref<Image>& plate) {
+    // The one goal stands midway between the two slots, alone.
+    if (!goal1 || !goal2) return;
+    Transform& at = goal1->gameObject().transform;
+    at.position.x = (at.position.x + goal2->gameObject().transform.position.x) / 2;
+    // The picture behind the slots has a one-goal variant with a single slot in the middle.
+    if (!plate || !plate->sprite) return;
+    const std::string single = plate->sprite.name + "_single";
+    if (ReadTextAsset("art/" + single + ".svg")) plate->sprite = Sprite{single};
 }
 
 Sprite LevelManager::GoalIcon(int goalType) {
@@ -184,7 +197,7 @@ Sprite LevelManager::GoalIcon(int goalType) {
 }
 
 void LevelManager::ShowNumber(const Ref<Text>& label, int value) const {
-    if (label) label->SetText(std::to_string(value));
+    if (label) label->SetText(tav::PersianNumber(value));
 }
 
 void LevelManager::ShowMoves() { ShowNumber(MoveCounter, CurrentMoveNumber); }

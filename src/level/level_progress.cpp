@@ -21,12 +21,13 @@ void LevelManager::WinBackToMainScene() {
 void LevelManager::SaveProgress() {
     PlayerStore& store = runtime().store();
     if (useProgressStore) {
-        const int total = Counter3 ? Counter3->num : TotalReward();
+        // The win window's total already holds the level's base coins.
+        const int total = Counter3 ? Counter3->num : TotalReward() + BaseReward();
         if (difficultyLevels.empty()) {
             AddInt(store, keys::Coins, total);
             AddInt(store, keys::Stars, 1);
         } else if (const DifficultyLevels* d = CurrentDifficulty()) {
-            AddInt(store, keys::Coins, total + d->baseCoins);
+            AddInt(store, keys::Coins, total);
             AddInt(store, keys::Stars, d->baseStars);
         } else {
             LogWarning("Level " + std::to_string(levelNumber) + " has difficulty " + std::to_string(difficulty) +

@@ -181,6 +181,8 @@ bool ParseMatch3Content(const std::string& jsonText, Match3Content& out, const s
     r.WholeNumbers(doc, "boosterPrices", "a price in coins", 0, kInGameBoosters, out.boosterPrices);
     r.WholeNumbers(doc, "boostersOpeningLevel", "a level number", 1, kInGameBoosters, out.boostersOpeningLevel);
     r.Flag(doc, "extraMovesFromPurchases", out.extraMovesFromPurchases);
+    r.Flag(doc, "restrictFourPieceMatches", out.restrictFourPieceMatches);
+    r.Flag(doc, "restrictFivePieceMatches", out.restrictFivePieceMatches);
     r.Difficulties(doc, out.difficultyLevels);
     return r.ok();
 }

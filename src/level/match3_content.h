@@ -1,8 +1,8 @@
 #pragma once
 // The level scene's values that are content rather than code, read from
 // assets/data/match3.json: the idle time before a hint, the difficulty themes
-// and rewards, the prices of extra moves and the reward factors, and the
-// in-game boosters' prices and opening levels.
+// and rewards, the prices of extra moves and the reward factors, the match
+// options, and the in-game boosters' prices and opening levels.
 
 #include <string>
 #include <vector>
@@ -16,6 +16,10 @@ struct Match3Content {
     std::vector<DifficultyLevels> difficultyLevels;
     std::vector<int> requiredCoinsList;
     bool extraMovesFromPurchases = false;
+    // How groups of four (five or more) of one colour are classified: restricted,
+    // only lines and squares of four (lines, L and T shapes of five) make specials.
+    bool restrictFourPieceMatches = false;
+    bool restrictFivePieceMatches = false;
     float LevelCompleteScoreMultiplier = 1.0f;
     float movesLeftScoreMultiplier = 1.0f;
     // One entry per in-game booster (hammer, broom, kettle bell, fan, glove): the

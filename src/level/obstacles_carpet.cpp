@@ -11,6 +11,7 @@
 #include "level/board_effects.h"
 #include "level/level_manager.h"
 #include "platform/runtime.h"
+#include "presentation/persian_digits.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void MyGrid::UpdateCarpetGoal() {
     auto count = [&](int goal, int type, int& number, const tav::Ref<tav::Text>& counter) {
         if (type != kCarpetGoal || number <= 0) return;
         --number;
-        if (counter) counter->SetText(std::to_string(number));
+        if (counter) counter->SetText(tav::PersianNumber(number));
         if (number == 0) lm->GoalIsComplete(goal);
     };
     count(1, lm->Goal1Type, lm->Goal1Number, lm->Goal1Counter);

@@ -74,5 +74,7 @@ void OutOfMove::Exit() {
         if (settings) settings->LoadMainPageWithoutDelay(true);
         return;
     }
+    // The offer takes the not-enough-coins panel's place, as the window's leave button does.
+    if (outOfCoin) runtime().Destroy(outOfCoin.get());
     if (additionalMove) additionalMove->SetActive(true);
 }

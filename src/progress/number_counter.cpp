@@ -1,6 +1,7 @@
 #include "progress/number_counter.h"
 
 #include <string>
+#include "presentation/persian_digits.h"
 
 namespace tav {
 
@@ -8,7 +9,7 @@ AudioSource* NumberCounter::CountingSound() const { return GetComponent<AudioSou
 
 void NumberCounter::Show(int value) {
     if (!label) label = GetComponent<Text>();
-    if (label) label->SetText(std::to_string(value));
+    if (label) label->SetText(PersianNumber(value));
 }
 
 void NumberCounter::OnEnable() {

@@ -9,6 +9,7 @@
 #include "progress/player_keys.h"
 #include "scenes/main_page_windows.h"
 #include "scenes/match3_scene.h"
+#include "presentation/persian_digits.h"
 
 namespace tav {
 
@@ -18,7 +19,7 @@ namespace {
 class FinalLevelLabel : public Component {
 public:
     void OnEnable() override {
-        if (auto* label = GetComponent<Text>()) label->SetText(std::to_string(GetInt(runtime().store(), keys::FinalLevel)));
+        if (auto* label = GetComponent<Text>()) label->SetText(PersianNumber(GetInt(runtime().store(), keys::FinalLevel)));
     }
 };
 

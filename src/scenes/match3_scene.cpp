@@ -3,6 +3,7 @@
 #include "scenes/match3_scene.h"
 
 #include <iterator>
+#include <tuple>
 #include <string>
 
 #include "autoplay/autoplay_manager.h"
@@ -141,6 +142,8 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.enableDifficultyLevels = !content.difficultyLevels.empty();
     session.requiredCoinsList = content.requiredCoinsList;
     session.extraMovesFromPurchases = content.extraMovesFromPurchases;
+    session.restrictFourPieceMatches = content.restrictFourPieceMatches;
+    session.restrictFivePieceMatches = content.restrictFivePieceMatches;
     session.LevelCompleteScoreMultiplier = content.LevelCompleteScoreMultiplier;
     session.movesLeftScoreMultiplier = content.movesLeftScoreMultiplier;
     session.GoalComplete = AudioClip{"goal-complete", 0.6f};
@@ -213,7 +216,11 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
         const char* caption;
         float y, fontSize;
     };
-    const Plate plates[] = {{"Counter1", "هدف‌ها", 110, 60}, {"Counter2", "حرکت‌ها", -50, 60}, {"Counter3", "جمع", -235, 72}};
+    // Every row counts coins: for the goals, for the moves left, and the total credited,
+    // which also holds the level's own coins, shown on a line above the rows.
+    const Plate plates[] = {{"Counter1", "سکهٔ هدف‌ها", 110, 60},
+                            {"Counter2", "سکهٔ حرکت‌ها", -50, 60},
+                            {"Counter3", "جمع سکه‌ها", -235, 72}};
     NumberCounter* counters[3];
     for (int i = 0; i < 3; ++i) {
         counters[i] = &AddCounter(award, plates[i].counter, {-170, plates[i].y}, plates[i].fontSize);
@@ -228,6 +235,9 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.Counter1 = counter1;
     session.Counter2 = counter2;
     session.Counter3 = counter3;
+    GameObject& base = Child(award, "Base Reward", {0, 218});
+    AddText(Child(base, "Caption", {60, 0}), "سکهٔ مرحله", 36, {220, 56}, kOnPlate, false);
+    session.BaseRewardText = AddText(Child(base, "Coins", {-110, 0}), "", 40, {140, 56}, kOnPlate);
     // A One Shot level's extra stars stand beside the window's own.
     session.bigStar2 = AddImage(Child(award, "Big Star 2", {-190, 470}, false), "ui/star", {120, 120});
     session.bigStar3 = AddImage(Child(award, "Big Star 3", {190, 470}, false), "ui/star", {120, 120});
@@ -248,8 +258,15 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.OutOfMoveWindow = AddImage(outOfMove, "ui/out_of_moves_window", {900, 1180});
     auto& panel = outOfMove.AddComponent<OutOfMove>();
     AddText(Child(outOfMove, "Title", {0, 330}), "حرکت‌ها تمام شد!", 56, {520, 100}, kOnRibbon);
-    session.Goal1InOutOfMove = AddImage(Child(outOfMove, "Goal 1", {110, 115}), "", {112, 112});
-    session.Goal2InOutOfMove = AddImage(Child(outOfMove, "Goal 2", {-110, 115}), "", {112, 112});
+    // Each goal still open shows how many are missing on a badge at its foot.
+    for (const auto& [name, x, icon] : {std::tuple{"Goal 1", 110.0f, &session.Goal1InOutOfMove},
+                                        std::tuple{"Goal 2", -110.0f, &session.Goal2InOutOfMove}}) {
+        GameObject& goal = Child(outOfMove, name, {x, 115});
+        *icon = AddImage(goal, "", {112, 112});
+        GameObject& badge = Child(goal, "Badge", {46, -46});
+        AddImage(badge, "ui/badge", {64, 64});
+        AddText(Child(badge, "Counter", {0, 2}), "0", 30, {60, 44}, kOnRibbon);
+    }
     session.AdditonalMoves = AddText(Child(outOfMove, "Moves", {-140, -125}), "0", 80, {160, 120}, kOnPlate);
     AddText(Child(outOfMove, "Moves Caption", {40, -125}), "حرکت", 60, {190, 110}, kOnPlate);
     GameObject& buy = Child(outOfMove, "Buy", {-125, -355});
@@ -282,6 +299,7 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     AddImage(outOfCoin, "ui/out_of_coins_panel", {684, 288});
     AddText(Child(outOfCoin, "Text", {-72, 7}), "سکه‌هایت کافی نیست", 42, {390, 100}, kOnPlate);
     session.OutOfCoin = outOfCoin;
+    panel.outOfCoin = outOfCoin;
 
     // The exit window (900 x 1000): the goals given up and what leaving costs.
     GameObject& exitWindow = Child(canvasObject, "Exit Window", {}, false);
