@@ -61,6 +61,8 @@ TEST(Match3Content, ReadsEveryField) {
         "scoreMultipliers": {"LevelCompleteScoreMultiplier": 2.5, "movesLeftScoreMultiplier": 10},
         "requiredCoinsList": [100, 200],
         "extraMovesFromPurchases": true,
+        "restrictFourPieceMatches": true,
+        "restrictFivePieceMatches": false,
         "boosterPrices": [1, 2, 3, 4, 5],
         "boostersOpeningLevel": [1, 1, 7, 8, 9],
         "difficultyLevels": [{"name": "One Shot", "baseCoins": 7, "baseStars": 3,
@@ -72,6 +74,8 @@ TEST(Match3Content, ReadsEveryField) {
     EXPECT_FLOAT_EQ(c.movesLeftScoreMultiplier, 10.0f);
     EXPECT_EQ(c.requiredCoinsList, (std::vector<int>{100, 200}));
     EXPECT_TRUE(c.extraMovesFromPurchases);
+    EXPECT_TRUE(c.restrictFourPieceMatches);
+    EXPECT_FALSE(c.restrictFivePieceMatches);
     EXPECT_EQ(c.boosterPrices, (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(c.boostersOpeningLevel, (std::vector<int>{1, 1, 7, 8, 9}));
     ASSERT_EQ(c.difficultyLevels.size(), 1u);
@@ -95,6 +99,7 @@ TEST(Match3Content, BrokenValuesAreReportedAndSkipped) {
         {R"({"requiredCoinsList": [300, "lots"]})", "requiredCoinsList[1] is not a price"},
         {R"({"requiredCoinsList": [300, -5]})", "requiredCoinsList[1] is not a price"},
         {R"({"extraMovesFromPurchases": 1})", "extraMovesFromPurchases is not true or false"},
+        {R"({"restrictFourPieceMatches": "yes"})", "restrictFourPieceMatches is not true or false"},
         {R"({"difficultyLevels": [{"name": "Normal"}, {"color": [300, 0, 0]}]})",
          "difficultyLevels[1].color is not three bytes"},
         {R"({"difficultyLevels": [{"baseCoins": 2.5}]})", "difficultyLevels[0].baseCoins is not a whole number"},
@@ -156,4 +161,19 @@ TEST(Match3Content, EveryPictureOfTheLevelSceneIsInTheArt) {
                 EXPECT_TRUE(ReadTextAsset("art/" + s.name + ".svg")) << s.name;
             }
     }
+}
+
+// The level scene plays by the file's match options: under the shipped ones a bent
+// group of four is no square and makes no paper plane.
+TEST(Match3Content, TheLevelScenePlaysByTheFilesMatchOptions) {
+    const Match3Content c = Match3ContentFromAssets();
+    EXPECT_TRUE(c.restrictFourPieceMatches);
+    EXPECT_TRUE(c.restrictFivePieceMatches);
+    HeadlessRuntime rt;
+    rt.RegisterScene("Match3", [](Runtime& r) { BuildMatch3Scene(r); });
+    ASSERT_TRUE(rt.LoadSceneNow("Match3"));
+    auto sessions = rt.FindComponents<LevelManager>();
+    ASSERT_EQ(sessions.size(), 1u);
+    EXPECT_EQ(sessions[0]->restrictFourPieceMatches, c.restrictFourPieceMatches);
+    EXPECT_EQ(sessions[0]->restrictFivePieceMatches, c.restrictFivePieceMatches);
 }
