@@ -74,6 +74,7 @@ TEST_F(MainPageSpinStore, AFreeSpinFromThePagePaysItsSegmentAndStartsTheCoolDown
         awardedType = type;
         awardedCount = count;
     };
+    EXPECT_EQ(TextAt("Canvas/Lucky Spin/Coins/Number").text, PersianNumber(100));
     // The wheel shows the free tier's counts.
     EXPECT_EQ(TextAt("Canvas/Lucky Spin/Wheel/Count 0").text, PersianNumber(50));
     EXPECT_EQ(TextAt("Canvas/Lucky Spin/Wheel/Count 3").text, "");
@@ -89,6 +90,10 @@ TEST_F(MainPageSpinStore, AFreeSpinFromThePagePaysItsSegmentAndStartsTheCoolDown
         EXPECT_EQ(awardedCount, prize.count);
     }
     EXPECT_EQ(rt.store().GetString("LuckySpinEndTime"), "2026-12-25 04:02:03");
+    // The window's balance follows whatever changed the coins.
+    rt.store().SetInt("Coins", 700);
+    rt.Step();
+    EXPECT_EQ(TextAt("Canvas/Lucky Spin/Coins/Number").text, PersianNumber(700));
     // The window closes only once the wheel stands.
     rt.Tap(At("Canvas/Lucky Spin/Close"));
     EXPECT_FALSE(Shown("Canvas/Lucky Spin"));

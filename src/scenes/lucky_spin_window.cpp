@@ -54,6 +54,22 @@ public:
     }
 };
 
+// A balance label that follows its key: whatever credits or spends it (a prize, a
+// paid spin), the label shows the store's value.
+class BalanceFollower : public Component {
+public:
+    std::string key;
+    void OnEnable() override { Refresh(); }
+    void Update() override { Refresh(); }
+
+private:
+    void Refresh() {
+        auto* label = GetComponent<Text>();
+        const std::string text = PersianNumber(runtime().store().GetInt(key, 0));
+        if (label && label->text != text) label->SetText(text);
+    }
+};
+
 }  // namespace
 
 std::string PrizeCountText(const LuckySpin::RewardDetail& prize) {
@@ -74,6 +90,7 @@ LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& cont
     GameObject& coins = Picture(window, "Coins", "ui/coin_label", {-300, 860}, {300, 110});
     Text& coinsText = Label(coins.CreateChild("Number"), PersianNumber(0), 46, {200, 80});
     coinsText.gameObject().transform.position = {-20, 0, 0};
+    coinsText.gameObject().AddComponent<BalanceFollower>().key = "Coins";
 
     Picture(window, "Frame", "ui/spin_frame", {0, kWheelY}, {900, 900});
     GameObject& wheel = Picture(window, "Wheel", "ui/spin_wheel_free", {0, kWheelY}, {800, 800});
