@@ -26,7 +26,7 @@ struct DecisionBoard {
     AutoplayManager* player = nullptr;
 
     explicit DecisionBoard(uint64_t seed) {
-        Random().Seed(seed);
+        rt.random().Seed(seed);
         GameObject& board = rt.CreateObject("Board");
         board.SetActive(false);
         LevelManager& lm = board.AddComponent<LevelManager>();

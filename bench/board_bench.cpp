@@ -23,7 +23,7 @@ struct BenchBoard {
     MyGrid* grid = nullptr;
 
     explicit BenchBoard(bool lines) {
-        Random().Seed(7);
+        rt.random().Seed(7);
         GameObject& board = rt.CreateObject("Board");
         board.SetActive(false);
         LevelManager& lm = board.AddComponent<LevelManager>();

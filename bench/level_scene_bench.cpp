@@ -36,7 +36,7 @@ struct NineByNine {
 
     NineByNine() {
         OverrideTextAsset("levels.csv", kNineByNine);
-        Random().Seed(3);
+        rt.random().Seed(3);
         RegisterGameScenes(rt);
         rt.RegisterScene("Match3", [](Runtime& r) {
             BuildMatch3Scene(r, [](GameObject& level) {

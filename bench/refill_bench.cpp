@@ -23,9 +23,9 @@ struct Board {
 
 // A settled 9 x 9 board of five colours, with play enabled.
 Board MakeBoard(uint64_t seed) {
-    tav::Random().Seed(seed);
     Board b;
     b.runtime = std::make_unique<tav::HeadlessRuntime>(tav::MakeMemoryStore());
+    b.runtime->random().Seed(seed);
     tav::GameObject& object = b.runtime->CreateObject("Board");
     object.SetActive(false);
     auto& lm = object.AddComponent<LevelManager>();

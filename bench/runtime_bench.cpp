@@ -13,7 +13,7 @@ namespace {
 
 struct Spinner : Component {
     float angle = 0;
-    void Update() override { angle += Time().deltaTime; }
+    void Update() override { angle += runtime().time().deltaTime; }
 };
 
 struct Ticker : Component {

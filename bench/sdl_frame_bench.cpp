@@ -65,10 +65,10 @@ public:
     float phase = 0;
     void Update() override {
         Vec3 p = transform().position;
-        p.y -= speed * Time().deltaTime;
+        p.y -= speed * runtime().time().deltaTime;
         if (p.y < -4.5f) p.y += 9;
         transform().position = p;
-        phase += Time().deltaTime;
+        phase += runtime().time().deltaTime;
         const float pulse = 1 + 0.15f * std::max(0.f, std::sin(phase * 7));
         transform().scale = {pulse, pulse};
     }
@@ -79,7 +79,7 @@ class Counter : public Component {
 public:
     int value = 0;
     void Update() override {
-        if (Time().frameCount % 6 == 0) GetComponent<Text>()->SetText("امتیاز " + std::to_string(value += 30));
+        if (runtime().time().frameCount % 6 == 0) GetComponent<Text>()->SetText("امتیاز " + std::to_string(value += 30));
     }
 };
 

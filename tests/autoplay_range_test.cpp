@@ -33,7 +33,6 @@ struct Sandbox {
         dir = mkdtemp(tmpl);
         SetDataDirectory(dir);
         OverrideTextAsset("levels.csv", kTable);
-        Random().Seed(3);
         SetLocalNow(1'700'000'000);
     }
     ~Sandbox() {

@@ -1,6 +1,8 @@
 // The difficulty balancer and the result log it reads.
 #include <gtest/gtest.h>
 
+#include "temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,16 +23,6 @@ LevelData Level(int stage, LevelType type, int moves, std::vector<LevelAttemptDa
     d.botAttempts = std::move(plays);
     return d;
 }
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/tavorin-log-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string File(const std::string& name) const { return path + "/" + name; }
-};
 
 std::string Read(const std::string& path) {
     std::ifstream f(path);

@@ -236,16 +236,14 @@ TEST(BoardSwap, BothPiecesMakingALineClearBothForOneMove) {
 
 namespace {
 
-// The idle timer reads the player's hands from the input state; a test that
-// holds a key or the pointer lets go of it afterwards.
+// The idle timer reads the player's hands from the level's input state.
 class BoardIdle : public testing::TestWithParam<const char*> {
 protected:
-    void TearDown() override { tav::Input() = tav::InputState{}; }
-    static void Hold(bool down) {
+    static void Hold(TestLevel& level, bool down) {
         if (std::string(GetParam()) == "key")
-            tav::Input().keyHeld = down;
+            level.runtime().input().keyHeld = down;
         else
-            tav::Input().pointerHeld = down;
+            level.runtime().input().pointerHeld = down;
     }
 };
 
@@ -260,15 +258,15 @@ TEST_P(BoardIdle, AHeldKeyOrPointerKeepsTheHintAway) {
     });
     MyGrid& grid = level.grid();
     const double idle = level.lm().timeBetweenMoves;
-    Hold(true);  // held over empty space: no piece is pressed
+    Hold(level, true);  // held over empty space: no piece is pressed
     ASSERT_TRUE(PlayFor(level, idle + 0.5));
     EXPECT_EQ(grid.freeTime, 0);
     EXPECT_FALSE(grid.isHelpShowing);
-    Hold(false);
+    Hold(level, false);
     ASSERT_TRUE(PlayFor(level, idle + 0.1));
     EXPECT_TRUE(grid.isHelpShowing);
     // Held again while the hint shows: every hint animation is told to stop.
-    Hold(true);
+    Hold(level, true);
     ASSERT_TRUE(PlayFrames(level, 1));
     EXPECT_TRUE(level.PieceAt(3, 1)->StopAfterEnd);
 }

@@ -12,21 +12,11 @@
 #include "level_session_fixture.h"
 #include "platform/services.h"
 #include "progress/player_keys.h"
+#include "board_pictures.h"
 #include "test_level.h"
 #include "presentation/persian_digits.h"
 
 namespace {
-
-std::vector<std::string> Plain(int w, int h) {
-    static const char letters[] = "YRPBG";
-    std::vector<std::string> rows;
-    for (int y = 0; y < h; ++y) {
-        std::string row;
-        for (int x = 0; x < w; ++x) row += letters[(x + 2 * y) % 5];
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 tav::Match3Content Content() {
     tav::Match3Content c;

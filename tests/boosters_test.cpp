@@ -12,23 +12,11 @@
 #include "level/paper_plane.h"
 #include "platform/services.h"
 #include "progress/player_keys.h"
+#include "board_pictures.h"
 #include "test_level.h"
 #include "presentation/persian_digits.h"
 
 namespace {
-
-// A w x h board of normal pieces without a line of three or a square:
-// colour (x + 2y) mod 5.
-std::vector<std::string> Plain(int w, int h) {
-    static const char letters[] = "YRPBG";
-    std::vector<std::string> rows;
-    for (int y = 0; y < h; ++y) {
-        std::string row;
-        for (int x = 0; x < w; ++x) row += letters[(x + 2 * y) % 5];
-        rows.push_back(row);
-    }
-    return rows;
-}
 
 std::vector<std::string> Put(std::vector<std::string> rows, int x, int y, char ch) {
     rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = ch;

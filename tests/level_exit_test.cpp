@@ -40,9 +40,9 @@ auto Store(int lives) {
 
 // The back key goes down for one frame, as the window reports it.
 void PressBack(HeadlessRuntime& rt) {
-    Input().backPressedThisFrame = true;
+    rt.input().backPressedThisFrame = true;
     rt.Step();
-    Input().BeginFrame();
+    rt.input().BeginFrame();
 }
 
 void TapButton(LevelScene& s, const std::string& path) {

@@ -128,7 +128,7 @@ struct Replica {
     LevelManager* session = nullptr;
 
     Replica(int level, double seconds) {
-        tav::Random().Seed(7);
+        rt.random().Seed(7);
         tav::RegisterGameScenes(rt);
         rt.store().SetInt("FinalLevel", level);
         rt.RegisterScene("Match3", [level](tav::Runtime& r) {
@@ -142,12 +142,12 @@ struct Replica {
 
     // Where the centre of cell (x, y) is in the picture.
     tav::Vec2 CellInPicture(int x, int y) const {
-        const tav::Camera* camera = tav::Camera::Main();
+        const tav::Camera* camera = tav::Camera::Main(rt);
         const tav::Vec2 screen = camera->WorldToScreen(grid->GetWorldPosition(x, y));  // reference pixels
         return {screen.x * kWidth / 1080.f, screen.y * kHeight / 1920.f};
     }
     float CellPixels() const {
-        const tav::Camera* camera = tav::Camera::Main();
+        const tav::Camera* camera = tav::Camera::Main(rt);
         return kHeight / (2 * camera->orthographicSize);
     }
     // The piece lying still in its cell, or null (none, moving, or clearing).

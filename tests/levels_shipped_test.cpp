@@ -65,8 +65,10 @@ std::vector<std::pair<int, LevelLine>> GeneratedLevels() {
     return levels;
 }
 
-constexpr int kCarpet = 27;
-bool IsObstacleGoal(int type) { return type >= 9 && type <= 26; }
+constexpr int kCarpet = static_cast<int>(LevelManager::Types::Carpet);
+bool IsObstacleGoal(int type) {
+    return type >= static_cast<int>(LevelManager::Types::Bubble) && type <= static_cast<int>(LevelManager::Types::GiftBox_Empty);
+}
 
 }  // namespace
 
@@ -211,7 +213,7 @@ struct ShippedLevelScene {
     MyGrid* grid = nullptr;
 
     explicit ShippedLevelScene(int level) {
-        tav::Random().Seed(static_cast<uint64_t>(level));
+        rt.random().Seed(static_cast<uint64_t>(level));
         rt.store().SetInt("FinalLevel", level);
         rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageStandIn(r); });
         rt.RegisterScene("Match3", [](tav::Runtime& r) { tav::BuildMatch3Scene(r); });

@@ -12,9 +12,9 @@ using namespace tav;
 namespace {
 
 void PressBack(HeadlessRuntime& rt) {
-    Input().backPressedThisFrame = true;
+    rt.input().backPressedThisFrame = true;
     rt.Step();
-    Input().BeginFrame();
+    rt.input().BeginFrame();
 }
 
 bool Showing(HeadlessRuntime& rt, const char* path) {

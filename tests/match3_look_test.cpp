@@ -118,7 +118,7 @@ TEST(Match3Look, TheBoardFitsBetweenTheTopBarAndTheBoosterBar) {
     auto* fit = s.rt.Find("Main Camera")->GetComponent<BoardCamera>();
     ASSERT_NE(fit, nullptr);
     EXPECT_FLOAT_EQ(fit->cellPixels(), fit->largestCell) << "a 5 x 5 board is not blown up";
-    const Camera& camera = *Camera::Main();
+    const Camera& camera = *Camera::Main(s.rt);
     const Vec2 top = camera.WorldToScreen(s.grid->GetWorldPosition(2, 0));
     const Vec2 bottom = camera.WorldToScreen(s.grid->GetWorldPosition(2, 4));
     const float topBarBottom = 960 - 575, boosterBarTop = 960 + 625;  // reference pixels from the top

@@ -333,7 +333,7 @@ TEST(Camera, ScreenAndWorldRoundTripAtTwoAspects) {
 
 TEST(Camera, MainIsTheFirstActiveEnabledCamera) {
     HeadlessRuntime rt;
-    EXPECT_EQ(Camera::Main(), nullptr);
+    EXPECT_EQ(Camera::Main(rt), nullptr);
     GameObject& off = rt.CreateObject("Off Camera");
     off.AddComponent<Camera>();
     off.SetActive(false);
@@ -341,25 +341,24 @@ TEST(Camera, MainIsTheFirstActiveEnabledCamera) {
     disabled.AddComponent<Camera>().SetEnabled(false);
     GameObject& main = rt.CreateObject("Main Camera");
     Camera& cam = main.AddComponent<Camera>();
-    EXPECT_EQ(Camera::Main(), &cam);
+    EXPECT_EQ(Camera::Main(rt), &cam);
     off.SetActive(true);
-    EXPECT_EQ(Camera::Main(), off.GetComponent<Camera>());
+    EXPECT_EQ(Camera::Main(rt), off.GetComponent<Camera>());
 }
 
 // ---- AudioSource ------------------------------------------------------------------------------
 
-// Collects what the backend would play, and unhooks itself afterwards.
+// Collects what the backend would play.
 struct HeardClips {
     std::vector<std::string> names;
-    HeardClips() {
-        AudioSource::onPlay = [this](const AudioSource&, const AudioClip& c) { names.push_back(c.name); };
+    explicit HeardClips(Runtime& rt) {
+        rt.onAudioPlay = [this](const AudioSource&, const AudioClip& c) { names.push_back(c.name); };
     }
-    ~HeardClips() { AudioSource::onPlay = nullptr; }
 };
 
 TEST(AudioSource, PlaysForTheClipLengthOfGameTime) {
     HeadlessRuntime rt;
-    HeardClips heard;
+    HeardClips heard(rt);
     auto& src = Spawn<AudioSource>(rt, "Sfx", [](AudioSource& s) { s.clip = {"coin", 0.5f}; });
     EXPECT_FALSE(src.isPlaying());
     rt.RunFor(1.0);  // playing starts from the moment of Play, not from zero
@@ -385,7 +384,7 @@ TEST(AudioSource, PlaysForTheClipLengthOfGameTime) {
 
 TEST(AudioSource, LoopingPauseAndOneShots) {
     HeadlessRuntime rt;
-    HeardClips heard;
+    HeardClips heard(rt);
     auto& music = Spawn<AudioSource>(rt, "Music", [](AudioSource& s) {
         s.clip = {"theme", 2.0f};
         s.loop = true;
@@ -424,7 +423,7 @@ TEST(AudioSource, LoopingPauseAndOneShots) {
 
 TEST(AudioSource, MutedSourceRecordsButPlaysNothing) {
     HeadlessRuntime rt;
-    HeardClips heard;
+    HeardClips heard(rt);
     auto& src = Spawn<AudioSource>(rt, "Sfx", [](AudioSource& s) {
         s.clip = {"coin", 0.5f};
         s.mute = true;

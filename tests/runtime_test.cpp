@@ -116,7 +116,7 @@ TEST_F(RuntimeTest, SceneLoadDestroysOldSceneAndKeepsStore) {
     ASSERT_TRUE(rt.LoadSceneNow("A"));
     rt.Step();
     Ref<GameObject> a = rt.Find("a");
-    Store().SetInt("Coins", 42);
+    rt.store().SetInt("Coins", 42);
     rt.LoadScene("B");
     events.clear();
     rt.Step();
@@ -124,7 +124,7 @@ TEST_F(RuntimeTest, SceneLoadDestroysOldSceneAndKeepsStore) {
     EXPECT_FALSE(a);
     EXPECT_NE(rt.Find("b"), nullptr);
     EXPECT_EQ(rt.sceneName(), "B");
-    EXPECT_EQ(Store().GetInt("Coins", 0), 42);
+    EXPECT_EQ(rt.store().GetInt("Coins", 0), 42);
 }
 
 TEST_F(RuntimeTest, DestroyedObjectUsableUntilEndOfFrame) {
@@ -136,7 +136,7 @@ TEST_F(RuntimeTest, DestroyedObjectUsableUntilEndOfFrame) {
         bool sawAliveAfterDestroy = false;
         void Update() override {
             if (!victim) return;
-            RT().Destroy(victim.get());
+            runtime().Destroy(victim.get());
             sawAliveAfterDestroy = static_cast<bool>(victim) && victim->name == "doomed";
         }
     };
@@ -155,7 +155,7 @@ struct Waiter : Component {
     double seconds = 0.5;
     Sequence Run() {
         co_await Wait(seconds);
-        resumedAt.push_back(Time().time);
+        resumedAt.push_back(runtime().time().time);
     }
 };
 }  // namespace

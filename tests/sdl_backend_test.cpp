@@ -222,7 +222,6 @@ struct PointerTest : ::testing::Test {
         runtime = std::make_unique<HeadlessRuntime>();
         router = PointerRouter{};
         log.clear();
-        Input() = InputState{};
         AddCamera(rt(), 5);
     }
     GameObject& Target(GameObject& o) {
@@ -255,12 +254,12 @@ TEST_F(PointerTest, SwipeEntersTheNeighbourAndReleaseGoesToThePressedPiece) {
 TEST_F(PointerTest, PressEventCarriesReferenceAndWorldPositions) {
     Piece("A", 1, 2);
     router.Down(rt(), vp, At(1, 2));
-    EXPECT_TRUE(Input().pointerHeld);
-    EXPECT_TRUE(Input().pointerDownThisFrame);
-    EXPECT_NEAR(Input().pointerScreen.x, 540 + 192, 0.01);  // reference pixels, twice the window's
-    EXPECT_NEAR(Input().pointerScreen.y, 960 - 384, 0.01);
+    EXPECT_TRUE(rt().input().pointerHeld);
+    EXPECT_TRUE(rt().input().pointerDownThisFrame);
+    EXPECT_NEAR(rt().input().pointerScreen.x, 540 + 192, 0.01);  // reference pixels, twice the window's
+    EXPECT_NEAR(rt().input().pointerScreen.y, 960 - 384, 0.01);
     router.Up(rt(), vp, At(1, 2));
-    EXPECT_FALSE(Input().pointerHeld);
+    EXPECT_FALSE(rt().input().pointerHeld);
 }
 
 TEST_F(PointerTest, TheTopmostTargetWins) {

@@ -14,32 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_dir.h"
+
 #include "platform/services.h"
 
 namespace fs = std::filesystem;
 
 namespace tav {
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/tavorin-services-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const std::string& name) const { return (fs::path(path_) / name).string(); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 void WriteFile(const std::string& path, const std::string& text) {
     fs::create_directories(fs::path(path).parent_path());
@@ -292,10 +274,11 @@ TEST(InstallationIdTest, IsMadeOnceAndReadBackLater) {
 
 TEST(InstallationIdTest, IsNotTiedToTheGamesSeed) {
     TempDir a, b;
-    Random().Seed(1);
+    RandomGenerator game;
+    game.Seed(1);
     SetDataDirectory(a.path());
     const std::string first = InstallationId();
-    Random().Seed(1);
+    game.Seed(1);
     SetDataDirectory(b.path());
     EXPECT_NE(InstallationId(), first);
 }

@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temp_dir.h"
+
 #include "platform/services.h"
 #include "platform/store.h"
 
@@ -26,26 +28,6 @@ namespace fs = std::filesystem;
 
 namespace tav {
 namespace {
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/tavorin-store-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        path_ = made ? made : "";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string File(const std::string& name) const { return (fs::path(path_) / name).string(); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

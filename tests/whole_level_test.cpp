@@ -67,7 +67,6 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/player.db";
-    Random().Seed(11);
     // Levels of its own: a first level that these plain swipes win, and a second one.
     OverrideTextAsset("levels.csv",
                       "1,20,False,1,12,0,0,7,7,0,0,0,0,4,0,1,2,3,0\n2,20,False,3,12,0,0,7,7,0,0,0,0,4,0,1,2,3,0\n");
@@ -81,6 +80,7 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         auto store = OpenSqliteStore(path, error);
         ASSERT_TRUE(store) << error;
         HeadlessRuntime rt(std::move(store));
+        rt.random().Seed(11);
         RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
         EXPECT_EQ(rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, tav::ToPersianDigits("1"));

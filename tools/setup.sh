@@ -9,7 +9,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build pkg-config g++ clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev nlohmann-json3-dev libcli11-dev
+  libsqlite3-dev nlohmann-json3-dev libcli11-dev libfmt-dev
   libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev librsvg2-dev
   libcurl4-openssl-dev fonts-noto-core parallel
   xvfb xdotool x11-apps
@@ -32,6 +32,9 @@ build() {
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  elif [ $# -gt 0 ]; then
+    # An existing tree takes options added since it was made (./check's -Werror).
+    cmake -S . -B "$dir" "$@" >/dev/null
   fi
   # progress lines are dropped; warnings and errors stay
   cmake --build "$dir" -- -j"${TAVORIN_JOBS:-$(nproc)}" | sed -u '/^\[[0-9]*\/[0-9]*\]/d'

@@ -74,7 +74,6 @@ int RunApp(int argc, char** argv) {
         return 1;
     }
     options.seeded = app.count("--seed") > 0;
-    if (options.seeded) Random().Seed(options.seed);
     if (!options.dataDir.empty()) SetDataDirectory(options.dataDir);
 
     for (auto& [sub, run] : commands)

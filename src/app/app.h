@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/random.h"
+
 namespace CLI {
 class App;
 }
@@ -18,6 +20,11 @@ struct GlobalOptions {
     std::string dataDir;
     // The game server: --server / TAVORIN_SERVER, --server-ca / TAVORIN_SERVER_CA.
     std::string server, serverCa;
+
+    // Seeds the game's random generator when --seed was given.
+    void SeedRandom(RandomGenerator& random) const {
+        if (seeded) random.Seed(seed);
+    }
 };
 
 class Runtime;

@@ -131,7 +131,7 @@ void AutoplayRangeRunner::BeginPlay() {
     TimeState& t = rt_->time();
     t.time = t.unscaledTime = t.fixedTime = 0;
     t.timeScale = settings_.timeScale;
-    Random().Seed(currentSeed_);
+    rt_->random().Seed(currentSeed_);
     SetLocalNow(kPlayClock);
     if (events_.begin) events_.begin(current_, currentSeed_);
 }
@@ -158,8 +158,7 @@ void AutoplayRangeRunner::Configure(GameObject& level) {
     player->logResult = true;
     player->onResultSaved = [this](int levelNumber, int moves, bool won) {
         if (logged_ >= started_ || levelNumber != current_.level) {
-            LogWarning("Autoplay: level " + std::to_string(levelNumber) + " was logged while level " +
-                       std::to_string(current_.level) + " was being played");
+            LogWarning("Autoplay: level {} was logged while level {} was being played", levelNumber, current_.level);
             return;
         }
         PlayResult r{current_, currentSeed_, moves, won, rt_->time().time};
@@ -227,7 +226,7 @@ int RunAutoplayWorker(const AutoplaySettings& settings, std::FILE* in, std::FILE
     while (std::fgets(line, sizeof line, in)) {
         PlayUnit u;
         if (std::sscanf(line, "unit %d %d %d %d", &u.from, &u.to, &u.first, &u.count) != 4) {
-            LogError(std::string("Autoplay worker: not a unit: ") + line);
+            LogError("Autoplay worker: not a unit: {}", line);
             return 2;
         }
         runner.Run(u);

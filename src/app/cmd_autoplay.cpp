@@ -176,7 +176,7 @@ Problems CheckOptions(const AutoplayCommand& c, int& from, int& to) {
 uint64_t RunSeed(const AutoplayCommand& c, const GlobalOptions& global) {
     if (g_autoplayApp->count("--seed")) return c.seed;
     if (global.seeded) return global.seed;
-    const uint64_t seed = Random().engine()();
+    const uint64_t seed = RandomGenerator().engine()();
     std::fprintf(stderr, "autoplay: seed %llu (give --seed to repeat this run)\n",
                  static_cast<unsigned long long>(seed));
     return seed;

@@ -22,7 +22,7 @@ int g_level = 0;
 std::string g_table;
 std::string g_out;
 
-int RunExport(const GlobalOptions&) {
+int RunExport(const GlobalOptions& global) {
     const std::string tableName = "levels.csv";
     std::string shownName = tableName;
     if (!g_table.empty()) {
@@ -49,6 +49,7 @@ int RunExport(const GlobalOptions&) {
     }
 
     HeadlessRuntime rt(MakeMemoryStore());
+    global.SeedRandom(rt.random());
     GameObject& board = rt.CreateObject("Board");
     board.SetActive(false);
     LevelManager& lm = board.AddComponent<LevelManager>();

@@ -33,6 +33,7 @@ int RunPlay(const GlobalOptions& options) {
 #ifdef TAVORIN_HAVE_SDL
     Runtime rt(std::move(store));
     ConnectGameServer(rt, options);
+    options.SeedRandom(rt.random());
     RegisterGameScenes(rt);
     if (const char* first = FirstScene(rt)) rt.LoadSceneNow(first);
     sdl::WindowOptions window;
@@ -43,6 +44,7 @@ int RunPlay(const GlobalOptions& options) {
 #else
     HeadlessRuntime rt(std::move(store));
     ConnectGameServer(rt, options);
+    options.SeedRandom(rt.random());
     RegisterGameScenes(rt);
     const char* first = FirstScene(rt);
     if (first) rt.LoadSceneNow(first);

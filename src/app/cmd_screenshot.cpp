@@ -32,9 +32,10 @@ ScreenshotOptions g_shot;
 int RunScreenshot(const GlobalOptions& global) {
 #ifdef TAVORIN_HAVE_SDL
     // The same picture for the same command line, unless a seed says otherwise.
-    if (!global.seeded) Random().Seed(1);
     // The player's own progress is neither read nor changed.
     Runtime rt(MakeMemoryStore());
+    rt.random().Seed(1);
+    global.SeedRandom(rt.random());
     RegisterGameScenes(rt);
     if (!rt.HasScene(g_shot.scene)) {
         std::fprintf(stderr, "tavorin screenshot: there is no scene \"%s\"\n", g_shot.scene.c_str());

@@ -42,9 +42,7 @@ void AutoplayManager::Start() {
     // (the board has chosen its level by now) is made and logged, and the run
     // stops after it.
     if (autoplayRange && (autoplayTo < autoplayFrom || autoPlayRepeats < 1)) {
-        tav::LogWarning("Autoplay range " + std::to_string(autoplayFrom) + " to " + std::to_string(autoplayTo) +
-                        " with " + std::to_string(autoPlayRepeats) +
-                        " plays per level can never end; this play is the last");
+        tav::LogWarning("Autoplay range {} to {} with {} plays per level can never end; this play is the last", autoplayFrom, autoplayTo, autoPlayRepeats);
         autoplayRange = false;
     }
 }
@@ -66,7 +64,6 @@ bool AutoplayManager::IsTarget(int colorValue) const {
 
 void AutoplayManager::SaveAutoplayResult(int levelNumber, int movesUsed, bool win) {
     if (!tav::SaveAutoplayResult(tav::AutoplayResultPath(), levelNumber, movesUsed, win))
-        tav::LogWarning("The play of level " + std::to_string(levelNumber) + " could not be written to " +
-                        tav::AutoplayResultPath());
+        tav::LogWarning("The play of level {} could not be written to {}", levelNumber, tav::AutoplayResultPath());
     if (onResultSaved) onResultSaved(levelNumber, movesUsed, win);
 }

@@ -54,7 +54,7 @@ void LevelBalancer::RecalculateAllLevels() {
         if (v < minMV) minMV = v;
         if (v > maxMV) maxMV = v;
     }
-    LogInfo("Calculated Global Min MV: " + FloatText(minMV) + ", Max MV: " + FloatText(maxMV));
+    LogInfo("Calculated Global Min MV: {}, Max MV: {}", FloatText(minMV), FloatText(maxMV));
     for (auto& level : allLevels) {
         level.tds = CalculateTDS(level);
         level.cds = CalculateCDS(level, minMV, maxMV);

@@ -140,7 +140,7 @@ namespace {
 // is removed rather than left on the board outside the grid.
 void DestroyReplaced(tav::Runtime& rt, int x, int y) {
     if (MyGamePiece* previous = MyGrid::Pieces.At(x, y)) {
-        tav::LogWarning("Level layout puts two pieces in cell " + CellName(x, y) + "; the later one stays");
+        tav::LogWarning("Level layout puts two pieces in cell {}; the later one stays", CellName(x, y));
         rt.Destroy(&previous->gameObject());
     }
 }
@@ -214,7 +214,7 @@ tav::Sequence MyGrid::FindMatchesForFirstFill() {
         }
         if (!changed) co_return;
     }
-    tav::LogWarning("First fill: lines were still left after " + std::to_string(kMaxPasses) + " passes");
+    tav::LogWarning("First fill: lines were still left after {} passes", kMaxPasses);
 }
 
 // ---- Hand-off to play -----------------------------------------------------------------

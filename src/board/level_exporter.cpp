@@ -122,7 +122,7 @@ bool MyGrid::ExportTo(const std::string& path) {
         out.flush();
     }
     if (!out) {
-        tav::LogError("Export: cannot write " + path);
+        tav::LogError("Export: cannot write {}", path);
         return false;
     }
     return true;
@@ -135,16 +135,16 @@ bool MyGrid::lineChanger(const std::string& newText, int line_to_edit) {
 bool MyGrid::lineChanger(const std::string& newText, int line_to_edit, const std::string& path) {
     std::vector<std::string> lines;
     if (!ReadLines(path, lines)) {
-        tav::LogError("Export: cannot read " + path);
+        tav::LogError("Export: cannot read {}", path);
         return false;
     }
     if (line_to_edit < 0 || line_to_edit >= static_cast<int>(lines.size())) {
-        tav::LogError("Export: " + path + " has no line " + std::to_string(line_to_edit));
+        tav::LogError("Export: {} has no line {}", path, line_to_edit);
         return false;
     }
     lines[static_cast<size_t>(line_to_edit)] = newText;
     if (!WriteLines(path, lines)) {
-        tav::LogError("Export: cannot write " + path);
+        tav::LogError("Export: cannot write {}", path);
         return false;
     }
     return true;

@@ -1,4 +1,4 @@
-// The level table: choosing the level when the board is created and reading its line.
+// The level table: reading a level's line and applying it to the board.
 
 #include "board/level_table.h"
 
@@ -6,14 +6,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "autoplay/autoplay_manager.h"
 #include "board/my_grid.h"
-#include "level/booster_manager.h"
 #include "level/level_manager.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
-#include "progress/player_keys.h"
-#include "tutorials/event_manager.h"
 
 // ---- Splitting and numbers ------------------------------------------------------
 
@@ -267,15 +263,14 @@ void MyGrid::LoadLevelProperties(int LevelNumber) {
     if (textFile.empty()) return;
     const std::optional<std::string> table = tav::ReadTextAsset(textFile);
     if (!table) {
-        tav::LogWarning("Level table " + textFile + " cannot be read");
+        tav::LogWarning("Level table {} cannot be read", textFile);
         return;
     }
     // Every line of the level is read first; only when all of them are sound are
     // they applied, in order, so a fault leaves the board as it was.
     const auto lines = ReadLevelLines(*table, textFile, LevelNumber);
     if (!lines) {
-        tav::LogError("Level " + std::to_string(LevelNumber) + " is not loaded: its line in " + textFile +
-                      " is malformed");
+        tav::LogError("Level {} is not loaded: its line in {} is malformed", LevelNumber, textFile);
         return;
     }
     LevelManager* lm = LM.get();
@@ -284,66 +279,13 @@ void MyGrid::LoadLevelProperties(int LevelNumber) {
     if (lm)
         for (int colour : lm->availableNormalPieces)
             if (colour < 0 || colour >= PieceColor::Count)
-                tav::LogWarning("Level " + std::to_string(LevelNumber) + " in " + textFile + " plays colour " +
-                                std::to_string(colour) + ", which no piece can show; new pieces never take it");
+                tav::LogWarning("Level {} in {} plays colour {}, which no piece can show; new pieces never take it", LevelNumber, textFile, colour);
 }
 
 MyGrid::PieceType MyGrid::InitializeObstacleMode(std::string_view InputMode) {
     return PieceTypeFromName(InputMode).value_or(PieceType::Bubble);
 }
 
-// ---- Choosing the level -----------------------------------------------------------------
+// ---- Choosing the level: level/level_choice.cpp -----------------------------------------
 
 void MyGrid::Awake() { ChooseAndLoadLevel(); }
-
-void MyGrid::ChooseAndLoadLevel() {
-    LM = gameObject().GetComponent<LevelManager>();
-    autoplayManager = gameObject().GetComponent<AutoplayManager>();
-    if (!LM) return;
-    tav::PlayerStore& store = runtime().store();
-    auto openBoosters = [&](int level) {
-        if (enableIngameBoosters && boosterManager) boosterManager->OpenBooster(level);
-    };
-    auto startLevel = [&](int level) {
-        LoadLevelProperties(level);
-        if (eventManager) eventManager->RunEvent(level);
-        openBoosters(level);
-    };
-
-    if (LM->autoPlay) {
-        AutoplayManager* ap = autoplayManager.get();
-        if (ap && ap->autoplayThisLevel) {
-            openBoosters(LM->levelNumber);
-        } else if (ap && ap->autoplayRange) {
-            const int last = tav::GetInt(store, tav::keys::LastPlayedLevel);
-            const int played = tav::GetInt(store, tav::keys::AutoPlayedTimes);
-            int level = 0;
-            if (last == 0) {
-                level = ap->autoplayFrom;
-            } else if (ap->autoPlayRepeats > 1) {
-                tav::LogInfo("Grid - LastPlayedLevel: " + std::to_string(last) +
-                             " - AutoPlayedTimes: " + std::to_string(played));
-                if (played < ap->autoPlayRepeats) {
-                    level = last;
-                } else {
-                    tav::SetInt(store, tav::keys::AutoPlayedTimes, 0);
-                    level = last + 1;
-                }
-            } else {
-                tav::SetInt(store, tav::keys::AutoPlayedTimes, 0);
-                level = last + 1;
-            }
-            LoadLevelProperties(level);
-            if (ap->useCustomMoveLimit) LM->moveNumber = ap->customMoveLimit;
-            openBoosters(level);
-            tav::SetInt(store, tav::keys::LevelNumber, level);
-        }
-    } else if (LM->useProgressStore) {
-        startLevel(tav::GetInt(store, tav::keys::FinalLevel));
-    } else if (LM->continueToNextLevel && tav::GetInt(store, tav::keys::ContinueToNextLevel) == 1) {
-        startLevel(tav::GetInt(store, tav::keys::LastPlayedLevel) + 1);
-    } else {
-        if (eventManager) eventManager->RunEvent(LM->levelNumber);
-        openBoosters(LM->levelNumber);
-    }
-}

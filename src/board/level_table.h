@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "board/my_grid.h"
+#include "board/layout_records.h"
+#include "platform/scene.h"
 
 // One parsed line. The optional parts say which tail fields the line has.
 struct LevelLine {
@@ -24,14 +25,14 @@ struct LevelLine {
     int goal1Type = 0, goal1Number = 0, goal2Type = 0, goal2Number = 0;
     int xDim = 0, yDim = 0;
     std::vector<tav::Vec2> deleted;
-    std::vector<MyGrid::PiecePosition> obstacles;
+    std::vector<PiecePosition> obstacles;
 
     bool hasPredefinedCount = false;  // false: the line ends after the obstacles
-    std::vector<MyGrid::NormalPiecePosition> normalPieces;
+    std::vector<NormalPiecePosition> normalPieces;
     int difficulty = 0;
     bool hasColours = false;       // false: all five colours
     std::vector<int> colours;      // the C colours in play
-    std::vector<MyGrid::PiecePosition> carpet;
+    std::vector<PiecePosition> carpet;
 };
 
 // Why a line could not be read: its 1-based line number in the table, the

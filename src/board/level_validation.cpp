@@ -7,12 +7,13 @@
 #include "board/level_table.h"
 #include "board/piece_catalog.h"
 #include "board/piece_type.h"
+#include "level/level_manager.h"
 
 namespace {
 
 constexpr int kMaxBoardSize = 9;  // the level scene fits boards up to 9 x 9
-constexpr int kCarpetGoal = 27;
-constexpr int kLastObstacleGoal = 26;
+constexpr int kCarpetGoal = static_cast<int>(LevelManager::Types::Carpet);
+constexpr int kLastObstacleGoal = static_cast<int>(LevelManager::Types::GiftBox_Empty);
 
 struct Checker {
     int line;

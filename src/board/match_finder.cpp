@@ -8,6 +8,7 @@
 
 #include "board/my_grid.h"
 #include "level/level_manager.h"
+#include "platform/runtime.h"
 #include "platform/services.h"
 
 namespace {
@@ -280,7 +281,7 @@ PatternType MyGrid::FindUnrestrictedPattern(const PieceList& match) const {
     const MyGamePiece* pressed = pressedPiece.get();
     const MyGamePiece* entered = enteredPiece.get();
     if (pressed && entered) return pressed->y == entered->y ? PatternType::FourInAColumn : PatternType::FourInARow;
-    return tav::Random().Range(0, 2) == 0 ? PatternType::FourInARow : PatternType::FourInAColumn;
+    return runtime().random().Range(0, 2) == 0 ? PatternType::FourInARow : PatternType::FourInAColumn;
 }
 
 // ---- Would a move match? ---------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "board/my_grid.h"
 #include "board/piece_catalog.h"
 #include "level/level_manager.h"
+#include "platform/runtime.h"
 #include "platform/services.h"
 
 std::vector<int> PieceColor::InPlay(const LevelManager* lm) {
@@ -49,7 +50,7 @@ int MyGamePiece::RandomExcept() const {
     for (int c : colours)
         if (c != color) others.push_back(c);
     if (others.empty()) return colours.front();
-    return others[static_cast<size_t>(tav::Random().Range(0, static_cast<int>(others.size())))];
+    return others[static_cast<size_t>(runtime().random().Range(0, static_cast<int>(others.size())))];
 }
 
 void MyGamePiece::SetColor2(int color2) {
@@ -62,8 +63,7 @@ void MyGamePiece::SetPredefinedColor(int color2) {
     if (color >= 0 && color < PieceColor::Count)
         ShowSprite(NormalSprites[static_cast<size_t>(color)]);
     else
-        tav::LogWarning("Piece at " + std::to_string(x) + "," + std::to_string(y) + " has colour " +
-                        std::to_string(color) + ", which has no look");
+        tav::LogWarning("Piece at {},{} has colour {}, which has no look", x, y, color);
 }
 
 void MyGamePiece::ShowSprite(const tav::Sprite& sprite) {

@@ -19,8 +19,7 @@ void PieceGrid::Resize(int width, int height) {
 
 tav::Ref<MyGamePiece>& PieceGrid::Cell(int x, int y) {
     if (InBounds(x, y)) return cells_[static_cast<size_t>(x) * height_ + y];
-    tav::LogError("Pieces: cell " + std::to_string(x) + "," + std::to_string(y) + " is outside the " +
-                  std::to_string(width_) + " x " + std::to_string(height_) + " grid");
+    tav::LogError("Pieces: cell {},{} is outside the {} x {} grid", x, y, width_, height_);
     scratch_.Reset();
     return scratch_;
 }
@@ -39,8 +38,7 @@ bool MyGrid::IsPieceDeleted(int x, int y) const {
 
 MyGamePiece* MyGrid::SpawnNewPiece(int x, int y, PieceType type) {
     if (!Pieces.InBounds(x, y)) {
-        tav::LogWarning("SpawnNewPiece: cell " + std::to_string(x) + "," + std::to_string(y) +
-                        " is not on the board");
+        tav::LogWarning("SpawnNewPiece: cell {},{} is not on the board", x, y);
         return nullptr;
     }
     const tav::Vec2 at = GetWorldPosition(x, y);
@@ -51,7 +49,7 @@ MyGamePiece* MyGrid::SpawnNewPiece(int x, int y, PieceType type) {
         object = runtime().Instantiate(prefab->second, tav::Vec3{at.x, at.y, 0}, rotation, &gameObject());
     } else {
         // A kind without a template still gets a piece, so the cell keeps its one piece.
-        tav::LogWarning("SpawnNewPiece: no template for " + std::string(PieceTypeName(type)));
+        tav::LogWarning("SpawnNewPiece: no template for {}", PieceTypeName(type));
         object = &runtime().CreateObject(std::string(PieceTypeName(type)), &gameObject());
         object->CreateChild("Sprite").AddComponent<tav::SpriteRenderer>();
         object->AddComponent<MyGamePiece>();
@@ -68,7 +66,7 @@ MyGamePiece* MyGrid::SpawnNewPiece(int x, int y, PieceType type) {
 
 int MyGrid::RandomColor() const {
     const std::vector<int> colours = PieceColor::InPlay(LM.get());
-    return colours[static_cast<size_t>(tav::Random().Range(0, static_cast<int>(colours.size())))];
+    return colours[static_cast<size_t>(runtime().random().Range(0, static_cast<int>(colours.size())))];
 }
 
 int MyGrid::RandomExcept(int except) const {
@@ -80,7 +78,7 @@ int MyGrid::RandomExcept(int except) const {
     for (int c : colours)
         if (c != except) others.push_back(c);
     if (others.empty()) return colours.front();
-    return others[static_cast<size_t>(tav::Random().Range(0, static_cast<int>(others.size())))];
+    return others[static_cast<size_t>(runtime().random().Range(0, static_cast<int>(others.size())))];
 }
 
 void MyGrid::DeactiveAllPieces(bool enable) {

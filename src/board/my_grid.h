@@ -9,13 +9,14 @@
 // The class is declared here once; its operations are defined by concern in
 // separate files of board/ and level/:
 //   my_grid.cpp            model: world positions, spawning, random colours
-//   level_table.cpp        reading a line of the level table, choosing the level
+//   level_table.cpp        reading a line of the level table
 //   board_builder.cpp      construction, frame, first fill, hand-off to play
 //   match_finder.cpp       match detection and pattern shapes
 //   level_exporter.cpp     writing a level back as a table line
-// and, with their features: gravity and refill, swaps and the per-frame step,
-// special piece creation, line clearers and bomb, colour clearing, paper planes,
-// obstacles and carpet, hints, boosters.
+// and, with their features: gravity and refill, swaps, special piece creation,
+// line clearers and bomb, colour clearing, paper planes, obstacles and carpet,
+// hints, boosters. What only the level needs lives in level/: choosing the level
+// (level_choice.cpp) and the per-frame step (board_step.cpp).
 
 #include <map>
 #include <string>
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/layout_records.h"
 #include "board/my_game_piece.h"
 #include "board/piece_type.h"
 #include "platform/presentation.h"
@@ -84,16 +86,8 @@ public:
     using PatternType = ::PatternType;
 
     // Layout records (the level table's lists).
-    struct PiecePosition {
-        PieceType type = PieceType::Empty;
-        int x = 0, y = 0;
-        friend bool operator==(const PiecePosition&, const PiecePosition&) = default;
-    };
-    struct NormalPiecePosition {
-        int color = 0;
-        int x = 0, y = 0;
-        friend bool operator==(const NormalPiecePosition&, const NormalPiecePosition&) = default;
-    };
+    using PiecePosition = ::PiecePosition;
+    using NormalPiecePosition = ::NormalPiecePosition;
     struct PiecePrefab {
         PieceType Type = PieceType::Empty;
         tav::Template Prefab;

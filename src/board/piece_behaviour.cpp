@@ -51,8 +51,7 @@ tav::Sequence MyGamePiece::MoveRoutine(int newX, int newY, float time) {
 void MyGamePiece::Clear(bool /*isNessesory*/) {
     MyGrid* board = grid.get();
     if (!board) {
-        tav::LogWarning("MyGamePiece::Clear: the piece at " + std::to_string(x) + "," + std::to_string(y) +
-                        " belongs to no board");
+        tav::LogWarning("MyGamePiece::Clear: the piece at {},{} belongs to no board", x, y);
         return;
     }
     // Only a piece that still holds its cell is cleared. A piece already cleared
@@ -65,8 +64,8 @@ void MyGamePiece::Clear(bool /*isNessesory*/) {
 namespace {
 
 template <class T>
-const T& RandomEntry(const std::vector<T>& list) {
-    return list[static_cast<size_t>(tav::Random().Range(0, static_cast<int>(list.size())))];
+const T& RandomEntry(tav::RandomGenerator& random, const std::vector<T>& list) {
+    return list[static_cast<size_t>(random.Range(0, static_cast<int>(list.size())))];
 }
 
 }  // namespace
@@ -97,11 +96,11 @@ tav::Sequence MyGamePiece::ClearPiece(int cellX, int cellY) {
             const bool forceSprites = lm && lm->forceUsingDefaultBackLightSprites;
             tav::Sprite sprite;
             if (!defaults.empty() && (forceSprites || usingDefaultBackLightSprites))
-                sprite = RandomEntry(defaults);
+                sprite = RandomEntry(runtime().random(), defaults);
             else if (!backLightSprites.empty())
-                sprite = RandomEntry(backLightSprites);
+                sprite = RandomEntry(runtime().random(), backLightSprites);
             else if (!defaults.empty())
-                sprite = RandomEntry(defaults);
+                sprite = RandomEntry(runtime().random(), defaults);
 
             if (sprite)
                 if (auto* renderer = glowObject->GetComponent<tav::SpriteRenderer>()) {
@@ -131,8 +130,7 @@ tav::Sequence MyGamePiece::ClearPiece(int cellX, int cellY) {
 
 void MyGamePiece::DecreaseStep() {
     if (currentStep <= 0 || steps.empty()) {
-        tav::LogWarning("DecreaseStep: the piece at " + std::to_string(x) + "," + std::to_string(y) +
-                        " has no layer left to lose");
+        tav::LogWarning("DecreaseStep: the piece at {},{} has no layer left to lose", x, y);
         return;
     }
     --currentStep;

@@ -32,7 +32,7 @@ MyGrid::PieceType MyGrid::SetPieceType(PatternType patternType) {
 std::pair<int, int> MyGrid::SetSpecialPiecePosition(const PieceList& match) {
     if (match.empty()) return {-1, -1};
     // The draw is made in every case, so a swap and a cascade use the generator alike.
-    const auto drawn = static_cast<size_t>(tav::Random().Range(0, static_cast<int>(match.size())));
+    const auto drawn = static_cast<size_t>(runtime().random().Range(0, static_cast<int>(match.size())));
     for (const auto& member : match)
         if (member && (member == pressedPiece || member == enteredPiece)) return {member->x, member->y};
     if (const MyGamePiece* chosen = match[drawn].get()) return {chosen->x, chosen->y};

@@ -1,14 +1,12 @@
 // The player's touches turned into moves: press, slide onto a neighbour (or
 // release over it), double taps on special pieces; the swap and how it is
-// resolved; and the board's per-frame step (goal pruning, idle timer, hint stop).
+// resolved. The board's per-frame step is in level/board_step.cpp.
 
 #include <algorithm>
 #include <string>
 
-#include "autoplay/autoplay_manager.h"
 #include "board/my_grid.h"
 #include "level/level_manager.h"
-#include "platform/input.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 
@@ -191,51 +189,4 @@ tav::Sequence MyGrid::BackToFirstPlace(tav::Ref<MyGamePiece> Piece1, tav::Ref<My
         !IsAdjacent(Piece1.get(), Piece2.get()))
         co_return;
     Exchange(*this, *Piece1, *Piece2);
-}
-
-// ---- The per-frame step -----------------------------------------------------------------------
-
-static void RemoveOne(std::vector<int>& list, int value) {
-    auto it = std::find(list.begin(), list.end(), value);
-    if (it != list.end()) list.erase(it);
-}
-
-void MyGrid::Update() {
-    LevelManager* lm = LM.get();
-    if (lm) {
-        if (lm->Goal1Number == 0) RemoveOne(targetColors, lm->Goal1Type);
-        if (lm->TwoGoals && lm->Goal2Number == 0) RemoveOne(targetColors, lm->Goal2Type);
-    }
-
-    // A key or the pointer held down anywhere (on a piece or not) counts as a touch.
-    const tav::InputState& input = tav::Input();
-    const bool touching = runtime().pressedObject() != nullptr || input.pointerHeld || input.keyHeld;
-    const float threshold = lm ? lm->timeBetweenMoves : 5.0f;
-    const float dt = runtime().time().deltaTime;
-    if (lm && lm->autoPlay) {
-        AutoplayManager* player = autoplayManager ? autoplayManager.get() : lm->autoplayManager.get();
-        if (player) runtime().time().timeScale = player->timeScale;
-        if (GamePlayEnable && !boardIsBusy) {
-            freeTime = touching ? 0 : freeTime + dt;
-            if (freeTime >= threshold) {
-                if (player) player->Autoplay();
-                freeTime = 0;
-            }
-        }
-    } else if (GamePlayEnable && enableHelp) {
-        freeTime = touching ? 0 : freeTime + dt;
-        if (freeTime >= threshold) {
-            HintBestPossibleMatch();
-            freeTime = 0;
-        }
-    }
-
-    // Touching the board while a hint shows, or play or hints turned off, ends
-    // every hint animation at the end of its cycle.
-    if (!(GamePlayEnable && enableHelp && (!touching || !isHelpShowing))) {
-        for (int x = 0; x < Pieces.width(); ++x)
-            for (int y = 0; y < Pieces.height(); ++y)
-                if (MyGamePiece* piece = Pieces.At(x, y))
-                    if (piece->type != PieceType::Bubble && piece->type != PieceType::Stone) piece->StopAfterEnd = true;
-    }
 }

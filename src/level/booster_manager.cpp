@@ -25,9 +25,7 @@ tav::Text* BoosterManager::CountLabel(int index) const {
 
 void BoosterManager::OpenBooster(int levelNumber) {
     if (boostersOpeningLevel.size() < boosters.size())
-        tav::LogWarning("BoosterManager: " + std::to_string(boosters.size()) + " buttons but " +
-                        std::to_string(boostersOpeningLevel.size()) +
-                        " opening levels; a button without one is offered from the first level");
+        tav::LogWarning("BoosterManager: {} buttons but {} opening levels; a button without one is offered from the first level", boosters.size(), boostersOpeningLevel.size());
     tav::PlayerStore& store = runtime().store();
     for (size_t i = 0; i < boosters.size(); ++i) {
         tav::GameObject* button = boosters[i].get();

@@ -27,8 +27,7 @@ int BoosterProperties::Price() const {
 
 bool BoosterProperties::ShowFor(int index) {
     if (!Entry(boosterPrices, index)) {
-        tav::LogWarning("BoosterProperties: no price for booster " + std::to_string(index + 1) +
-                        "; the buy window stays closed");
+        tav::LogWarning("BoosterProperties: no price for booster {}; the buy window stays closed", index + 1);
         return false;
     }
     type = index;
@@ -44,10 +43,10 @@ bool BoosterProperties::ShowFor(int index) {
 void BoosterProperties::BuyBooster() {
     tav::PlayerStore& store = runtime().store();
     const int coins = tav::GetInt(store, tav::keys::Coins);
-    tav::LogInfo("Coins = " + std::to_string(coins));
+    tav::LogInfo("Coins = {}", coins);
     const int price = Price();
     if (price < 0) {
-        tav::LogWarning("BoosterProperties: no price for booster " + std::to_string(type + 1) + "; nothing sold");
+        tav::LogWarning("BoosterProperties: no price for booster {}; nothing sold", type + 1);
         return;
     }
     if (coins < price) {
@@ -56,7 +55,7 @@ void BoosterProperties::BuyBooster() {
         const int left = tav::AddInt(store, tav::keys::Coins, -price);
         if (coinsNumber) coinsNumber->SetText(tav::PersianNumber(left));
         tav::SetInt(store, tav::keys::InGameBoosterCount(type + 1), kBoostersPerPurchase);
-        tav::LogInfo("buy " + std::to_string(type + 1));
+        tav::LogInfo("buy {}", type + 1);
         if (const tav::Ref<tav::Text>* label = Entry(boosterCounts, type); label && *label)
             (*label)->SetText(tav::PersianNumber(kBoostersPerPurchase));
         CloseWindow();

@@ -41,7 +41,7 @@ PieceList BoosterCandidates(const MyGrid& grid) {
 bool PutSpecialOnRandomPiece(MyGrid& grid, PieceType special) {
     const PieceList candidates = BoosterCandidates(grid);
     if (candidates.empty()) return false;
-    MyGamePiece* chosen = candidates[static_cast<size_t>(tav::Random().Range(0, static_cast<int>(candidates.size())))].get();
+    MyGamePiece* chosen = candidates[static_cast<size_t>(grid.runtime().random().Range(0, static_cast<int>(candidates.size())))].get();
     const int x = chosen->x, y = chosen->y;
     chosen->Clear(true);  // counts toward the goals like any cleared piece
     // The clear left a placeholder in the cell; the special takes its place.
@@ -64,7 +64,7 @@ void MyGrid::UsePreGameBoosters() {
         // The choice is only offered for a booster the player owns; a stale choice
         // of one no longer owned is not given for free.
         if (tav::GetInt(store, tav::keys::PreGameBooster(n)) <= 0) {
-            tav::LogWarning("Pre-game booster " + std::to_string(n) + " was chosen but none is owned; not used");
+            tav::LogWarning("Pre-game booster {} was chosen but none is owned; not used", n);
             continue;
         }
         tav::AddInt(store, tav::keys::PreGameBooster(n), -1);
@@ -84,7 +84,7 @@ void MyGrid::RunBooster(int type) {
             PutSpecialOnRandomPiece(*this, PieceType::Lighting);
             break;
         default:
-            tav::LogWarning("RunBooster: pre-game booster " + std::to_string(type) + " puts nothing on the board");
+            tav::LogWarning("RunBooster: pre-game booster {} puts nothing on the board", type);
             break;
     }
 }
@@ -92,9 +92,9 @@ void MyGrid::RunBooster(int type) {
 // ---- In-game boosters ------------------------------------------------------------------
 
 void MyGrid::UseInGameBooster(int type) {
-    tav::LogInfo("use " + std::to_string(type));
+    tav::LogInfo("use {}", type);
     if (type < 1 || type > BoosterManager::kBoosterCount) {
-        tav::LogWarning("UseInGameBooster: there is no in-game booster " + std::to_string(type));
+        tav::LogWarning("UseInGameBooster: there is no in-game booster {}", type);
         return;
     }
     if (tav::GetInt(runtime().store(), tav::keys::InGameBoosterCount(type)) > 0) {

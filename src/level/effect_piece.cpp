@@ -51,8 +51,7 @@ void MySpecialPiece::DoOperation(bool forceCarpeting) {
     if (isOperating) return;
     MyGrid* board = grid.get();
     if (!board) {
-        tav::LogWarning("MySpecialPiece::DoOperation: the piece at " + std::to_string(x) + "," +
-                        std::to_string(y) + " belongs to no board");
+        tav::LogWarning("MySpecialPiece::DoOperation: the piece at {},{} belongs to no board", x, y);
         return;
     }
     isOperating = true;

@@ -132,5 +132,5 @@ Sequence LevelManager::PlayAnimation(std::string AnimationName) {
 }
 
 void LevelManager::AccessoriesWindow() {
-    if (AdWindow) AdWindow->SetActive(Random().Value() > 0.5f);
+    if (AdWindow) AdWindow->SetActive(runtime().random().Value() > 0.5f);
 }

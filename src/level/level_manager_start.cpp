@@ -75,7 +75,7 @@ void LevelManager::OnEnable() {
     if (enableDifficultyLevels) ApplyDifficultyTheme();
     if (enableRandomBackground && backgroundObject && !levelBackgrounds.empty())
         backgroundObject->sprite =
-            levelBackgrounds[static_cast<size_t>(Random().Range(0, static_cast<int>(levelBackgrounds.size())))];
+            levelBackgrounds[static_cast<size_t>(runtime().random().Range(0, static_cast<int>(levelBackgrounds.size())))];
 
     ShowNumber(LevelNumberShower, levelNumber);
     // The extra moves of a rewarded video on the level-start window are used once.
@@ -115,9 +115,7 @@ void LevelManager::ApplyDifficultyTheme() {
     const DifficultyLevels* d = CurrentDifficulty();
     if (!d) {
         if (!difficultyLevels.empty())
-            LogWarning("Level " + std::to_string(levelNumber) + " has difficulty " + std::to_string(difficulty) +
-                       ", but only " + std::to_string(difficultyLevels.size()) +
-                       " difficulties are defined; the level is not themed.");
+            LogWarning("Level {} has difficulty {}, but only {} difficulties are defined; the level is not themed.", levelNumber, difficulty, difficultyLevels.size());
         return;
     }
     const std::pair<Ref<Image>*, const Sprite*> images[] = {
@@ -170,7 +168,7 @@ Sprite LevelManager::GoalIcon(int goalType) {
     auto sceneIcon = [&]() -> Sprite {
         if (goalType >= 0 && goalType < static_cast<int>(GoalsTypes.size()))
             return GoalsTypes[static_cast<size_t>(goalType)];
-        LogWarning("No goal icon for goal type " + std::to_string(goalType));
+        LogWarning("No goal icon for goal type {}", goalType);
         return {};
     };
     if (goalType == static_cast<int>(Types::Carpet) || goalType < static_cast<int>(Types::Rocket)) return sceneIcon();

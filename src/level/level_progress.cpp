@@ -30,8 +30,7 @@ void LevelManager::SaveProgress() {
             AddInt(store, keys::Coins, total);
             AddInt(store, keys::Stars, d->baseStars);
         } else {
-            LogWarning("Level " + std::to_string(levelNumber) + " has difficulty " + std::to_string(difficulty) +
-                       ", which is not defined; the win pays its coins and one star.");
+            LogWarning("Level {} has difficulty {}, which is not defined; the win pays its coins and one star.", levelNumber, difficulty);
             AddInt(store, keys::Coins, total);
             AddInt(store, keys::Stars, 1);
         }

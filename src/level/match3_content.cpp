@@ -23,7 +23,7 @@ public:
     bool ok() const { return ok_; }
 
     void Skip(const std::string& field, const std::string& why) {
-        LogWarning(source_ + ": " + field + " " + why + "; using the default");
+        LogWarning("{}: {} {}; using the default", source_, field, why);
         ok_ = false;
     }
 
@@ -162,7 +162,7 @@ private:
 bool ParseMatch3Content(const std::string& jsonText, Match3Content& out, const std::string& sourceName) {
     const json doc = json::parse(jsonText, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
     if (doc.is_discarded() || !doc.is_object()) {
-        LogWarning(sourceName + ": not a JSON object; using the defaults");
+        LogWarning("{}: not a JSON object; using the defaults", sourceName);
         out = Match3Content{};
         return false;
     }
@@ -193,7 +193,7 @@ Match3Content Match3ContentFromAssets() {
     if (auto text = ReadTextAsset(name))
         ParseMatch3Content(*text, c, name);
     else
-        LogWarning(name + ": not found; using the defaults");
+        LogWarning("{}: not found; using the defaults", name);
     return c;
 }
 

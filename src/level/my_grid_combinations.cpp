@@ -30,8 +30,7 @@ void FirePiece(MyGamePiece& piece) {
     if (auto* special = dynamic_cast<MySpecialPiece*>(&piece))
         special->DoOperation(false);
     else
-        tav::LogWarning("CombineSpecialPieces: the " + std::string(PieceTypeName(piece.type)) + " at " +
-                        std::to_string(piece.x) + "," + std::to_string(piece.y) + " is not a special piece");
+        tav::LogWarning("CombineSpecialPieces: the {} at {},{} is not a special piece", PieceTypeName(piece.type), piece.x, piece.y);
 }
 
 // A line cleaner's sound and explosion at a cell.

@@ -61,15 +61,15 @@ TargetCell ChooseTarget(MyGrid& grid, int x, int y) {
 
     if (!grid.suitablePieces.empty()) {
         const int n = static_cast<int>(grid.suitablePieces.size());
-        MyGamePiece* p = grid.suitablePieces[static_cast<size_t>(tav::Random().Range(0, n))].get();
+        MyGamePiece* p = grid.suitablePieces[static_cast<size_t>(grid.runtime().random().Range(0, n))].get();
         return {p->x, p->y, p};
     }
 
     // A random cell outside the plane's own row and column.
     TargetCell drawn;
     for (int tries = 0; tries < grid.xDim * grid.yDim; ++tries) {
-        drawn.x = tav::Random().Range(0, grid.xDim);
-        drawn.y = tav::Random().Range(0, grid.yDim);
+        drawn.x = grid.runtime().random().Range(0, grid.xDim);
+        drawn.y = grid.runtime().random().Range(0, grid.yDim);
         MyGamePiece* p = effects::PieceAt(grid, drawn.x, drawn.y);
         if (drawn.x != x && drawn.y != y && p && IsAvailable(grid, *p)) {
             drawn.piece = p;
@@ -258,7 +258,7 @@ void PaperPlane::SubmitProperties(int _x1, int _y1, int _x2, int _y2, MyGrid& _g
 void PaperPlane::OnEnable() {
     if (!routeGiven_) return;
     const float range = controlPointOffsetRange;
-    auto jitter = [range] { return tav::Random().Range(-range, range); };
+    auto jitter = [range, &random = runtime().random()] { return random.Range(-range, range); };
     const float r1 = jitter(), r2 = jitter(), r3 = jitter(), r4 = jitter();
     tav::Vec2& p0 = controlPoints[0];
     tav::Vec2& p1 = controlPoints[1];
@@ -303,7 +303,7 @@ tav::Sequence PaperPlane::GoByTheRoute() {
     const auto& [p0, p1, p2, p3] = controlPoints;
     tav::Vec2 last = gameObject().position().xy();
     while (tParam < 1) {
-        tParam += tav::Time().deltaTime * speedModifier;
+        tParam += runtime().time().deltaTime * speedModifier;
         const float t = std::min(tParam, 1.0f), u = 1 - t;
         const float a = u * u * u, b = 3 * t * u * u, c = 3 * t * t * u, d = t * t * t;
         catPosition = {a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y};

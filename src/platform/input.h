@@ -2,7 +2,7 @@
 // What the player's hands do beyond pointer events on objects: the back key,
 // the mouse wheel, whether the pointer is held and where, and the fingers on a
 // touch screen. The window backend fills it before each frame; game code reads
-// it during the frame; tests set it directly.
+// it during the frame (`runtime().input()`); tests set it directly.
 //
 // Screen positions are in reference pixels of the 1080 x 1920 portrait layout,
 // origin at the top-left corner, whatever the size of the window.
@@ -29,11 +29,5 @@ struct InputState {
         mouseWheelDelta = 0;
     }
 };
-
-// The input of the running game (one per process).
-inline InputState& Input() {
-    static InputState state;
-    return state;
-}
 
 }  // namespace tav

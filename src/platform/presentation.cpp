@@ -100,9 +100,8 @@ Vec2 Camera::WorldToScreen(Vec2 world) const {
     return {half.x + (world.x - centre.x) / perPixel, half.y - (world.y - centre.y) / perPixel};
 }
 
-Camera* Camera::Main() {
-    if (!Runtime::HasCurrent()) return nullptr;
-    for (Camera* c : Runtime::Current().FindComponents<Camera>(false))
+Camera* Camera::Main(const Runtime& rt) {
+    for (Camera* c : rt.FindComponents<Camera>(false))
         if (c->enabled() && c->gameObject().activeInHierarchy() && !c->gameObject().markedForDestroy())
             return c;
     return nullptr;
@@ -164,18 +163,15 @@ float Animator::currentLength() const {
     return it == states.end() ? 0.0f : it->second.length;
 }
 
-namespace {
-std::vector<Animator*>& AwakeAnimators() {
-    static std::vector<Animator*> all;
-    return all;
+void Animator::Awake() {
+    if (registered_) return;
+    registered_ = true;
+    runtime().AddAnimator(*this);
 }
-}  // namespace
 
-const std::vector<Animator*>& Animator::All() { return AwakeAnimators(); }
-
-void Animator::Awake() { AwakeAnimators().push_back(this); }
-
-Animator::~Animator() { std::erase(AwakeAnimators(), this); }
+Animator::~Animator() {
+    if (registered_) runtime().RemoveAnimator(*this);
+}
 
 void Animator::OnEnable() {
     if (current_.empty() && !defaultState.empty()) Enter(defaultState);
@@ -232,7 +228,7 @@ void Animator::CheckTransitions() {
 float SkeletonAnimation::SetAnimation(int track, const std::string& name, bool loopIt) {
     auto it = animations.find(name);
     if (it == animations.end()) {
-        LogWarning("SkeletonAnimation on '" + gameObject().name + "' has no animation '" + name + "'");
+        LogWarning("SkeletonAnimation on '{}' has no animation '{}'", gameObject().name, name);
         return 0;
     }
     tracks_[track] = {name, loopIt};
@@ -258,8 +254,6 @@ float SkeletonAnimation::Duration(const std::string& name) const {
 
 // ---- AudioSource --------------------------------------------------------------------------
 
-std::function<void(const AudioSource&, const AudioClip&)> AudioSource::onPlay;
-
 double AudioSource::Now() const { return runtime().time().time; }
 
 bool AudioSource::StartClip(const AudioClip& c) {
@@ -269,7 +263,7 @@ bool AudioSource::StartClip(const AudioClip& c) {
         return false;
     }
     played.push_back(c.name);
-    if (onPlay) onPlay(*this, c);
+    if (auto& heard = runtime().onAudioPlay) heard(*this, c);
     return true;
 }
 

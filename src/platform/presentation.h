@@ -125,17 +125,17 @@ public:
     // on the camera object's world position.
     Vec2 ScreenToWorld(Vec2 screen) const;
     Vec2 WorldToScreen(Vec2 world) const;
-    // The first active, enabled camera of the current runtime's scene (null if none).
-    static Camera* Main();
+    // The first active, enabled camera of the runtime's scene (null if none).
+    static Camera* Main(const Runtime& rt);
 };
 
 // Named states with clip lengths; triggers, bools and integers move between them
 // through transitions; hooks run when a named state is entered.
 class Animator : public Component {
 public:
-    // Every animator that has woken up and not been destroyed yet, in waking order:
-    // what shows their poses walks this list instead of searching the scene.
-    static const std::vector<Animator*>& All();
+    // An animator that has woken up is listed by its runtime (`runtime().animators()`)
+    // until it is destroyed: what shows their poses walks that list instead of
+    // searching the scene.
     ~Animator() override;
     void Awake() override;
 
@@ -196,6 +196,7 @@ private:
     std::map<std::string, int> ints_;
     std::vector<std::string> pendingTriggers_;
     std::map<std::string, std::vector<std::function<void()>>> hooks_;
+    bool registered_ = false;  // listed by the runtime
 };
 
 // Skeletal animation player: named animations with durations, on tracks.
@@ -239,8 +240,7 @@ public:
 
     void Awake() override;
 
-    // Backend hook: the window backend plays what the source starts.
-    static std::function<void(const AudioSource&, const AudioClip&)> onPlay;
+    // What the source starts is heard through its runtime's `onAudioPlay`.
 
 private:
     bool StartClip(const AudioClip& c);

@@ -9,7 +9,6 @@
 namespace tav {
 
 namespace {
-Runtime* g_current = nullptr;
 // Game time is a sum of float frame durations; a wait due "at 0.5 s" must not be
 // missed by a rounding error in the last digit.
 constexpr double kTimeEpsilon = 1e-6;
@@ -20,8 +19,6 @@ Runtime::Runtime(std::unique_ptr<PlayerStore> store)
       completions_(std::make_shared<CompletionQueue>()),
       web_(MakeNoServerClient(completions_)) {
     if (!store_) store_ = MakeMemoryStore();
-    previous_ = g_current;
-    g_current = this;
 }
 
 Runtime::~Runtime() {
@@ -30,18 +27,13 @@ Runtime::~Runtime() {
     DestroyScene();
     tasks_.clear();
     store_->Save();
-    g_current = previous_;
 }
 
 void Runtime::SetWebClient(std::unique_ptr<WebClient> client) {
     web_ = client ? std::move(client) : MakeNoServerClient(completions_);
 }
 
-Runtime& Runtime::Current() {
-    assert(g_current && "no runtime is running");
-    return *g_current;
-}
-bool Runtime::HasCurrent() { return g_current != nullptr; }
+void Runtime::RemoveAnimator(Animator& a) { std::erase(animators_, &a); }
 
 // ---- Scenes -------------------------------------------------------------------
 
@@ -53,7 +45,7 @@ bool Runtime::HasScene(const std::string& name) const { return scenes_.count(nam
 
 void Runtime::LoadScene(const std::string& name) {
     if (!HasScene(name)) {
-        LogError("Scene '" + name + "' couldn't be loaded: it is not registered.");
+        LogError("Scene '{}' couldn't be loaded: it is not registered.", name);
         return;
     }
     pendingScene_ = name;
@@ -62,7 +54,7 @@ void Runtime::LoadScene(const std::string& name) {
 bool Runtime::LoadSceneNow(const std::string& name) {
     auto it = scenes_.find(name);
     if (it == scenes_.end()) {
-        LogError("Scene '" + name + "' couldn't be loaded: it is not registered.");
+        LogError("Scene '{}' couldn't be loaded: it is not registered.", name);
         return false;
     }
     DestroyScene();
@@ -289,14 +281,14 @@ void Runtime::RunTask(SequenceTask& task) {
 
 namespace detail {
 void RegisterTimeWait(SequenceTask& task, double seconds) {
-    auto& t = Runtime::Current().time();
+    auto& t = task.runtime->time();
     task.wait = WaitKind::Time;
     task.wakeTime = t.time + seconds;
     task.wakeFrame = t.frameCount + 1;
 }
 void RegisterFrameWait(SequenceTask& task) {
     task.wait = WaitKind::Frame;
-    task.wakeFrame = Runtime::Current().time().frameCount + 1;
+    task.wakeFrame = task.runtime->time().frameCount + 1;
 }
 void RegisterEndOfFrameWait(SequenceTask& task) { task.wait = WaitKind::EndOfFrame; }
 void RegisterUntilWait(SequenceTask& task, std::function<bool()> cond) {

@@ -2,6 +2,12 @@
 // The game runtime: one scene at a time, the frame loop, game time, timed
 // sequences, destruction at the end of the frame, and scene loads.
 //
+// A runtime owns everything that belongs to one game: its store, clock, input,
+// random generator, awake animators and sound output. Game code reaches it through
+// `runtime()` of its component or object; there is no process-wide current runtime,
+// so two runtimes in one process (tests, an in-process automatic player) share
+// nothing but the board's `MyGrid::Pieces` (see board/my_grid.h).
+//
 // One frame: fixed steps due -> pointer events -> completions posted from other
 // threads (and the sequences waiting for their results) -> Update -> timed
 // sequences due -> LateUpdate -> drawing -> end-of-frame sequences -> destruction
@@ -16,6 +22,8 @@
 #include <vector>
 
 #include "platform/posted.h"
+#include "platform/input.h"
+#include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/store.h"
 #include "platform/web.h"
@@ -42,6 +50,9 @@ public:
 };
 
 using SceneBuilder = std::function<void(Runtime&)>;
+class Animator;
+class AudioSource;
+struct AudioClip;
 
 class Runtime {
 public:
@@ -49,10 +60,6 @@ public:
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
-
-    // The runtime of the running game (one per process at a time).
-    static Runtime& Current();
-    static bool HasCurrent();
 
     // Scenes.
     void RegisterScene(const std::string& name, SceneBuilder builder);
@@ -93,6 +100,18 @@ public:
     TimeState& time() { return time_; }
     const TimeState& time() const { return time_; }
     PlayerStore& store() { return *store_; }
+    // What the player's hands do this frame; the window backend fills it, tests set it.
+    InputState& input() { return input_; }
+    const InputState& input() const { return input_; }
+    // The game's random generator.
+    RandomGenerator& random() { return random_; }
+
+    // Animators awake in this runtime, in the order they woke (the pose player walks them).
+    const std::vector<Animator*>& animators() const { return animators_; }
+    void AddAnimator(Animator& a) { animators_.push_back(&a); }
+    void RemoveAnimator(Animator& a);
+    // Where played clips are heard: set by the window backend's sound, none headless.
+    std::function<void(const AudioSource&, const AudioClip&)> onAudioPlay;
 
     // Pointer input, delivered in the next frame's pointer phase.
     void QueuePointerDown(GameObject& target, PointerEvent e = {});
@@ -151,6 +170,9 @@ private:
 
     std::unique_ptr<PlayerStore> store_;
     TimeState time_;
+    InputState input_;
+    RandomGenerator random_;
+    std::vector<Animator*> animators_;
     std::map<std::string, SceneBuilder> scenes_;
     std::string sceneName_;
     std::optional<std::string> pendingScene_;
@@ -168,14 +190,8 @@ private:
     bool inFrame_ = false;
     bool quitRequested_ = false;
     FrameHooks* hooks_ = nullptr;
-    Runtime* previous_ = nullptr;
     std::shared_ptr<CompletionQueue> completions_;
     std::unique_ptr<WebClient> web_;
 };
-
-// Short ways to the running game.
-inline Runtime& RT() { return Runtime::Current(); }
-inline TimeState& Time() { return Runtime::Current().time(); }
-inline PlayerStore& Store() { return Runtime::Current().store(); }
 
 }  // namespace tav

@@ -34,6 +34,7 @@ SequenceHandle Component::StartSequence(Sequence seq) {
     Runtime& rt = object_->runtime();
     auto task = rt.NewTask();
     task->owner = this;
+    task->runtime = &rt;
     auto h = seq.Release();
     h.promise().task = task.get();
     task->root = h;

@@ -22,6 +22,7 @@
 namespace tav {
 
 class Component;
+class Runtime;
 
 // Posted: waiting for a result that a completion delivers (platform/posted.h).
 enum class WaitKind : uint8_t { None, Time, Frame, Until, EndOfFrame, Posted };
@@ -31,6 +32,7 @@ struct SequenceTask : std::enable_shared_from_this<SequenceTask> {
     std::coroutine_handle<> root;
     std::coroutine_handle<> leaf;
     Component* owner = nullptr;
+    Runtime* runtime = nullptr;  // where it runs: its waits count this runtime's time
     WaitKind wait = WaitKind::None;
     double wakeTime = 0;
     uint64_t wakeFrame = 0;

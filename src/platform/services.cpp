@@ -141,7 +141,7 @@ void SetAssetRoot(std::string dir) {
 
 std::optional<std::string> ReadTextAsset(const std::string& name) {
     if (!IsSafeAssetName(name)) {
-        LogWarning("Refusing to read the asset \"" + name + "\": names are relative to the asset folder and may not leave it");
+        LogWarning("Refusing to read the asset \"{}\": names are relative to the asset folder and may not leave it", name);
         return std::nullopt;
     }
     {
@@ -151,7 +151,7 @@ std::optional<std::string> ReadTextAsset(const std::string& name) {
     }
     const fs::path path = fs::path(AssetRoot()) / name;
     auto text = ReadWholeFile(path);
-    if (!text) LogWarning("The asset \"" + name + "\" cannot be read from " + path.string());
+    if (!text) LogWarning("The asset \"{}\" cannot be read from {}", name, path.string());
     return text;
 }
 
@@ -205,7 +205,7 @@ const std::string& DataDirectory() {
         d.created = true;
         std::error_code ec;
         fs::create_directories(*d.dir, ec);
-        if (ec) LogWarning("Cannot create the data folder " + *d.dir + ": " + ec.message());
+        if (ec) LogWarning("Cannot create the data folder {}: {}", *d.dir, ec.message());
     }
     return *d.dir;
 }
@@ -322,10 +322,6 @@ float RandomGenerator::Value() {
     return static_cast<float>(static_cast<double>(engine_() >> 40) / static_cast<double>(kSteps));
 }
 
-RandomGenerator& Random() {
-    static RandomGenerator generator;
-    return generator;
-}
 
 // ---- Clock -------------------------------------------------------------------------
 
@@ -411,14 +407,12 @@ std::string LoadInstallationId(const std::string& dir) {
         const std::string id = text ? Trimmed(*text) : std::string();
         if (IsInstallationId(id)) return id;
         // Kept as it is: someone may want to look at it.
-        LogWarning("The installation identifier in " + file.string() +
-                   " cannot be read; using a new one for this run");
+        LogWarning("The installation identifier in {} cannot be read; using a new one for this run", file.string());
         return NewInstallationId();
     }
     std::string id = NewInstallationId();
     if (!WriteInstallationId(file, id))
-        LogWarning("Cannot store the installation identifier in " + file.string() +
-                   "; using it for this run only");
+        LogWarning("Cannot store the installation identifier in {}; using it for this run only", file.string());
     return id;
 }
 

@@ -4,9 +4,13 @@
 
 #include <cstdint>
 #include <optional>
-#include <random>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <fmt/format.h>
+
+#include "platform/random.h"
 
 namespace tav {
 
@@ -44,6 +48,20 @@ void Log(LogLevel level, const std::string& line);
 inline void LogInfo(const std::string& l) { Log(LogLevel::Info, l); }
 inline void LogWarning(const std::string& l) { Log(LogLevel::Warning, l); }
 inline void LogError(const std::string& l) { Log(LogLevel::Error, l); }
+// A line with values: LogWarning("Level {} has no line in {}", level, file).
+// The format is checked when compiled; a line without values is taken as it stands.
+template <class... Args>
+void LogInfo(fmt::format_string<Args...> f, Args&&... args) {
+    Log(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
+}
+template <class... Args>
+void LogWarning(fmt::format_string<Args...> f, Args&&... args) {
+    Log(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
+}
+template <class... Args>
+void LogError(fmt::format_string<Args...> f, Args&&... args) {
+    Log(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+}
 // Info lines go to standard error only when verbose; warnings and errors always,
 // unless a capture is active.
 void SetLogVerbose(bool on);
@@ -66,23 +84,8 @@ private:
     LogCapture* previous_;
 };
 
-// ---- Random --------------------------------------------------------------------
-class RandomGenerator {
-public:
-    RandomGenerator();
-    void Seed(uint64_t seed);
-    // Uniform integer in [min, max); min when max <= min.
-    int Range(int min, int max);
-    // Uniform real in [min, max].
-    float Range(float min, float max);
-    // Uniform real in [0, 1].
-    float Value();
-    std::mt19937_64& engine() { return engine_; }
+// ---- Random: platform/random.h (each runtime has its own generator) ----------
 
-private:
-    std::mt19937_64 engine_;
-};
-RandomGenerator& Random();
 
 // ---- Clock -------------------------------------------------------------------------
 // Local date and time, second resolution: seconds since 1970-01-01 00:00 local time.

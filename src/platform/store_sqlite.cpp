@@ -142,8 +142,7 @@ bool SqliteStore::Load(std::string& error) {
         case SQLITE_INTEGER: {
             const int64_t v = sqlite3_column_int64(select.get(), 1);
             if (v < INT32_MIN || v > INT32_MAX) {
-                LogWarning(path_ + ": the stored value of \"" + key +
-                           "\" does not fit in 32 bits and is ignored");
+                LogWarning("{}: the stored value of \"{}\" does not fit in 32 bits and is ignored", path_, key);
                 break;
             }
             values_.SetInt(key, static_cast<int32_t>(v));
@@ -156,8 +155,7 @@ bool SqliteStore::Load(std::string& error) {
             break;
         }
         default:
-            LogWarning(path_ + ": the stored value of \"" + key +
-                       "\" is neither a number nor a text and is ignored");
+            LogWarning("{}: the stored value of \"{}\" is neither a number nor a text and is ignored", path_, key);
         }
     }
     if (rc != SQLITE_DONE) {
@@ -201,7 +199,7 @@ void SqliteStore::Commit() {
         return;
     }
     dirty_.clear();
-    if (failing_) LogInfo(path_ + ": the player state is saved again");
+    if (failing_) LogInfo("{}: the player state is saved again", path_);
     failing_ = false;
 }
 
@@ -210,7 +208,7 @@ void SqliteStore::ReportCommitFailure() {
     // per run of failures keeps the log readable.
     if (failing_) return;
     failing_ = true;
-    LogError(path_ + ": could not save the player state: " + sqlite3_errmsg(db_.get()));
+    LogError("{}: could not save the player state: {}", path_, sqlite3_errmsg(db_.get()));
 }
 
 // Checks an existing file before anything may write to it. Empty means sound.
@@ -310,8 +308,7 @@ std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::strin
     }
     const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
     if (!mode || std::string(mode) != "wal")
-        LogWarning(path + ": the store runs without a write-ahead log (journal mode " +
-                   (mode ? mode : "unknown") + ")");
+        LogWarning("{}: the store runs without a write-ahead log (journal mode {})", path, (mode ? mode : "unknown"));
     wal.reset();
     if (layout == Layout::Empty && !CreateLayout(db.get())) {
         error = path + ": " + sqlite3_errmsg(db.get());

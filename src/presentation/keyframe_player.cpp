@@ -29,10 +29,10 @@ void KeyframePlayer::LateUpdate() { ApplyAll(); }
 
 void KeyframePlayer::ApplyAll() {
     // By index: posing may wake new animators (a window shown at the end of a clip).
-    const auto& all = Animator::All();
+    const auto& all = runtime().animators();
     for (size_t i = 0; i < all.size(); ++i) {
         Animator& animator = *all[i];
-        if (&animator.runtime() == &runtime() && animator.gameObject().activeInHierarchy()) Apply(animator);
+        if (animator.gameObject().activeInHierarchy()) Apply(animator);
     }
     const uint64_t frame = runtime().time().frameCount;
     if (frame - lastSweep_ >= kSweepFrames) {

@@ -64,7 +64,7 @@ void Settings::Update() {
         if (!loadingMainPage) CloseExitWindow();
         return;
     }
-    if (!Input().backPressedThisFrame || loadingMainPage) return;
+    if (!runtime().input().backPressedThisFrame || loadingMainPage) return;
     if (exitWindowOpen)
         Continue();
     else

@@ -29,7 +29,7 @@ public:
     Ref<GameObject> exitWindow;
 
     void Update() override {
-        if (Input().backPressedThisFrame && exitWindow) exitWindow->SetActive(!exitWindow->activeSelf());
+        if (runtime().input().backPressedThisFrame && exitWindow) exitWindow->SetActive(!exitWindow->activeSelf());
     }
 };
 

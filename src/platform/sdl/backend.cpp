@@ -182,7 +182,7 @@ std::optional<Pixels> Backend::ReadPixels() {
     Pixels px{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.argb.data(), w * 4) != 0) {
-        LogError(std::string("Cannot read the window's pixels: ") + SDL_GetError());
+        LogError("Cannot read the window's pixels: {}", SDL_GetError());
         return std::nullopt;
     }
     for (uint32_t& p : px.argb) p |= 0xFF000000u;  // the window is opaque
@@ -192,7 +192,7 @@ std::optional<Pixels> Backend::ReadPixels() {
 // ---- Input ------------------------------------------------------------------------
 
 bool Backend::HandleEvents(Runtime& rt) {
-    InputState& in = Input();
+    InputState& in = rt.input();
     in.BeginFrame();
     bool open = true;
     SDL_Event ev;

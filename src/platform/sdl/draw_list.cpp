@@ -156,7 +156,7 @@ DrawList DrawList::Collect(const Runtime& rt, const Viewport& vp) {
     DrawList list;
     list.vp = vp;
 
-    if (Camera* cam = Camera::Main(); Live(cam) && cam->orthographicSize > 0) {
+    if (Camera* cam = Camera::Main(rt); Live(cam) && cam->orthographicSize > 0) {
         list.hasCamera = true;
         list.background = cam->background;
         list.view = WorldView::Of(*cam, vp);

@@ -22,7 +22,7 @@ void PointerRouter::Down(Runtime& rt, const Viewport& vp, Vec2 window) {
     if (held_) return;
     const DrawList list = DrawList::Collect(rt, vp);
     const PointerEvent e = MakeEvent(list, window);
-    InputState& in = Input();
+    InputState& in = rt.input();
     in.pointerHeld = in.pointerDownThisFrame = true;
     in.pointerScreen = e.screen;
     held_ = true;
@@ -33,7 +33,7 @@ void PointerRouter::Down(Runtime& rt, const Viewport& vp, Vec2 window) {
 }
 
 void PointerRouter::Move(Runtime& rt, const Viewport& vp, Vec2 window) {
-    Input().pointerScreen = WindowToReference(vp, window);
+    rt.input().pointerScreen = WindowToReference(vp, window);
     if (!held_) return;
     const DrawList list = DrawList::Collect(rt, vp);
     GameObject* target = Inside(vp, window) ? list.PickTarget(window) : nullptr;
@@ -48,7 +48,7 @@ void PointerRouter::Up(Runtime& rt, const Viewport& vp, Vec2 window) {
     PointerEvent e = MakeEvent(list, window);
     e.over = Ref<GameObject>(hovered_.get());
     e.overKnown = true;  // over nothing stays null: a button slid off does not click
-    InputState& in = Input();
+    InputState& in = rt.input();
     in.pointerHeld = false;
     in.pointerScreen = e.screen;
     held_ = false;

@@ -12,7 +12,7 @@ namespace tav::sdl {
 
 SoundPlayer::SoundPlayer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-        LogWarning(std::string("No audio device (") + SDL_GetError() + "); the game runs silent");
+        LogWarning("No audio device ({}); the game runs silent", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
@@ -39,7 +39,7 @@ Mix_Chunk* SoundPlayer::Chunk(const AudioClip& clip) {
     if (it != chunks_.end()) return it->second.get();
     const std::vector<uint8_t> wav = MakeWav(SynthesizeClip(clip.name, clip.pitch, sampleRate_), sampleRate_);
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
-    if (!chunk) LogWarning("Sound \"" + clip.name + "\" could not be made: " + Mix_GetError());
+    if (!chunk) LogWarning("Sound \"{}\" could not be made: {}", clip.name, Mix_GetError());
     return chunks_.emplace(key, chunk).first->second.get();
 }
 

@@ -68,7 +68,7 @@ const SvgImage* ArtLibrary::Document(const std::string& name) {
     const std::string path = AssetRoot() + "/art/" + name + ".svg";
     std::string error;
     auto doc = SvgImage::Load(path, error);
-    if (!doc) LogWarning("Sprite \"" + name + "\" has no picture (" + path + ": " + error + "); drawn as a magenta square");
+    if (!doc) LogWarning("Sprite \"{}\" has no picture ({}: {}); drawn as a magenta square", name, path, error);
     return documents_.emplace(name, std::move(doc)).first->second.get();
 }
 

@@ -38,14 +38,14 @@ struct FrameStats {
 // The backend stands in for drawing and sound while it lives.
 class Installed {
 public:
-    Installed(Runtime& rt, Backend& b) : rt_(rt), previousOnPlay_(AudioSource::onPlay) {
+    Installed(Runtime& rt, Backend& b) : rt_(rt), previousOnPlay_(rt.onAudioPlay) {
         rt.SetFrameHooks(&b);
         if (SoundPlayer* s = b.sound(); s && s->open())
-            AudioSource::onPlay = [s](const AudioSource& src, const AudioClip& clip) { s->Play(src, clip); };
+            rt.onAudioPlay = [s](const AudioSource& src, const AudioClip& clip) { s->Play(src, clip); };
     }
     ~Installed() {
         rt_.SetFrameHooks(nullptr);
-        AudioSource::onPlay = previousOnPlay_;
+        rt_.onAudioPlay = previousOnPlay_;
     }
     Installed(const Installed&) = delete;
     Installed& operator=(const Installed&) = delete;
@@ -91,11 +91,11 @@ int RunWindowed(Runtime& rt, const WindowOptions& options) {
     std::string error;
     std::unique_ptr<Backend> backend = Backend::Open(options, error);
     if (!backend) {
-        LogError("Cannot open the game window: " + error);
+        LogError("Cannot open the game window: {}", error);
         return 1;
     }
     Installed installed(rt, *backend);
-    LogInfo(std::string("Drawing with the ") + backend->rendererName() + " renderer");
+    LogInfo("Drawing with the {} renderer", backend->rendererName());
 
     FrameStats stats;
     const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -148,7 +148,7 @@ OffscreenWindow::OffscreenWindow(Runtime& rt, int width, int height) : impl_(std
     std::string error;
     impl_->backend = Backend::Open(options, error);
     if (!impl_->backend) {
-        LogError("Cannot draw without a display: " + error);
+        LogError("Cannot draw without a display: {}", error);
         return;
     }
     impl_->installed.emplace(rt, *impl_->backend);
@@ -198,10 +198,10 @@ bool RenderScreenshot(Runtime& rt, double seconds, const std::string& pngPath, i
     }
     std::optional<RgbaImage> picture = window.Picture();
     if (!picture || !SavePng(*picture, pngPath)) {
-        LogError("Cannot write the screenshot " + pngPath);
+        LogError("Cannot write the screenshot {}", pngPath);
         return false;
     }
-    LogInfo("Screenshot of " + std::to_string(rt.time().time) + " s written to " + pngPath);
+    LogInfo("Screenshot of {:f} s written to {}", rt.time().time, pngPath);
     return true;
 }
 
@@ -231,7 +231,7 @@ bool SvgFileToPng(const std::string& svgPath, const std::string& pngPath, int wi
     std::string error;
     auto svg = SvgImage::Load(svgPath, error);
     if (!svg) {
-        LogWarning("Couldn't draw " + svgPath + ": " + error);
+        LogWarning("Couldn't draw {}: {}", svgPath, error);
         return false;
     }
     return WritePng(svg->Render(width, height), pngPath);

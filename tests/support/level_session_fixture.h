@@ -101,7 +101,7 @@ struct LevelScene {
     // `seedStore` writes the store before the scene is built.
     explicit LevelScene(const std::function<void(LevelManager&)>& configure = {},
                         const std::function<void(tav::PlayerStore&)>& seedStore = {}, uint64_t seed = 7) {
-        tav::Random().Seed(seed);
+        rt.random().Seed(seed);
         if (seedStore) seedStore(rt.store());
         rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageStandIn(r); });
         rt.RegisterScene("Match3", [configure](tav::Runtime& r) {
@@ -119,7 +119,7 @@ struct LevelScene {
     // it is the player's next level.
     LevelScene(const TableLevel& table, const std::function<void(LevelManager&)>& configure = {},
                const std::function<void(tav::PlayerStore&)>& seedStore = {}, uint64_t seed = 7) {
-        tav::Random().Seed(seed);
+        rt.random().Seed(seed);
         tav::OverrideTextAsset("levels.csv", table.Line() + "\n");
         overridden_ = true;
         rt.store().SetInt("FinalLevel", table.level);

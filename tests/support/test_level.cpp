@@ -37,9 +37,9 @@ TestLevel::~TestLevel() {
 
 TestLevel TestLevel::FromRows(const std::vector<std::string>& rows, const Options& options) {
     TestLevel level;
-    tav::Random().Seed(options.seed);
     level.runtime_ = std::make_unique<tav::HeadlessRuntime>(tav::MakeMemoryStore());
     tav::HeadlessRuntime& rt = *level.runtime_;
+    rt.random().Seed(options.seed);
 
     tav::GameObject& board = rt.CreateObject("Board");
     board.SetActive(false);  // configured first, then enabled as the scene does
@@ -71,7 +71,7 @@ TestLevel TestLevel::FromRows(const std::vector<std::string>& rows, const Option
     for (int y = 0; y < grid.yDim; ++y) {
         const std::string& row = rows[static_cast<size_t>(y)];
         if (static_cast<int>(row.size()) != grid.xDim)
-            tav::LogError("TestLevel: row " + std::to_string(y) + " is not " + std::to_string(grid.xDim) + " wide");
+            tav::LogError("TestLevel: row {} is not {} wide", y, grid.xDim);
         for (int x = 0; x < grid.xDim && x < static_cast<int>(row.size()); ++x) {
             const char ch = row[static_cast<size_t>(x)];
             if (ch == '#') {
@@ -87,7 +87,7 @@ TestLevel TestLevel::FromRows(const std::vector<std::string>& rows, const Option
             } else if (auto kind = KindLetters().find(ch); kind != KindLetters().end()) {
                 grid.ObstaclesPieces.push_back({kind->second, x, y});
             } else {
-                tav::LogError(std::string("TestLevel: unknown letter '") + ch + "'");
+                tav::LogError("TestLevel: unknown letter '{}'", ch);
             }
         }
     }

@@ -11,26 +11,17 @@
 
 #include "board/my_game_piece.h"
 #include "board/my_grid.h"
+#include "board_pictures.h"
 #include "board_play.h"
+#include "level/level_manager.h"
 #include "level/paper_plane.h"
 #include "test_level.h"
 
 namespace fx {
 
-constexpr int kCarpet = 27;  // the carpet goal type
+constexpr int kCarpet = static_cast<int>(LevelManager::Types::Carpet);  // the carpet goal type
 
-// A w x h picture of normal pieces with no line of three and no 2 x 2 square:
-// colour (x + 2y) mod 5.
-inline std::vector<std::string> Plain(int w, int h) {
-    static const char letters[] = "YRPBG";
-    std::vector<std::string> rows;
-    for (int y = 0; y < h; ++y) {
-        std::string row;
-        for (int x = 0; x < w; ++x) row += letters[(x + 2 * y) % 5];
-        rows.push_back(row);
-    }
-    return rows;
-}
+using ::Plain;
 
 // The picture with the letter `ch` put in (x, y).
 inline std::vector<std::string> Put(std::vector<std::string> rows, int x, int y, char ch) {
