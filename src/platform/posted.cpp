@@ -5,10 +5,18 @@
 namespace tav {
 
 bool CompletionQueue::Post(Completion c) {
-    std::lock_guard lock(mutex_);
-    if (closed_ || !c) return false;
-    queue_.push_back(std::move(c));
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_ || !c) return false;
+        queue_.push_back(std::move(c));
+    }
+    posted_.notify_all();
     return true;
+}
+
+bool CompletionQueue::WaitForPosts(std::chrono::milliseconds max) const {
+    std::unique_lock lock(mutex_);
+    return posted_.wait_for(lock, max, [this] { return !queue_.empty() || closed_; }) && !queue_.empty();
 }
 
 size_t CompletionQueue::RunPosted() {

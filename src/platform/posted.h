@@ -17,6 +17,8 @@
 //       ...
 //   }
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -41,9 +43,13 @@ public:
     // Drops what is waiting and refuses further posts.
     void Close();
     size_t waiting() const;
+    // Blocks until something is posted (or `max` passes); true when something waits.
+    // For tools and tests that have nothing else to do; the game loop never waits.
+    bool WaitForPosts(std::chrono::milliseconds max) const;
 
 private:
     mutable std::mutex mutex_;
+    mutable std::condition_variable posted_;
     std::deque<Completion> queue_;
     bool closed_ = false;
 };

@@ -2,9 +2,12 @@
 // button, so that winning, leaving and the next level form a loop; and the back
 // key, which asks whether to leave the game.
 
+#include "online/initial_upload.h"
+#include "online/online_windows.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
+#include "platform/services.h"
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 #include "scenes/main_page_windows.h"
@@ -161,6 +164,12 @@ void BuildMainPageStandIn(Runtime& rt) {
     store.coinsOnGeneralUI = coins;
     store.paperMoneyOnGeneralUI = paper;
     spin.showAd = nullptr;  // no video on this build yet
+
+    // The player's summary goes to the game server on every visit; the leaderboard,
+    // the version check and the rating window. Addresses open with the desktop's
+    // opener once the platform has one; until then the address is only noted.
+    canvas.AddComponent<InitialUpload>();
+    BuildOnlineWindows(canvas, [](const std::string& url) { LogInfo("Would open " + url); }, &generals);
 }
 
 }  // namespace tav

@@ -241,8 +241,8 @@ std::unique_ptr<WebClient> MakeCurlClient(const WebSettings& settings, std::shar
     if (!settings.extraCaFile.empty()) {
         auto extra = ReadTextFile(settings.extraCaFile);
         if (!extra) {
-            LogWarning("The extra certificate authority file " + settings.extraCaFile +
-                       " cannot be read; playing without the network");
+            LogWarning("The extra certificate authority file {} cannot be read; playing without the network",
+                       settings.extraCaFile);
             return MakeNoServerClient(std::move(completions));
         }
         // The system's authorities stay trusted; the file's are added to them.

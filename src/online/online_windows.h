@@ -1,0 +1,33 @@
+#pragma once
+// The online windows of the main page, built under its canvas: the leaderboard
+// (rows, star badges of the first three ranks), the update window with its
+// button on the page, and the five-star rating window.
+
+#include <functional>
+#include <string>
+
+#include "platform/scene.h"
+
+namespace tav {
+
+class LeaderBoard;
+class UpdateGame;
+class Commenting;
+
+struct OnlineWindows {
+    Ref<LeaderBoard> leaderBoard;  // on the window "Leaderboard", inactive until opened
+    Ref<UpdateGame> updateGame;    // on the page object "Version Check"
+    Ref<Commenting> commenting;    // on the window "Rating Window", inactive
+    Ref<GameObject> leaderboardButton, updateButton, ratingButton;
+};
+
+// Row capacity of the leaderboard: the eight players above, the player and two below.
+constexpr int kLeaderboardRows = 11;
+
+// `openUrl` opens an address with the desktop's opener. The page's buttons for them
+// go under `buttons` (created before the page's windows, so that every window is
+// drawn over them); without it, under the canvas before the online windows.
+OnlineWindows BuildOnlineWindows(GameObject& canvas, std::function<void(const std::string&)> openUrl,
+                                 GameObject* buttons = nullptr);
+
+}  // namespace tav
