@@ -186,7 +186,8 @@ TEST(BoosterScene, ABoosterIsOfferedFromItsOpeningLevel) {
 }
 
 TEST(BoosterScene, TheLastHammerShowsZeroOpensTheBuyWindowNextAndThePlusAtTheNextStart) {
-    const int level = tav::Match3ContentFromAssets().boostersOpeningLevel.at(0);
+    // The level after the hammer's first: the first one teaches it with a tutorial.
+    const int level = tav::Match3ContentFromAssets().boostersOpeningLevel.at(0) + 1;
     level_test::LevelScene s(BoosterTable(level), {},
                              [](tav::PlayerStore& store) { store.SetInt("InGameBoosterCount1", 1); });
     ASSERT_EQ(BarLabel(s, "Hammer"), tav::ToPersianDigits("1"));

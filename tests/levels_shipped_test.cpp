@@ -270,6 +270,8 @@ TEST(ShippedLevels, PredefinedPiecesMakeASpecialPieceOnTheFirstMove) {
         const int n = static_cast<int>(i + 1);
         const LevelLine l = Parse(lines[i]);
         if (l.normalPieces.empty()) continue;
+        // A board laid out whole belongs to a tutorial, whose own test plays its moves.
+        if (static_cast<int>(l.normalPieces.size()) == l.xDim * l.yDim) continue;
         // The odd one out is the only predefined piece of its colour.
         std::map<int, int> count;
         for (auto& p : l.normalPieces) ++count[p.color];

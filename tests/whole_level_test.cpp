@@ -90,6 +90,11 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         auto* lm = rt.Find("Level")->GetComponent<LevelManager>();
         auto* grid = rt.Find("Level")->GetComponent<MyGrid>();
         ASSERT_EQ(lm->levelNumber, 1);
+        // Level 1's tutorial fits the shipped board, not this one: here the board is the
+        // player's from the start (the tutorial has tests of its own).
+        rt.Destroy(*rt.Find("Tutorials"));
+        rt.Step();
+        grid->DeactiveAllPieces(false);
         const int goalType = lm->Goal1Type;
         const int movesAtStart = lm->CurrentMoveNumber;
         ASSERT_GT(lm->Goal1Number, 0);

@@ -19,6 +19,7 @@
 #include "progress/number_counter.h"
 #include "progress/settings.h"
 #include "scenes/match3_leaving.h"
+#include "scenes/match3_tutorials.h"
 
 namespace tav {
 
@@ -197,6 +198,7 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     // The in-game booster bar, its dimming page and the buy window, themed by difficulty;
     // under the end windows and their dimming page.
     const BoosterInterface boosters = BuildBoosterInterface(canvasObject, grid, content);
+    BuildBoardTutorials(rt, grid, canvasObject);
     GameObject& buyBooster = boosters.buyWindow->gameObject();
     session.BuyBoosterWindow = *buyBooster.GetComponent<Image>();
     session.CloseButtonInBuyBoosterWindow = *buyBooster.Find("Close")->GetComponent<Image>();

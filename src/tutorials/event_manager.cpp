@@ -1,4 +1,34 @@
 #include "tutorials/event_manager.h"
 
-// No level has a tutorial script yet.
-void EventManager::RunEvent(int /*level*/) {}
+#include <charconv>
+
+#include "platform/runtime.h"
+#include "progress/player_keys.h"
+
+namespace {
+
+// A child's name as a level number; names that are not plain decimals match nothing.
+bool NamesLevel(const std::string& name, int level) {
+    int value = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), value);
+    return error == std::errc() && end == name.data() + name.size() && value == level;
+}
+
+}  // namespace
+
+void EventManager::RunEvent(int levelNumber) {
+    tav::GameObject* event = nullptr;
+    for (const auto& child : gameObject().children())
+        if (NamesLevel(child->name, levelNumber)) {
+            event = child.get();
+            break;
+        }
+    if (!event) return;
+    if (forMainScene) {
+        tav::PlayerStore& store = runtime().store();
+        const tav::NamedIntKey shown = tav::keys::EventForMainBasedOnLevel(levelNumber);
+        if (store.HasKey(shown.name)) return;
+        tav::SetInt(store, shown, 1);
+    }
+    event->SetActive(true);
+}

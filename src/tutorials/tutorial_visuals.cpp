@@ -1,0 +1,42 @@
+#include "tutorials/tutorial_visuals.h"
+
+#include <algorithm>
+
+#include "board/my_grid.h"
+#include "platform/presentation.h"
+
+void TutorialCellAnchor::OnEnable() {
+    if (!grid) return;
+    const tav::Vec2 at = grid->GetWorldPosition(cell.x, cell.y);
+    gameObject().SetPosition(tav::Vec3{at.x + offset.x, at.y + offset.y, 0});
+}
+
+void TutorialDimPage::OnEnable() {
+    if (!grid || gameObject().children().empty()) return;
+    // The hole's edges in world units: cells are one unit wide, centred on their position.
+    float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+    std::vector<BoardTutorial::Piece> cells = hole;
+    if (wholeBoard) cells = {{0, 0}, {grid->xDim - 1, grid->yDim - 1}};
+    for (const auto& c : cells) {
+        const tav::Vec2 at = grid->GetWorldPosition(c.x, c.y);
+        left = std::min(left, at.x - 0.5f);
+        right = std::max(right, at.x + 0.5f);
+        bottom = std::min(bottom, at.y - 0.5f);
+        top = std::max(top, at.y + 0.5f);
+    }
+    if (cells.empty()) left = right = bottom = top = 0;  // one dark page, no hole
+    tav::GameObject& bands = *gameObject().children().front();
+    gameObject().SetPosition(tav::Vec3{0, 0, 0});
+    bands.SetPosition(tav::Vec3{0, 0, 0});
+    auto place = [&](const char* name, float x0, float x1, float y0, float y1) {
+        tav::GameObject* band = bands.Find(name);
+        if (!band) return;
+        band->SetPosition(tav::Vec3{(x0 + x1) / 2, (y0 + y1) / 2, 0});
+        if (auto* sprite = band->GetComponent<tav::SpriteRenderer>()) sprite->size = {x1 - x0, y1 - y0};
+        band->SetActive(true);
+    };
+    place("Top", -reach, reach, top, reach);
+    place("Bottom", -reach, reach, -reach, bottom);
+    place("Left", -reach, left, bottom, top);
+    place("Right", right, reach, bottom, top);
+}
