@@ -22,7 +22,7 @@ struct ShippedLevel {
     MyGrid* grid = nullptr;
 
     explicit ShippedLevel(int level, const std::function<void(tav::PlayerStore&)>& seedStore = {}) {
-        tav::Random().Seed(5);
+        rt.random().Seed(5);
         rt.store().SetInt("FinalLevel", level);
         if (seedStore) seedStore(rt.store());
         tav::RegisterGameScenes(rt);

@@ -301,7 +301,7 @@ void BuildBoardTutorials(Runtime& rt, MyGrid& grid, GameObject& canvas) {
     if (!text) return;
     const json content = json::parse(*text, nullptr, false);
     if (!content.is_object() || !content.value("levels", json()).is_array()) {
-        LogWarning(name + ": not a table of levels; the levels have no tutorials");
+        LogWarning("{}: not a table of levels; the levels have no tutorials", name);
         return;
     }
     for (const json& level : content["levels"]) {
@@ -313,7 +313,7 @@ void BuildBoardTutorials(Runtime& rt, MyGrid& grid, GameObject& canvas) {
             case 1: BuildLevel1(rt, grid, script, level); break;
             case 12: BuildLevel12(rt, grid, script, level); break;
             case 14: BuildLevel14(rt, grid, script, canvas, level); break;
-            default: LogWarning(name + ": level " + std::to_string(number) + " has no tutorial script"); break;
+            default: LogWarning("{}: level {} has no tutorial script", name, number); break;
         }
     }
 }
