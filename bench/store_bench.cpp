@@ -38,8 +38,7 @@ std::vector<std::string> Keys(int n) {
 
 void BM_StoreGetInt(benchmark::State& state) {
     BenchDir dir;
-    std::string error;
-    auto store = tav::OpenSqliteStore(dir.File("player.db"), error);
+    auto store = std::move(*tav::OpenSqliteStore(dir.File("player.db")));
     const auto keys = Keys(200);
     for (const auto& k : keys) store->SetInt(k, 1);
     size_t i = 0;
@@ -49,8 +48,7 @@ BENCHMARK(BM_StoreGetInt);
 
 void BM_StoreSetInt(benchmark::State& state) {
     BenchDir dir;
-    std::string error;
-    auto store = tav::OpenSqliteStore(dir.File("player.db"), error);
+    auto store = std::move(*tav::OpenSqliteStore(dir.File("player.db")));
     const auto keys = Keys(200);
     int32_t v = 0;
     size_t i = 0;
@@ -61,8 +59,7 @@ BENCHMARK(BM_StoreSetInt);
 // A frame that wrote nothing.
 void BM_StoreCommitUnchangedFrame(benchmark::State& state) {
     BenchDir dir;
-    std::string error;
-    auto store = tav::OpenSqliteStore(dir.File("player.db"), error);
+    auto store = std::move(*tav::OpenSqliteStore(dir.File("player.db")));
     store->SetInt("Coins", 1);
     store->CommitFrame();
     for (auto _ : state) store->CommitFrame();
@@ -72,8 +69,7 @@ BENCHMARK(BM_StoreCommitUnchangedFrame);
 // A frame that changed a few counters, as a won level does.
 void BM_StoreCommitFrame(benchmark::State& state) {
     BenchDir dir;
-    std::string error;
-    auto store = tav::OpenSqliteStore(dir.File("player.db"), error);
+    auto store = std::move(*tav::OpenSqliteStore(dir.File("player.db")));
     const auto keys = Keys(static_cast<int>(state.range(0)));
     int32_t v = 0;
     for (auto _ : state) {

@@ -2,10 +2,16 @@
 // whatever the number of workers, failed workers reported, bad input refused.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdio>
+#include <thread>
 
 #include "app/autoplay_worker.h"
 
@@ -38,6 +44,14 @@ struct Files {
                                 "/levels.csv --custom-moves 2 " + args + " > " + dir + "/out.txt 2>&1";
         return WEXITSTATUS(std::system(cmd.c_str()));
     }
+    // The same with a temporary folder of its own, so that what the tool leaves there is seen.
+    int AutoplayWithTemp(const std::string& args) const {
+        std::filesystem::create_directories(dir + "/tmp");
+        const std::string cmd = "TMPDIR=" + dir + "/tmp " + std::string(TAVORIN_BINARY) + " --data-dir " + dir +
+                                " autoplay --table " + dir + "/levels.csv --custom-moves 2 " + args + " > " + dir +
+                                "/out.txt 2>&1";
+        return std::system(cmd.c_str());
+    }
     std::string LastLine() const {
         std::string out = Read("out.txt");
         while (!out.empty() && out.back() == '\n') out.pop_back();
@@ -57,6 +71,29 @@ bool IsSummary(const std::string& line, int plays, int won) {
     std::snprintf(again, sizeof again, "autoplay: %d plays, %d won, %.1f s game time in %.2f s wall time (%.0f\u00d7 real time)",
                   p, w, g, s, x);
     return p == plays && w == won && line == again;
+}
+
+// Processes still running (not ended, not waiting to be reaped) whose command line names `part`.
+int RunningWith(const std::string& part) {
+    int found = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream f(e.path() / "cmdline", std::ios::binary);
+        const std::string cmdline(std::istreambuf_iterator<char>(f), {});
+        if (cmdline.find(part) != std::string::npos) ++found;
+    }
+    return found;
+}
+
+// Waits for the system to finish ending processes that were told to end.
+bool NoneRunningWith(const std::string& part) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (RunningWith(part) > 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 size_t Fields(const std::string& line) { return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1; }
@@ -129,4 +166,33 @@ TEST(AutoplayCommand, RefusesWhatItCannotPlay) {
     EXPECT_NE(f.Read("out.txt").find("level 7 skipped: it is not in"), std::string::npos) << f.Read("out.txt");
     EXPECT_EQ(f.Read("AutoplayResult.csv"), "5,2,False\n6,2,False\n");
     EXPECT_FALSE(std::filesystem::exists(f.dir + "/AutoplayResult.csv.tmp"));
+}
+
+// A run stopped by SIGINT or SIGTERM writes the plays it finished, says it was cut
+// short, removes its folder and exits with the signal's status; one whose tool is
+// killed outright leaves no worker behind. The worker signals its tool at the
+// third play, so the first two are finished.
+TEST(AutoplayCommand, AnInterruptedRunKeepsWhatItFinishedAndLeavesNothingRunning) {
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    for (const Case& c : {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}}) {
+        Files f;
+        const int status =
+            f.AutoplayWithTemp("--levels 4-6 --seed 3 --jobs 1 --interrupt-play 6:1:" + std::to_string(c.signal));
+        ASSERT_TRUE(WIFEXITED(status)) << c.name;
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name << "\n" << f.Read("out.txt");
+        EXPECT_EQ(f.Read("AutoplayResult.csv"), "4,2,False\n5,2,False\n") << c.name;
+        EXPECT_NE(f.Read("out.txt").find(std::string("cut short by ") + c.name + ": 2 of 3 plays finished"),
+                  std::string::npos)
+            << f.Read("out.txt");
+        EXPECT_TRUE(std::filesystem::is_empty(f.dir + "/tmp")) << c.name;
+        EXPECT_TRUE(NoneRunningWith(f.dir + "/tmp/")) << c.name;
+    }
+    Files f;
+    const int status = f.AutoplayWithTemp("--levels 4-6 --seed 3 --jobs 2 --interrupt-play 5:1:" +
+                                          std::to_string(SIGKILL));
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGKILL)) << status;
+    EXPECT_TRUE(NoneRunningWith(f.dir + "/tmp/"));  // the workers ended with their tool
 }

@@ -385,9 +385,8 @@ TEST(LuckySpinCoolDown, SurvivesARestartOfTheGame) {
     const auto dir = std::filesystem::temp_directory_path() / ("tavorin-spin-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "store.db").string();
-    std::string error;
     {
-        HeadlessRuntime rt(OpenSqliteStore(path, error));
+        HeadlessRuntime rt(std::move(*OpenSqliteStore(path)));
         SpinWindow w;
         Build(rt, w);
         w.window->SetActive(true);
@@ -403,7 +402,7 @@ TEST(LuckySpinCoolDown, SurvivesARestartOfTheGame) {
     }
     AdvanceLocalNow(3600);
     {
-        HeadlessRuntime rt(OpenSqliteStore(path, error));
+        HeadlessRuntime rt(std::move(*OpenSqliteStore(path)));
         SpinWindow w;
         Build(rt, w);
         w.window->SetActive(true);
@@ -415,7 +414,7 @@ TEST(LuckySpinCoolDown, SurvivesARestartOfTheGame) {
     }
     AdvanceLocalNow(7200);
     {
-        HeadlessRuntime rt(OpenSqliteStore(path, error));
+        HeadlessRuntime rt(std::move(*OpenSqliteStore(path)));
         SpinWindow w;
         Build(rt, w);
         w.window->SetActive(true);

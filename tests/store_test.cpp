@@ -49,11 +49,10 @@ std::string RandomBytes(size_t n, uint32_t seed) {
 }
 
 std::unique_ptr<PlayerStore> OpenOrFail(const std::string& path) {
-    std::string error;
-    auto store = OpenSqliteStore(path, error);
-    EXPECT_TRUE(store) << error;
-    EXPECT_EQ(error, "");
-    return store;
+    auto store = OpenSqliteStore(path);
+    EXPECT_TRUE(store) << store.Describe();
+    EXPECT_TRUE(store.problems().empty()) << store.Describe();
+    return store ? std::move(*store) : nullptr;
 }
 
 // Direct access to the file, to look at it the way a later session would.
@@ -265,6 +264,48 @@ TEST(SqliteStore, AFailedCommitKeepsTheChangesForTheNextFrame) {
     ASSERT_TRUE(other.Exec("COMMIT"));
 }
 
+TEST(SqliteStore, ASecondCopyOfTheGameIsRefusedWhileTheFirstHoldsTheStore) {
+    TempDir dir;
+    const std::string path = dir.File("player.db");
+    EXPECT_FALSE(StoreIsHeldByRunningGame(path));
+    {
+        auto first = OpenOrFail(path);
+        ASSERT_TRUE(first);
+        first->SetInt("Coins", 7);
+        EXPECT_TRUE(StoreIsHeldByRunningGame(path));
+        auto second = OpenSqliteStore(path);
+        ASSERT_FALSE(second);
+        EXPECT_NE(second.Describe().find("another copy of the game is playing with this progress"),
+                  std::string::npos)
+            << second.Describe();
+        EXPECT_EQ(second.Describe().rfind(path + ": ", 0), 0u) << second.Describe();
+        EXPECT_EQ(first->GetInt("Coins"), 7);  // the refused copy took nothing away
+    }
+    EXPECT_FALSE(StoreIsHeldByRunningGame(path));
+    auto again = OpenOrFail(path);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetInt("Coins"), 7);
+}
+
+std::string MakeSoundStore(const TempDir& dir, const std::string& name);
+
+TEST(SqliteStore, AStoreThatCannotBeWrittenIsRefusedAtTheStart) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+    TempDir dir;
+    const std::string path = MakeSoundStore(dir, "player.db");
+    const std::string before = ReadBytes(path);
+    for (const std::string& locked : {path, dir.path()}) {
+        fs::permissions(locked, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+        auto store = OpenSqliteStore(path);
+        EXPECT_FALSE(store) << locked;
+        EXPECT_NE(store.Describe().find("so the progress would not be kept"), std::string::npos)
+            << store.Describe();
+        fs::permissions(locked, fs::perms::owner_write, fs::perm_options::add);
+    }
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
 TEST(SqliteStore, StoredValuesOfAnotherKindAreSkippedButKept) {
     TempDir dir;
     const std::string path = dir.File("player.db");
@@ -301,9 +342,9 @@ constexpr int kFrameParts = 20;
 // The child plays frames as fast as it can and reports each committed one; it is
 // killed at an arbitrary moment, possibly in the middle of a commit.
 [[noreturn]] void PlayFramesUntilKilled(const std::string& path, int reportFd) {
-    std::string error;
-    auto store = OpenSqliteStore(path, error);
-    if (!store) _exit(2);
+    auto opened = OpenSqliteStore(path);
+    if (!opened) _exit(2);
+    auto& store = *opened;
     for (int32_t frame = 1; frame < 50'000'000; ++frame) {
         store->SetInt("frame", frame);
         store->SetString("note", "frame " + std::to_string(frame));
@@ -411,9 +452,9 @@ TEST_P(DamagedFile, IsReportedWithItsPathAndLeftUnchanged) {
     const std::string before = ReadBytes(path);
 
     for (int attempt = 0; attempt < 2; ++attempt) {  // a second try finds it just the same
-        std::string error;
-        auto store = OpenSqliteStore(path, error);
+        auto store = OpenSqliteStore(path);
         EXPECT_FALSE(store);
+        const std::string error = store.Describe();
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
         EXPECT_GT(error.size(), path.size() + 2) << "no reason given";
     }
@@ -466,6 +507,12 @@ INSTANTIATE_TEST_SUITE_P(
                                         "INSERT INTO scores VALUES ('Sara', 1200);",
                                     nullptr, nullptr, nullptr);
                        sqlite3_close(db);
+                       return p;
+                   }},
+        DamageCase{"AnEmptyFile",  // used to be taken for a fresh store and overwritten
+                   [](const TempDir& d) {
+                       const auto p = d.File("player.db");
+                       WriteBytes(p, "");
                        return p;
                    }},
         DamageCase{"AFolder",

@@ -76,10 +76,9 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
 
     int coinsWon = 0;
     {
-        std::string error;
-        auto store = OpenSqliteStore(path, error);
-        ASSERT_TRUE(store) << error;
-        HeadlessRuntime rt(std::move(store));
+        auto store = OpenSqliteStore(path);
+        ASSERT_TRUE(store) << store.Describe();
+        HeadlessRuntime rt(std::move(*store));
         rt.random().Seed(11);
         RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
@@ -144,9 +143,9 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         rt.Quit();
     }
 
-    std::string error;
-    auto reopened = OpenSqliteStore(path, error);
-    ASSERT_TRUE(reopened) << error;
+    auto opened = OpenSqliteStore(path);
+    ASSERT_TRUE(opened) << opened.Describe();
+    auto& reopened = *opened;
     EXPECT_EQ(reopened->GetInt("FinalLevel", 1), 2);
     EXPECT_EQ(reopened->GetInt("Coins", 0), coinsWon);
     EXPECT_EQ(reopened->GetInt("Stars", 0), 1);

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cinttypes>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,10 @@ namespace tav {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The signal that asked the run to stop (SIGINT, SIGTERM); 0 while it goes on.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
 
 double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -157,6 +162,7 @@ private:
     void StopHungWorkers();
     void ReleaseIdleWorkers();
     void EndWorkers();
+    void StopWorkers();
     bool Spawn();
     void HandOut(Worker& w);
     void Read(Worker& w);
@@ -220,18 +226,36 @@ bool Pool::Spawn() {
     };
     fault("--fail-play", opts_.faults.failAt);
     fault("--hang-play", opts_.faults.hangAt);
+    if (opts_.faults.interruptAt.level >= 0) {
+        fault("--interrupt-play", opts_.faults.interruptAt);
+        args.back() += ":" + std::to_string(opts_.faults.interruptSignal);
+    }
+    args.push_back("--parent");
+    args.push_back(std::to_string(getpid()));
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // The worker starts with default signal handling (this process ignores SIGPIPE)
+    // and nothing blocked; it dies with this process (see the worker's start-up).
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, sig);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, outp[1], 1);
     posix_spawn_file_actions_addopen(&fa, 2, w->logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, binary_.c_str(), &fa, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, binary_.c_str(), &fa, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
     close(in[0]);
     close(outp[1]);
     if (rc != 0) {
@@ -463,6 +487,18 @@ void Pool::ReleaseIdleWorkers() {
         }
 }
 
+// The run is cut short: the reports already sent are read, then every worker is
+// stopped; the plays it had in hand are not counted.
+void Pool::StopWorkers() {
+    for (auto& w : workers_) {
+        if (w->exited) continue;
+        Read(*w);
+        if (w->exited) continue;
+        kill(w->pid, SIGKILL);
+        Reap(*w, true);
+    }
+}
+
 // Every worker has its input closed and ends; each is given a moment, then stopped.
 void Pool::EndWorkers() {
     for (auto& w : workers_) {
@@ -492,6 +528,7 @@ AutoplayPoolOutcome Pool::Run() {
     const std::vector<PlayUnit> units =
         opts_.units ? *opts_.units : SplitIntoUnits(opts_.levels, opts_.repeats, std::max(1, opts_.jobs));
     for (const PlayUnit& u : units) total_ += static_cast<size_t>(u.plays());
+    out_.planned = total_;
     queue_.assign(units.begin(), units.end());
     bar_.emplace(opts_.progress, total_);
     if (!MakeWorkFolder()) {
@@ -502,8 +539,15 @@ AutoplayPoolOutcome Pool::Run() {
     struct sigaction ignore {}, previous {};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &ignore, &previous);
+    // An interrupted run keeps what it finished.
+    g_stopSignal = 0;
+    struct sigaction stop {}, previousInt {}, previousTerm {};
+    stop.sa_handler = OnStopSignal;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGINT, &stop, &previousInt);
+    sigaction(SIGTERM, &stop, &previousTerm);
 
-    while ((!queue_.empty() || Busy() > 0) && StartWorkers()) {
+    while ((!queue_.empty() || Busy() > 0) && !g_stopSignal && StartWorkers()) {
         for (auto& w : workers_)
             if (!w->exited && !w->unit && !queue_.empty()) HandOut(*w);
         ReadReports();
@@ -512,9 +556,15 @@ AutoplayPoolOutcome Pool::Run() {
         bar_->Draw(done_, endedCount_, SecondsSince(start_));
     }
     bar_->Draw(done_, endedCount_, SecondsSince(start_), true);
+    if (g_stopSignal) {
+        out_.interrupted = g_stopSignal;
+        StopWorkers();
+    }
     EndWorkers();
     bar_->Clear();
     sigaction(SIGPIPE, &previous, nullptr);
+    sigaction(SIGINT, &previousInt, nullptr);
+    sigaction(SIGTERM, &previousTerm, nullptr);
 
     Merge();
     std::error_code ec;

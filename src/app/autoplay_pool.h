@@ -40,6 +40,8 @@ struct AutoplayPoolOutcome {
     double wallSeconds = 0;
     double gameSeconds = 0;  // game time of the plays that ended
     bool started = true;     // false when no worker could be started at all
+    int interrupted = 0;     // the signal (SIGINT, SIGTERM) that cut the run short; 0: it ran to its end
+    size_t planned = 0;      // plays the run was to make
 };
 
 // The plays of `levels` x `repeats`, cut into units for `jobs` workers: about

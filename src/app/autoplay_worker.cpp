@@ -3,6 +3,7 @@
 
 #include "app/autoplay_worker.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cinttypes>
@@ -209,7 +210,8 @@ int RunAutoplayWorker(const AutoplaySettings& settings, std::FILE* in, std::FILE
         std::fprintf(out, "begin %d %d %" PRIu64 "\n", p.level, p.index, seed);
         std::fflush(out);
         if (p == faults.failAt) std::abort();
-        if (p == faults.hangAt)
+        if (p == faults.interruptAt) kill(getppid(), faults.interruptSignal);
+        if (p == faults.hangAt || p == faults.interruptAt)
             for (;;) pause();
     };
     events.end = [out](const PlayResult& r) {

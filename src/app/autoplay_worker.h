@@ -105,8 +105,11 @@ private:
 // "hung L I SEED GAMESECONDS" and "done" lines to `out`. Ends at end of input.
 // `failAt` and `hangAt` make the worker abort, or stop answering, when that play
 // begins: they let the tool's handling of a crashed or hung worker be tested.
+// `interruptAt` makes the worker send `interruptSignal` to its parent when that
+// play begins, and then stop answering: an interrupted run, made at a known play.
 struct WorkerFaults {
-    PlayKey failAt{-1, -1}, hangAt{-1, -1};
+    PlayKey failAt{-1, -1}, hangAt{-1, -1}, interruptAt{-1, -1};
+    int interruptSignal = 0;
 };
 int RunAutoplayWorker(const AutoplaySettings& settings, std::FILE* in, std::FILE* out,
                       const WorkerFaults& faults = {});

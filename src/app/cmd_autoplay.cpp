@@ -10,8 +10,10 @@
 // the same log however many workers share the run.
 
 #include <CLI/CLI.hpp>
+#include <sys/prctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -44,7 +46,7 @@ struct AutoplayCommand {
     std::string out;
     double playLimit = 120;
     double gameLimit = 3600;
-    std::string failPlay, hangPlay;
+    std::string failPlay, hangPlay, interruptPlay;
     std::string shard;
 };
 
@@ -54,7 +56,8 @@ struct WorkerCommand {
     int customMoves = 0;
     std::string table;
     double gameLimit = 3600;
-    std::string failPlay, hangPlay;
+    std::string failPlay, hangPlay, interruptPlay;
+    long parent = 0;
 };
 
 AutoplayCommand g_autoplay;
@@ -81,6 +84,17 @@ bool ParsePlay(const std::string& text, PlayKey& play) {
     auto number = ParseTableInt(std::string_view(text).substr(colon + 1));
     if (!level || !number || *number < 1) return false;
     play = {*level, *number - 1};
+    return true;
+}
+
+// "L:N:SIGNAL": at play N of level L the worker signals its parent (tests of the tool).
+bool ParseInterrupt(const std::string& text, PlayKey& play, int& signal) {
+    if (text.empty()) return true;
+    const size_t last = text.rfind(':');
+    if (last == std::string::npos || last == text.find(':')) return false;
+    auto sig = ParseTableInt(std::string_view(text).substr(last + 1));
+    if (!sig || *sig <= 0 || *sig >= 64 || !ParsePlay(text.substr(0, last), play)) return false;
+    signal = *sig;
     return true;
 }
 
@@ -168,7 +182,9 @@ Problems CheckOptions(const AutoplayCommand& c, int& from, int& to) {
         p.Add("", 0, "", "--repeats, --time-scale, --limit and --game-limit must be above 0, "
                          "--jobs and --custom-moves 0 or more");
     PlayKey ignored;
-    if (!ParsePlay(c.failPlay, ignored) || !ParsePlay(c.hangPlay, ignored))
+    int signal = 0;
+    if (!ParsePlay(c.failPlay, ignored) || !ParsePlay(c.hangPlay, ignored) ||
+        !ParseInterrupt(c.interruptPlay, ignored, signal))
         p.Add("", 0, "", "a play is named LEVEL:NUMBER");
     return p;
 }
@@ -198,6 +214,7 @@ AutoplayPoolOptions PoolOptions(const AutoplayCommand& c, const RunTable& table,
     pool.progress = isatty(STDERR_FILENO) != 0;
     ParsePlay(c.failPlay, pool.faults.failAt);
     ParsePlay(c.hangPlay, pool.faults.hangAt);
+    ParseInterrupt(c.interruptPlay, pool.faults.interruptAt, pool.faults.interruptSignal);
     return pool;
 }
 
@@ -215,6 +232,10 @@ bool AppendToLog(const std::string& outPath, const std::vector<PlayResult>& resu
 }
 
 void PrintSummary(const AutoplayPoolOutcome& outcome) {
+    if (outcome.interrupted)
+        std::printf("autoplay: cut short by %s: %zu of %zu plays finished; only those are in the log\n",
+                    outcome.interrupted == SIGINT ? "SIGINT" : outcome.interrupted == SIGTERM ? "SIGTERM" : "a signal",
+                    outcome.results.size(), outcome.planned);
     if (!outcome.failures.empty())
         std::printf("autoplay: %zu plays failed (see above); the others are in the log\n", outcome.failures.size());
     PrintLevelTable(outcome.results);
@@ -259,11 +280,21 @@ int RunAutoplay(const GlobalOptions& global) {
     const std::string outPath = c.out.empty() ? AutoplayResultPath() : c.out;
     const bool written = shard ? FinishShard(*shard, outPath, outcome) : AppendToLog(outPath, outcome.results);
     PrintSummary(outcome);
+    if (outcome.interrupted) return 128 + outcome.interrupted;
     return (written && outcome.failures.empty()) ? 0 : 1;
+}
+
+// A worker ends with the tool that started it, however the tool ends; only the
+// tool decides when a run is interrupted (a terminal's Ctrl-C reaches both).
+bool TieToParent(long parent) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    std::signal(SIGINT, SIG_IGN);
+    return parent <= 0 || getppid() == static_cast<pid_t>(parent);
 }
 
 int RunWorker(const GlobalOptions&) {
     const WorkerCommand& c = g_worker;
+    if (!TieToParent(c.parent)) return 1;  // the tool ended before the worker started
     if (!c.table.empty()) {
         auto text = ReadInputFile(c.table);
         if (!text) {
@@ -284,7 +315,9 @@ int RunWorker(const GlobalOptions&) {
     s.customMoves = c.customMoves;
     s.gameLimit = c.gameLimit;
     WorkerFaults faults;
-    if (!ParsePlay(c.failPlay, faults.failAt) || !ParsePlay(c.hangPlay, faults.hangAt)) return 2;
+    if (!ParsePlay(c.failPlay, faults.failAt) || !ParsePlay(c.hangPlay, faults.hangAt) ||
+        !ParseInterrupt(c.interruptPlay, faults.interruptAt, faults.interruptSignal))
+        return 2;
     const int status = RunAutoplayWorker(s, stdin, out, faults);
     std::fclose(out);
     return status;
@@ -309,6 +342,7 @@ SubcommandRegistration autoplayCommand(
         // For tests of the tool: a worker crashes, or stops answering, at that play.
         app.add_option("--fail-play", c.failPlay)->group("");
         app.add_option("--hang-play", c.hangPlay)->group("");
+        app.add_option("--interrupt-play", c.interruptPlay)->group("");
         return SubcommandRun(RunAutoplay);
     });
 
@@ -322,6 +356,8 @@ SubcommandRegistration workerCommand("autoplay-worker", "", [](CLI::App& app) {
     app.add_option("--game-limit", c.gameLimit);
     app.add_option("--fail-play", c.failPlay);
     app.add_option("--hang-play", c.hangPlay);
+    app.add_option("--interrupt-play", c.interruptPlay);
+    app.add_option("--parent", c.parent);
     return SubcommandRun(RunWorker);
 });
 

@@ -18,12 +18,14 @@ bool g_offscreen = false;
 double g_seconds = 0;
 
 std::unique_ptr<PlayerStore> OpenPlayerStore() {
-    std::string error;
-    auto store = OpenSqliteStore(DataDirectory() + "/player.db", error);
-    if (!store)
+    auto store = OpenSqliteStore(DataDirectory() + "/player.db");
+    if (!store) {
         std::fprintf(stderr, "tavorin: the player's progress cannot be opened: %s\n"
-                             "tavorin: not starting, so that nothing is overwritten.\n", error.c_str());
-    return store;
+                             "tavorin: not starting, so that nothing is lost or overwritten.\n",
+                     store.Describe().c_str());
+        return nullptr;
+    }
+    return std::move(*store);
 }
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/problems.h"
+
 namespace tav {
 
 class PlayerStore {
@@ -29,9 +31,16 @@ public:
 // Values in memory only: tests and autoplay workers.
 std::unique_ptr<PlayerStore> MakeMemoryStore();
 
-// Opens (or creates) the SQLite store at `path`. A file that cannot be opened or
-// is not a sound store is left untouched: the result is null and `error` names the
-// path and SQLite's message.
-std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::string& error);
+// Opens (or creates) the SQLite store at `path` for the game, which holds it for
+// as long as the store lives: a second copy of the game on the same data is
+// refused while the first runs (the lock is the file `path` + ".lock").
+// A file that cannot be opened, is not a sound store (an empty file included), or
+// cannot be written (so that progress would be lost) is left untouched: the
+// problem names the path and what is wrong.
+Result<std::unique_ptr<PlayerStore>> OpenSqliteStore(const std::string& path);
+
+// True while a running game holds the store at `path` (tools that change the
+// store refuse then; tools that only read it go on).
+bool StoreIsHeldByRunningGame(const std::string& path);
 
 }  // namespace tav

@@ -9,8 +9,13 @@
 // A file that is not a sound store (unreadable, not a database, damaged, or holding
 // other tables) is never touched: opening fails and names the file.
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <unordered_set>
 
@@ -70,11 +75,53 @@ bool QueryInt(sqlite3* db, const char* sql, int64_t& out) {
     return true;
 }
 
+// The lock a running game holds on its store for its whole life: an advisory
+// lock on a file beside the store, released by the system however the game ends.
+class StoreLock {
+public:
+    StoreLock() = default;
+    explicit StoreLock(int fd) : fd_(fd) {}
+    StoreLock(StoreLock&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    StoreLock& operator=(StoreLock&& o) noexcept {
+        std::swap(fd_, o.fd_);
+        return *this;
+    }
+    ~StoreLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+private:
+    int fd_ = -1;
+};
+
+std::string LockPath(const std::string& path) { return path + ".lock"; }
+
+Result<StoreLock> LockStore(const std::string& path) {
+    const std::string lockPath = LockPath(path);
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd < 0)
+        return Problem{path, 0, "", std::string("cannot be written (its lock file: ") + std::strerror(errno) +
+                                        "), so the progress would not be kept"};
+    StoreLock lock(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            return Problem{path, 0, "", "another copy of the game is playing with this progress (" + lockPath +
+                                            " is held)"};
+        return Problem{path, 0, "", std::string("cannot be locked: ") + std::strerror(errno)};
+    }
+    return lock;
+}
+
 class SqliteStore final : public PlayerStore {
 public:
-    SqliteStore(std::string path, DbPtr db) : path_(std::move(path)), db_(std::move(db)) {}
+    SqliteStore(std::string path, DbPtr db, StoreLock lock)
+        : path_(std::move(path)), db_(std::move(db)), lock_(std::move(lock)) {}
 
-    ~SqliteStore() override { Commit(); }
+    ~SqliteStore() override {
+        // Quitting may wait a moment for a reader; a frame never does.
+        sqlite3_busy_timeout(db_.get(), 2000);
+        Commit();
+    }
 
     // Prepares the statements and reads every stored value; false on a failure,
     // with `error` set.
@@ -116,6 +163,7 @@ private:
 
     std::string path_;
     DbPtr db_;  // declared before the statements: they are finalized first
+    StoreLock lock_;
     StmtPtr begin_, commit_, rollback_, upsert_, erase_;
     StoreValues values_;
     std::unordered_set<std::string> dirty_;
@@ -243,6 +291,16 @@ Layout ReadLayout(sqlite3* db) {
     return names == "key:1;value:0;" ? Layout::Ours : Layout::Foreign;
 }
 
+// A write that changes nothing, to learn before play starts whether progress can
+// be kept at all (a read-only file or folder opens and reads well).
+bool ProbeWrite(sqlite3* db) {
+    const std::string sql =
+        "BEGIN IMMEDIATE; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; COMMIT;";
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+}
+
 bool CreateLayout(sqlite3* db) {
     const std::string sql = "BEGIN; PRAGMA application_id = " + std::to_string(kApplicationId) +
                             "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + "; " +
@@ -254,70 +312,76 @@ bool CreateLayout(sqlite3* db) {
 
 }  // namespace
 
-std::unique_ptr<PlayerStore> OpenSqliteStore(const std::string& path, std::string& error) {
+Result<std::unique_ptr<PlayerStore>> OpenSqliteStore(const std::string& path) {
     namespace fs = std::filesystem;
-    error.clear();
+    auto fail = [&path](std::string what) { return Problem{path, 0, "", std::move(what)}; };
     std::error_code ec;
     const bool existed = fs::exists(path, ec);
+    if (existed && !fs::is_regular_file(path, ec)) return fail("is not a file; not a player store");
+    if (existed && fs::file_size(path, ec) == 0 && !ec)
+        return fail("is empty, which no player store is; it is kept as it is (move it away to start afresh)");
     if (!existed) {
         const fs::path parent = fs::path(path).parent_path();
-        if (!parent.empty() && !fs::exists(parent, ec) && !fs::create_directories(parent, ec) &&
-            ec) {
-            error = path + ": cannot create the folder " + parent.string() + ": " + ec.message();
-            return nullptr;
-        }
+        if (!parent.empty() && !fs::exists(parent, ec) && !fs::create_directories(parent, ec) && ec)
+            return fail("cannot create the folder " + parent.string() + ": " + ec.message());
+        if (!parent.empty() && fs::exists(parent, ec) && !fs::is_directory(parent, ec))
+            return fail("cannot be made: " + parent.string() + " is not a folder");
     }
+    Result<StoreLock> lock = LockStore(path);
+    if (!lock) return lock.problems();
 
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
     DbPtr db(raw);
-    if (rc != SQLITE_OK) {
-        error = path + ": " + (db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
-        return nullptr;
-    }
+    if (rc != SQLITE_OK) return fail(db ? sqlite3_errmsg(db.get()) : sqlite3_errstr(rc));
     sqlite3_extended_result_codes(db.get(), 1);
-    // Another instance of the game may hold the file for a moment.
+    // While it opens, a reader (a tool) may hold the file for a moment.
     sqlite3_busy_timeout(db.get(), 250);
 
     // Only reads happen until the file is known to be sound.
     if (existed) {
-        if (std::string problem = CheckExisting(db.get()); !problem.empty()) {
-            error = path + ": " + problem;
-            return nullptr;
-        }
+        if (std::string problem = CheckExisting(db.get()); !problem.empty()) return fail(problem);
     }
     const Layout layout = ReadLayout(db.get());
-    if (layout == Layout::Unreadable) {
-        error = path + ": " + sqlite3_errmsg(db.get());
-        return nullptr;
-    }
-    if (layout == Layout::Foreign) {
-        error = path + ": not a Tavorin player store (it holds other tables)";
-        return nullptr;
-    }
+    if (layout == Layout::Unreadable) return fail(sqlite3_errmsg(db.get()));
+    if (layout == Layout::Foreign) return fail("not a Tavorin player store (it holds other tables)");
+    const char* unwritable = "cannot be written (%s), so the progress would not be kept";
+    auto cannotWrite = [&](const std::string& why) {
+        char buf[512];
+        std::snprintf(buf, sizeof buf, unwritable, why.c_str());
+        return fail(buf);
+    };
+    if (sqlite3_db_readonly(db.get(), "main") == 1) return cannotWrite("it is read-only");
 
     // Frames commit often: WAL with normal syncing keeps each commit cheap and the
     // file sound after a crash of the program; Save() syncs with a checkpoint.
     StmtPtr wal = Prepare(db.get(), "PRAGMA journal_mode = WAL");
     if (!wal || sqlite3_step(wal.get()) != SQLITE_ROW ||
-        sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) !=
-            SQLITE_OK) {
-        error = path + ": " + sqlite3_errmsg(db.get());
-        return nullptr;
-    }
+        sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sqlite3_errmsg(db.get()));
     const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
     if (!mode || std::string(mode) != "wal")
         LogWarning("{}: the store runs without a write-ahead log (journal mode {})", path, (mode ? mode : "unknown"));
     wal.reset();
-    if (layout == Layout::Empty && !CreateLayout(db.get())) {
-        error = path + ": " + sqlite3_errmsg(db.get());
-        return nullptr;
-    }
+    if (layout == Layout::Empty ? !CreateLayout(db.get()) : !ProbeWrite(db.get()))
+        return cannotWrite(sqlite3_errmsg(db.get()));
 
-    auto store = std::make_unique<SqliteStore>(path, std::move(db));
-    if (!store->Load(error)) return nullptr;
-    return store;
+    // From here on a frame's commit never waits for another process: a busy file is
+    // retried at the next frame.
+    sqlite3_busy_timeout(db.get(), 0);
+    auto store = std::make_unique<SqliteStore>(path, std::move(db), std::move(*lock));
+    std::string error;
+    if (!store->Load(error)) return Problem{"", 0, "", error};
+    return std::unique_ptr<PlayerStore>(std::move(store));
+}
+
+bool StoreIsHeldByRunningGame(const std::string& path) {
+    const int fd = ::open(LockPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
 }
 
 }  // namespace tav
