@@ -14,8 +14,15 @@ using tav::KeyframeClip;
 
 namespace {
 
+// The library read from JSON text, with its problems described one by one.
+AnimationLibrary Read(const std::string& text, std::vector<std::string>& problems) {
+    auto library = AnimationLibrary::FromJson(text);
+    for (const tav::Problem& p : library.problems()) problems.push_back(p.Describe());
+    return std::move(*library);
+}
+
 AnimationLibrary Parse(const std::string& clips, std::vector<std::string>& problems) {
-    return AnimationLibrary::FromJson("{\"clips\": {" + clips + "}}", problems);
+    return Read("{\"clips\": {" + clips + "}}", problems);
 }
 
 // A clip that must read without a problem.
@@ -123,10 +130,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AnimationClips, TextThatIsNotAClipTableIsReported) {
     std::vector<std::string> problems;
-    EXPECT_TRUE(AnimationLibrary::FromJson("[1, 2", problems).clips().empty());
+    EXPECT_TRUE(Read("[1, 2", problems).clips().empty());
     EXPECT_EQ(problems, std::vector<std::string>{"animations.json: not a JSON object"});
     problems.clear();
-    EXPECT_TRUE(AnimationLibrary::FromJson("{\"clip\": {}}", problems).clips().empty());
+    EXPECT_TRUE(Read("{\"clip\": {}}", problems).clips().empty());
     EXPECT_EQ(problems, std::vector<std::string>{"animations.json: no \"clips\" by name"});
 }
 
@@ -136,7 +143,7 @@ TEST(ShippedAnimations, ReadWithoutProblems) {
     const auto text = tav::ReadTextAsset("data/animations.json");
     ASSERT_TRUE(text.has_value());
     std::vector<std::string> problems;
-    AnimationLibrary::FromJson(*text, problems);
+    Read(*text, problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
 }
 

@@ -52,6 +52,12 @@ struct Files {
                                 "/out.txt 2>&1";
         return std::system(cmd.c_str());
     }
+    // The tool on a table of its own, with nothing added to the arguments.
+    int AutoplayAs(const std::string& args) const {
+        const std::string cmd = std::string(TAVORIN_BINARY) + " --data-dir " + dir + " autoplay " + args + " > " +
+                                dir + "/out.txt 2>&1";
+        return WEXITSTATUS(std::system(cmd.c_str()));
+    }
     std::string LastLine() const {
         std::string out = Read("out.txt");
         while (!out.empty() && out.back() == '\n') out.pop_back();
@@ -99,6 +105,43 @@ bool NoneRunningWith(const std::string& part) {
 size_t Fields(const std::string& line) { return static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1; }
 
 }  // namespace
+
+// Small levels the automatic player wins in a few moves, by a number of moves
+// that depends on the seed.
+const char* kWinnable =
+    "1,12,False,0,6,0,0,5,5,0,0,0,0,3,0,1,2\n"
+    "2,12,False,1,6,0,0,5,5,0,0,0,0,3,0,1,2\n"
+    "3,12,False,2,6,0,0,5,6,0,0,0,0,3,0,1,2\n";
+
+// The seed decides the plays, the number of workers does not: two job counts give
+// one log, and another seed another log.
+TEST(AutoplayCommand, ASeedGivesOneLogWhateverTheWorkersAndAnotherSeedAnother) {
+    Files f;
+    f.Write("winnable.csv", kWinnable);
+    std::map<std::string, std::string> logs;
+    for (const char* run : {"11 --jobs 1", "11 --jobs 3", "12 --jobs 2"}) {
+        const std::string out = f.dir + "/log-" + std::to_string(logs.size()) + ".csv";
+        ASSERT_EQ(f.AutoplayAs("--table " + f.dir + "/winnable.csv --levels 1-3 --repeats 3 --seed " + run +
+                               " --out " + out),
+                  0)
+            << f.Read("out.txt");
+        logs[run] = f.Read(out.substr(f.dir.size() + 1));
+    }
+    EXPECT_EQ(logs["11 --jobs 1"], logs["11 --jobs 3"]);
+    EXPECT_NE(logs["11 --jobs 1"], logs["12 --jobs 2"]);
+    EXPECT_NE(logs["11 --jobs 1"].find("True"), std::string::npos) << logs["11 --jobs 1"];
+}
+
+// Two runs at once on one log: each appends under the log's lock, neither loses
+// the other's plays.
+TEST(AutoplayCommand, TwoRunsOnOneLogKeepEachOthersPlays) {
+    Files f;
+    const std::string run = std::string(TAVORIN_BINARY) + " --data-dir " + f.dir + " autoplay --table " + f.dir +
+                            "/levels.csv --custom-moves 2 --levels 4-6 --jobs 1 --out " + f.dir + "/both.csv";
+    const std::string cmd = "(" + run + " --seed 1 & " + run + " --seed 2 & wait) > " + f.dir + "/out.txt 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(f.Read("both.csv"), "4,2,False,2,False\n5,2,False,2,False\n6,2,False,2,False\n") << f.Read("out.txt");
+}
 
 TEST(AutoplayCommand, SameSeedSameLogWhateverTheWorkers) {
     Files f;
@@ -156,14 +199,40 @@ TEST(AutoplayCommand, RefusesWhatItCannotPlay) {
         {"--levels 4-5 --repeats 0", 2, "must be above 0"},
         {"--levels 9-12", 1, "no level of 9-12 can be played"},
         {"--levels six", 2, "--levels wants a range"},
+        // Numbers that used to overflow, wrap, exhaust memory or start a worker per play.
+        {"--levels 4-5 --repeats 2147483647", 2, "--repeats: at most 10000 plays of each level"},
+        {"--levels 1-2000000000 --repeats 2", 2, "at most 1000000 plays in one run"},
+        {"--levels 4-5 --jobs 100000", 2, "cores; give --jobs-above-cores"},
+        {"--levels 4-5 --jobs 100000 --jobs-above-cores", 2, "--jobs: at most 256 workers"},
+        {"--levels 4-5 --seed -1", 2, "a seed is a whole number from 0 to 18446744073709551615"},
+        {"--levels 4-5 --seed 18446744073709551616", 2, "a seed is a whole number"},
+        {"--levels 4-5 --time-scale 1e30", 2, "--time-scale: from 1 to 10"},
+        {"--levels 4-5 --time-scale 1e-30", 2, "--time-scale: from 1 to 10"},
+        {"--levels 4-5 --time-scale nan", 2, "--time-scale: from 1 to 10"},
+        {"--levels 4-5 --limit inf", 2, "--limit and --game-limit must be above 0"},
+        {"--levels 2147483647-2147483647", 1, "1 level of 2147483647-2147483647 is not in"},
+        // Found before the first play, not after the last.
+        {"--levels 4-5 --out /dev/null", 1, "/dev/null: is a character device, not a file that can be written"},
+        {"--levels 4-5 --out /tmp", 1, "/tmp: is a directory"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(f.Autoplay(c.args), c.status) << c.args;
         EXPECT_NE(f.Read("out.txt").find(c.says), std::string::npos) << c.args << "\n" << f.Read("out.txt");
     }
-    // A level missing from the table is skipped; the others are played.
-    ASSERT_EQ(f.Autoplay("--levels 5-7 --seed 1 --jobs 1"), 0) << f.Read("out.txt");
-    EXPECT_NE(f.Read("out.txt").find("level 7 skipped: it is not in"), std::string::npos) << f.Read("out.txt");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    // Levels missing from the table are summed up in one line; the others are played.
+    ASSERT_EQ(f.Autoplay("--levels 5-99999 --seed 1 --jobs 1"), 0) << f.Read("out.txt");
+    EXPECT_NE(f.Read("out.txt").find("99993 levels of 5-99999 are not in " + f.dir + "/levels.csv and skipped: "
+                                     "7-99999\n"),
+              std::string::npos)
+        << f.Read("out.txt");
+    const std::string said = f.Read("out.txt");
+    size_t skipped = 0;
+    for (size_t at = said.find("skipped"); at != std::string::npos; at = said.find("skipped", at + 1)) ++skipped;
+    EXPECT_EQ(skipped, 1u) << said;
+    // A move limit of 0 is refused rather than read as "the table's".
+    EXPECT_EQ(f.AutoplayAs("--table " + f.dir + "/levels.csv --levels 4-5 --custom-moves 0"), 2);
+    EXPECT_NE(f.Read("out.txt").find("--custom-moves: from 1 to 1000 moves"), std::string::npos) << f.Read("out.txt");
     EXPECT_EQ(f.Read("AutoplayResult.csv"), "5,2,False\n6,2,False\n");
     EXPECT_FALSE(std::filesystem::exists(f.dir + "/AutoplayResult.csv.tmp"));
 }

@@ -3,6 +3,7 @@
 
 #include "temp_dir.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +108,21 @@ TEST(LevelBalancer, NewMovesClampAndRoundHalfToEven) {
     half.cds = -2.5f;
     half.currentMoves = 25;  // (1 - 0.5) * 25 = 12.5 -> 12
     EXPECT_EQ(b.CalculateNewMoves(half), 12);
+}
+
+// A sensitivity or weight that is no number keeps the level's limit within the
+// clamp: it used to give -2147483648.
+TEST(LevelBalancer, AProposalIsAlwaysWithinTheClampWhateverTheFigures) {
+    for (float k : {std::nanf(""), INFINITY, -INFINITY}) {
+        LevelBalancer b;
+        b.kAdjustmentSensitivity = k;
+        LevelData l = Level(12, LevelType::Normal, 25, {{20, true}});
+        l.cds = 0.1f;
+        l.tds = 0.6f;
+        EXPECT_EQ(b.CalculateNewMoves(l), 25) << k;
+        l.currentMoves = 400;
+        EXPECT_EQ(b.CalculateNewMoves(l), 100) << k;
+    }
 }
 
 TEST(ResultLog, AppendsToTheLevelsLineOrAddsOne) {

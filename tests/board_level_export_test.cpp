@@ -1,6 +1,7 @@
 // Writing a level back as a line of the level table, into the export file.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -152,7 +153,8 @@ TEST(LevelExport, TheLaterOfTwoLinesIsReplaced) {
     e.WriteFile("5,1\r\n6,2\r\n5,3\r\n");
     e.Load("5,15,False,1,7,0,0,4,4,0,0,0", 5);
     ASSERT_TRUE(e.grid->Export());
-    EXPECT_EQ(e.File(), "5,1\n6,2\n5,15,False,1,7,0,0,4,4,0,0,0,0,5,0,1,2,3,4,0\n");
+    // The file's Windows line ends are kept (they used to be rewritten as "\n").
+    EXPECT_EQ(e.File(), "5,1\r\n6,2\r\n5,15,False,1,7,0,0,4,4,0,0,0,0,5,0,1,2,3,4,0\r\n");
 }
 
 TEST(LevelExport, AppendAfterALastLineWithoutBreak) {
@@ -161,6 +163,31 @@ TEST(LevelExport, AppendAfterALastLineWithoutBreak) {
     e.Load("5,15,False,1,7,0,0,4,4,0,0,0", 5);
     ASSERT_TRUE(e.grid->Export());
     EXPECT_EQ(e.File(), "1,10\n5,15,False,1,7,0,0,4,4,0,0,0,0,5,0,1,2,3,4,0\n");
+}
+
+// A byte-order mark belongs to no line: level 1 behind it is replaced, not
+// added a second time, and the mark stays.
+TEST(LevelExport, AByteOrderMarkIsKeptAndTheFirstLevelBehindItFound) {
+    Exporter e;
+    e.WriteFile("\xEF\xBB\xBF" "1,10\n2,20\n");
+    e.Load("1,15,False,1,7,0,0,4,4,0,0,0", 1);
+    ASSERT_TRUE(e.grid->Export());
+    EXPECT_EQ(e.File(), "\xEF\xBB\xBF" "1,15,False,1,7,0,0,4,4,0,0,0,0,5,0,1,2,3,4,0\n2,20\n");
+}
+
+// Only a regular file is written: a FIFO used to hang the export, a device to be
+// written into.
+TEST(LevelExport, WhatIsNotARegularFileIsRefused) {
+    Exporter e;
+    e.Load("5,15,False,1,7,0,0,4,4,0,0,0", 5);
+    const auto fifo = e.dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo.string(), std::string("/dev/null")}) {
+        tav::LogCapture log;
+        EXPECT_FALSE(e.grid->ExportTo(path)) << path;
+        EXPECT_TRUE(log.Contains("not a file that can be written")) << path;
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST(LevelExport, LineChangerReplacesOneLine) {
@@ -185,7 +212,9 @@ TEST(LevelExport, UnwritableFileFailsWithoutWriting) {
 TEST(LevelExportCommand, ExportsALevelOfAGivenTable) {
     Exporter e;
     const auto table = e.dir / "table.csv";
-    std::ofstream(table) << "4,30,False,10,6,0,0,7,8,0,1,1,3,Stone,0\n5,x\n";
+    std::ofstream(table) << "4,30,False,10,1,0,0,7,8,0,1,1,3,Stone,0,0,5,0,1,2,3,4,0\n5,x\n"
+                         << "7,30,False,1,10,0,0,0,0,0,0,0,0,5,0,1,2,3,4\n"      // no cells
+                         << "8,30,False,1,10,0,0,7,8,0,1,1,3,Rock,0,0,5,0,1,2,3,4\n";  // no such obstacle
     const auto out = e.dir / "out.csv";
     const std::string base = std::string(TAVORIN_BINARY) + " --data-dir '" + e.dir.string() + "' export --table '" +
                              table.string() + "' --out '" + out.string() + "'";
@@ -193,7 +222,22 @@ TEST(LevelExportCommand, ExportsALevelOfAGivenTable) {
     std::ifstream in(out);
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, "4,30,False,10,6,0,0,7,8,0,1,1,3,Stone,0,0,5,0,1,2,3,4,0");
+    EXPECT_EQ(line, "4,30,False,10,1,0,0,7,8,0,1,1,3,Stone,0,0,5,0,1,2,3,4,0");
     EXPECT_NE(std::system((base + " --level 5 2>/dev/null").c_str()), 0);  // malformed
     EXPECT_NE(std::system((base + " --level 6 2>/dev/null").c_str()), 0);  // not in the table
+    // Levels validate-levels rejects are refused, and the message names the table given.
+    for (const auto& [level, says] : {std::pair{7, "size: 0 x 0 is not between"},
+                                      std::pair{8, "\"Rock\" is not an obstacle kind"}}) {
+        const auto said = e.dir / "said.txt";
+        EXPECT_EQ(WEXITSTATUS(std::system((base + " --level " + std::to_string(level) + " 2>'" + said.string() + "'")
+                                              .c_str())),
+                  1);
+        std::ifstream s(said);
+        const std::string text(std::istreambuf_iterator<char>(s), {});
+        EXPECT_NE(text.find("export: " + table.string() + ": line "), std::string::npos) << text;
+        EXPECT_NE(text.find(says), std::string::npos) << text;
+    }
+    std::ifstream again(out);
+    std::string all(std::istreambuf_iterator<char>(again), {});
+    EXPECT_EQ(all, "4,30,False,10,1,0,0,7,8,0,1,1,3,Stone,0,0,5,0,1,2,3,4,0\n");  // nothing else written
 }

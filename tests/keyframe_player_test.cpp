@@ -31,9 +31,9 @@ struct Fixture {
     GameObject* sprite = nullptr;
 
     Fixture() {
-        std::vector<std::string> problems;
-        library = AnimationLibrary::FromJson(kClips, problems);
-        EXPECT_TRUE(problems.empty());
+        auto read = AnimationLibrary::FromJson(kClips);
+        EXPECT_TRUE(read.problems().empty()) << read.Describe();
+        library = std::move(*read);
         GameObject& player = rt.CreateObject("Keyframes");
         player.AddComponent<KeyframePlayer>().library = &library;
         GameObject& piece = rt.CreateObject("Piece");

@@ -255,9 +255,10 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelScreenshots,
                          testing::Values(ScreenshotCase{1, 14, 1}, ScreenshotCase{3, 14, 1}),
                          [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
-TEST_F(LevelScreenshot, ALevelThatIsNotInTheTableStillDrawsAPicture) {
+// A level that is not in the table is an error, not a picture of an empty board.
+TEST_F(LevelScreenshot, ALevelThatIsNotInTheTableIsRefused) {
     const std::optional<RgbaImage> picture = TakeScreenshot(999, 1);
-    ASSERT_TRUE(picture.has_value());
+    EXPECT_FALSE(picture.has_value());
 }
 
 #endif  // TAVORIN_HAVE_SDL

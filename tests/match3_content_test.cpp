@@ -68,7 +68,7 @@ TEST(Match3Content, ReadsEveryField) {
         "difficultyLevels": [{"name": "One Shot", "baseCoins": 7, "baseStars": 3,
                               "images": {"PanelRight": "ui/x/panel-right", "ExitWindow": "ui/exit"},
                               "color": [10, 20, 30]}]
-    })", c));
+    })", c).empty());
     EXPECT_FLOAT_EQ(c.timeBetweenMoves, 3.0f);
     EXPECT_FLOAT_EQ(c.LevelCompleteScoreMultiplier, 2.5f);
     EXPECT_FLOAT_EQ(c.movesLeftScoreMultiplier, 10.0f);
@@ -120,7 +120,9 @@ TEST(Match3Content, BrokenValuesAreReportedAndSkipped) {
         LogCapture log;
         Match3Content content;
         content.requiredCoinsList = {1, 2, 3};
-        EXPECT_FALSE(ParseMatch3Content(c.json, content, "match3.json"));
+        const Problems problems = ParseMatch3Content(c.json, content, "match3.json");
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems.front().file, "match3.json");
         ASSERT_EQ(log.lines().size(), 1u);
         EXPECT_NE(log.lines()[0].find("match3.json: "), std::string::npos) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find(c.logged), std::string::npos) << log.lines()[0];

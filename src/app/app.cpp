@@ -1,12 +1,14 @@
 #include "app/app.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 
 #include "platform/curl/curl_client.h"
 #include "platform/runtime.h"
+#include "platform/problems.h"
 #include "platform/services.h"
 
 namespace tav {
@@ -28,6 +30,21 @@ SubcommandRegistration::SubcommandRegistration(std::string name, std::string hel
 
 int RunPlay(const GlobalOptions& options);  // cmd_play.cpp
 
+CLI::Validator SeedCheck() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            unsigned long long value = 0;
+            const char* end = text.data() + text.size();
+            const auto [at, ec] = std::from_chars(text.data(), end, value);
+            if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || ec != std::errc() ||
+                at != end)
+                return "a seed is a whole number from 0 to 18446744073709551615, not \"" + EscapeControl(text) +
+                       "\"";
+            return {};
+        },
+        "SEED");
+}
+
 void ConnectGameServer(Runtime& rt, const GlobalOptions& options) {
     WebSettings settings;
     settings.server = options.server;
@@ -39,7 +56,7 @@ int RunApp(int argc, char** argv) {
     CLI::App app{"Tavorin: a match-3 game with a Persian interface, and its level tools."};
     app.set_version_flag("--version", std::string("tavorin ") + ProgramVersion());
     GlobalOptions options;
-    app.add_option("--seed", options.seed, "Seed the random generator (tests, autoplay)");
+    app.add_option("--seed", options.seed, "Seed the random generator (tests, autoplay)")->check(SeedCheck());
     app.add_option("--data-dir", options.dataDir, "Where the player's progress and the tools' files live");
     app.add_option("--server", options.server,
                    "Base address of the game server, https://HOST[:PORT]/ (none: no network)")

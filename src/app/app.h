@@ -9,6 +9,7 @@
 
 namespace CLI {
 class App;
+class Validator;
 }
 
 namespace tav {
@@ -43,5 +44,9 @@ struct SubcommandRegistration {
 };
 
 int RunApp(int argc, char** argv);
+
+// The check of a seed option: a decimal whole number from 0 to 2^64 - 1 (no sign,
+// nothing wrapped around or capped).
+CLI::Validator SeedCheck();
 
 }  // namespace tav

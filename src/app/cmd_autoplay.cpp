@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -28,6 +29,7 @@
 #include "app/autoplay_worker.h"
 #include "autoplay/result_log.h"
 #include "board/level_table.h"
+#include "board/level_validation.h"
 #include "platform/files.h"
 #include "platform/services.h"
 
@@ -48,6 +50,7 @@ struct AutoplayCommand {
     double gameLimit = 3600;
     std::string failPlay, hangPlay, interruptPlay;
     std::string shard;
+    bool jobsAboveCores = false;
 };
 
 struct WorkerCommand {
@@ -63,6 +66,13 @@ struct WorkerCommand {
 AutoplayCommand g_autoplay;
 WorkerCommand g_worker;
 CLI::App* g_autoplayApp = nullptr;
+
+// Bounds of a run, so that no option can exhaust the machine before the first play.
+constexpr int kMostRepeats = 10'000;
+constexpr int64_t kMostPlays = 1'000'000;
+constexpr int kMostJobs = 256;
+// Game speeds whose plays agree with plays at speed 1 (see the help of --time-scale).
+constexpr float kSlowestTimeScale = 1, kFastestTimeScale = 10;
 
 // "A-B" or "A".
 bool ParseLevelRange(const std::string& text, int& from, int& to) {
@@ -98,23 +108,52 @@ bool ParseInterrupt(const std::string& text, PlayKey& play, int& signal) {
     return true;
 }
 
-// The levels of from..to that the table can play; the others are reported and skipped.
-std::vector<int> PlayableLevels(const std::string& table, const std::string& tableName, int from, int to) {
-    std::vector<int> levels;
-    for (int level = from; level <= to; ++level) {
-        const auto lines = ReadLevelLines(table, tableName, level);
-        if (!lines) {
-            std::fprintf(stderr, "autoplay: level %d skipped: its line in %s is malformed\n", level,
-                         tableName.c_str());
-        } else if (lines->empty()) {
-            std::fprintf(stderr, "autoplay: level %d skipped: it is not in %s\n", level, tableName.c_str());
-        } else if (lines->back().xDim <= 0 || lines->back().yDim <= 0) {
-            std::fprintf(stderr, "autoplay: level %d skipped: its board in %s has no cells\n", level,
-                         tableName.c_str());
-        } else {
-            levels.push_back(level);
-        }
+// "4, 7-9 and 12-99999": the runs of missing levels, the first few of them.
+std::string DescribeRuns(const std::vector<std::pair<int64_t, int64_t>>& runs) {
+    std::string out;
+    const size_t shown = std::min<size_t>(runs.size(), 4);
+    for (size_t i = 0; i < shown; ++i) {
+        if (i) out += i + 1 == runs.size() ? " and " : ", ";
+        out += std::to_string(runs[i].first);
+        if (runs[i].second > runs[i].first) out += "-" + std::to_string(runs[i].second);
     }
+    if (shown < runs.size()) out += " and " + std::to_string(runs.size() - shown) + " more runs";
+    return out;
+}
+
+// The levels of from..to that the table has and that pass the validator's checks
+// of their lines; the others are reported (the missing ones in one line) and skipped.
+std::vector<int> PlayableLevels(const std::string& table, const std::string& tableName, int from, int to) {
+    std::set<int> inTable;
+    for (std::string_view line : SplitLines(table)) {
+        const auto number = ParseTableInt(SplitFields(line)[0]);
+        if (number && *number >= from && *number <= to && std::to_string(*number) == SplitFields(line)[0])
+            inTable.insert(*number);
+    }
+    std::vector<std::pair<int64_t, int64_t>> missing;
+    int64_t next = from;
+    for (int level : inTable) {
+        if (level > next) missing.push_back({next, int64_t{level} - 1});
+        next = int64_t{level} + 1;
+    }
+    if (next <= to) missing.push_back({next, to});
+    if (!missing.empty()) {
+        int64_t count = 0;
+        for (auto [a, b] : missing) count += b - a + 1;
+        std::fprintf(stderr, "autoplay: %lld level%s of %d-%d %s not in %s and skipped: %s\n",
+                     static_cast<long long>(count), count == 1 ? "" : "s", from, to, count == 1 ? "is" : "are",
+                     tableName.c_str(), DescribeRuns(missing).c_str());
+    }
+    std::set<int> faulty;
+    for (const LevelProblem& p : ValidateLevelLines(table)) {
+        if (p.warning || !inTable.count(p.level)) continue;
+        std::fprintf(stderr, "autoplay: level %d skipped: %s: %s\n", p.level, tableName.c_str(),
+                     EscapeControl(p.Describe()).c_str());
+        faulty.insert(p.level);
+    }
+    std::vector<int> levels;
+    for (int level : inTable)
+        if (!faulty.count(level)) levels.push_back(level);
     return levels;
 }
 
@@ -177,10 +216,27 @@ Problems CheckOptions(const AutoplayCommand& c, int& from, int& to) {
     Problems p;
     if (!ParseLevelRange(c.levels, from, to) || from < 1 || to < from)
         p.Add("", 0, "", "--levels wants a range A-B of level numbers with 1 <= A <= B, not \"" + c.levels + "\"");
-    if (c.repeats < 1 || c.jobs < 0 || !(c.timeScale > 0) || !std::isfinite(c.timeScale) || c.customMoves < 0 ||
-        !(c.playLimit > 0) || !(c.gameLimit > 0))
-        p.Add("", 0, "", "--repeats, --time-scale, --limit and --game-limit must be above 0, "
-                         "--jobs and --custom-moves 0 or more");
+    if (c.repeats < 1 || c.jobs < 0 || !(c.playLimit > 0) || !std::isfinite(c.playLimit) || !(c.gameLimit > 0) ||
+        !std::isfinite(c.gameLimit))
+        p.Add("", 0, "", "--repeats, --limit and --game-limit must be above 0, --jobs 0 or more");
+    if (c.repeats > kMostRepeats)
+        p.Add("", 0, "--repeats", "at most " + std::to_string(kMostRepeats) + " plays of each level");
+    else if (c.repeats >= 1 && from >= 1 && to >= from &&
+             (int64_t{to} - from + 1) * c.repeats > kMostPlays)
+        p.Add("", 0, "--levels and --repeats", "at most " + std::to_string(kMostPlays) + " plays in one run, not " +
+                                                   std::to_string((int64_t{to} - from + 1) * c.repeats));
+    if (!(c.timeScale >= kSlowestTimeScale && c.timeScale <= kFastestTimeScale))
+        p.Add("", 0, "--time-scale", "from " + Fixed(kSlowestTimeScale, 0) + " to " + Fixed(kFastestTimeScale, 0) +
+                                         ", where the plays stay comparable");
+    if (g_autoplayApp->count("--custom-moves") && (c.customMoves < 1 || c.customMoves > kMostMovesInALog))
+        p.Add("", 0, "--custom-moves", "from 1 to " + std::to_string(kMostMovesInALog) +
+                                           " moves (leave it out to play the table's limits)");
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (c.jobs > static_cast<int>(cores) && !c.jobsAboveCores)
+        p.Add("", 0, "--jobs", std::to_string(c.jobs) + " workers are more than the " + std::to_string(cores) +
+                                   " cores; give --jobs-above-cores to start them all the same");
+    else if (c.jobs > kMostJobs)
+        p.Add("", 0, "--jobs", "at most " + std::to_string(kMostJobs) + " workers");
     PlayKey ignored;
     int signal = 0;
     if (!ParsePlay(c.failPlay, ignored) || !ParsePlay(c.hangPlay, ignored) ||
@@ -221,6 +277,13 @@ AutoplayPoolOptions PoolOptions(const AutoplayCommand& c, const RunTable& table,
 // Appends the plays to the result log; false, said on standard error, when it cannot.
 bool AppendToLog(const std::string& outPath, const std::vector<PlayResult>& results) {
     if (results.empty()) return true;
+    // Read and written under the lock of its folder, so that two runs on one log
+    // (or a game logging its plays there) keep each other's plays.
+    Result<FolderLock> lock = LockFolderOf(outPath);
+    if (!lock) {
+        std::fprintf(stderr, "autoplay: the result log is not written: %s\n", lock.Describe().c_str());
+        return false;
+    }
     auto before = ReadInputFileIfAny(outPath);
     Problems problems = before ? WriteOutputFile(outPath, AppendPlays(*before, results)) : before.problems();
     if (!problems.empty()) {
@@ -269,6 +332,13 @@ int RunAutoplay(const GlobalOptions& global) {
         std::fprintf(stderr, "autoplay: --shard needs --seed: every shard of a run plays with the same seed\n");
         return 2;
     }
+    // What would only fail after every play is found now.
+    const std::string outPath = c.out.empty() ? AutoplayResultPath() : c.out;
+    if (auto target = OutputTarget(outPath); !target) {
+        std::fprintf(stderr, "autoplay: the result log cannot be written, so nothing is played: %s\n",
+                     target.Describe().c_str());
+        return 1;
+    }
     AutoplayPoolOptions pool = PoolOptions(c, *table, std::move(levels), RunSeed(c, global));
     std::optional<ShardRecord> shard;
     if (!c.shard.empty()) {
@@ -277,7 +347,6 @@ int RunAutoplay(const GlobalOptions& global) {
     }
     const AutoplayPoolOutcome outcome = shard && shard->plays == 0 ? AutoplayPoolOutcome{} : RunAutoplayPool(pool);
     if (!outcome.started) return 1;
-    const std::string outPath = c.out.empty() ? AutoplayResultPath() : c.out;
     const bool written = shard ? FinishShard(*shard, outPath, outcome) : AppendToLog(outPath, outcome.results);
     PrintSummary(outcome);
     if (outcome.interrupted) return 128 + outcome.interrupted;
@@ -329,12 +398,21 @@ SubcommandRegistration autoplayCommand(
         AutoplayCommand& c = g_autoplay;
         app.add_option("--levels", c.levels, "Levels to play, A-B")->required();
         app.add_option("--repeats", c.repeats, "Plays of each level (default 1)");
-        app.add_option("--jobs", c.jobs, "Worker processes (default: the number of cores)");
-        app.add_option("--seed", c.seed, "Seed of the run; the same seed gives the same log");
-        app.add_option("--time-scale", c.timeScale, "Game speed while playing (default 1)");
-        app.add_option("--custom-moves", c.customMoves, "Move limit of every level instead of the table's");
+        app.add_option("--jobs", c.jobs, "Worker processes (default: the number of cores; no more than the cores "
+                                         "unless --jobs-above-cores)");
+        app.add_flag("--jobs-above-cores", c.jobsAboveCores, "Allow --jobs above the number of cores (at most 256)");
+        app.add_option("--seed", c.seed, "Seed of the run; the same seed gives the same log")->check(SeedCheck());
+        app.add_option("--time-scale", c.timeScale,
+                       "Game speed while playing, 1 to 10 (default 1). Levels 1-10 played twice each with one "
+                       "seed: 7 of 20 won at 1, 8 at 3, 7 at 10, in 8.6, 5.6 and 3.4 s; above 10 the plays stop "
+                       "agreeing (8 won at 30 with a third more game time, 11 at 100, 20 at 1000) and get no "
+                       "faster (3.1 s at 30, 5.1 s at 100)");
+        app.add_option("--custom-moves", c.customMoves,
+                       "Move limit of every level instead of the table's (1 to 1000; leave it out for the table's)");
         app.add_option("--table", c.table, "Level table to play instead of the shipped one");
-        app.add_option("--out", c.out, "Result log to append to (default: AutoplayResult.csv in the data folder)");
+        app.add_option("--out", c.out,
+                       "Result log to append to (default: AutoplayResult.csv in the data folder); a symbolic "
+                       "link is written through to its file, anything but a regular file is refused");
         app.add_option("--limit", c.playLimit, "Wall seconds one play may take before its worker is stopped (120)");
         app.add_option("--game-limit", c.gameLimit, "Game seconds after which a play is given up (3600)");
         app.add_option("--shard", c.shard,

@@ -9,6 +9,8 @@
 
 #include "app/app.h"
 #include "board/level_table.h"
+#include "board/level_validation.h"
+#include "platform/files.h"
 #include "board/my_grid.h"
 #include "board/piece_catalog.h"
 #include "level/level_manager.h"
@@ -26,14 +28,12 @@ int RunExport(const GlobalOptions& global) {
     const std::string tableName = "levels.csv";
     std::string shownName = tableName;
     if (!g_table.empty()) {
-        std::ifstream f(g_table, std::ios::binary);
-        if (!f) {
-            std::fprintf(stderr, "export: cannot read %s\n", g_table.c_str());
+        auto text = ReadInputFile(g_table);
+        if (!text) {
+            std::fprintf(stderr, "export: %s\n", text.Describe().c_str());
             return 1;
         }
-        std::stringstream text;
-        text << f.rdbuf();
-        OverrideTextAsset(tableName, text.str());
+        OverrideTextAsset(tableName, std::move(*text));
         shownName = g_table;
     }
     const auto table = ReadTextAsset(tableName);
@@ -45,6 +45,18 @@ int RunExport(const GlobalOptions& global) {
     if (!lines) return 1;  // the fault was reported with its line and field
     if (lines->empty()) {
         std::fprintf(stderr, "export: level %d is not in %s\n", g_level, shownName.c_str());
+        return 1;
+    }
+    // The checks of validate-levels on the level exported: a board that cannot be
+    // built or pieces that cannot be shown are not written as if they were sound.
+    bool refused = false;
+    for (const LevelProblem& p : ValidateLevelLines(*table)) {
+        if (p.level != g_level) continue;
+        std::fprintf(stderr, "export: %s: %s\n", shownName.c_str(), EscapeControl(p.Describe()).c_str());
+        refused |= !p.warning;
+    }
+    if (refused) {
+        std::fprintf(stderr, "export: level %d is not exported\n", g_level);
         return 1;
     }
 

@@ -1,9 +1,12 @@
 // `tavorin screenshot`: runs a scene without a display for some seconds of game
 // time and writes what the window shows as a PNG.
 #include <CLI/CLI.hpp>
+#include <cmath>
 #include <cstdio>
 
 #include "app/app.h"
+#include "board/level_table.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "platform/store.h"
@@ -28,6 +31,8 @@ struct ScreenshotOptions {
     int width = 540, height = 960;
 };
 ScreenshotOptions g_shot;
+// An hour of game time: a picture taken later than that is not worth the wait.
+constexpr double kMostSeconds = 3600;
 
 int RunScreenshot(const GlobalOptions& global) {
 #ifdef TAVORIN_HAVE_SDL
@@ -40,6 +45,23 @@ int RunScreenshot(const GlobalOptions& global) {
     if (!rt.HasScene(g_shot.scene)) {
         std::fprintf(stderr, "tavorin screenshot: there is no scene \"%s\"\n", g_shot.scene.c_str());
         return 2;
+    }
+    if (!std::isfinite(g_shot.seconds) || g_shot.seconds > kMostSeconds) {
+        std::fprintf(stderr, "tavorin screenshot: --seconds: at most %.0f s of game time\n", kMostSeconds);
+        return 2;
+    }
+    if (auto target = OutputTarget(g_shot.out); !target) {
+        std::fprintf(stderr, "tavorin screenshot: %s\n", target.Describe().c_str());
+        return 1;
+    }
+    if (g_shot.level > 0 && g_shot.scene == "Match3") {
+        const auto table = ReadTextAsset("levels.csv");
+        const auto lines = table ? ReadLevelLines(*table, "levels.csv", g_shot.level) : std::nullopt;
+        if (!lines || lines->empty()) {
+            std::fprintf(stderr, "tavorin screenshot: level %d is not in the level table%s\n", g_shot.level,
+                         lines ? "" : " (or its line cannot be read)");
+            return 1;
+        }
     }
     if (g_shot.level > 0) SetInt(rt.store(), keys::FinalLevel, g_shot.level);
     if (g_shot.scene == "Match3" && g_shot.autoplay) {

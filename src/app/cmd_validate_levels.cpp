@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "board/level_validation.h"
+#include "platform/files.h"
 #include "platform/services.h"
 
 namespace tav {
@@ -13,19 +14,24 @@ std::string g_tableFile;
 
 int RunValidateLevels(const GlobalOptions&) {
     const std::string path = g_tableFile.empty() ? AssetRoot() + "/levels.csv" : g_tableFile;
-    const auto text = ReadTextFile(path);
+    const auto text = ReadInputFile(path);
     if (!text) {
-        std::fprintf(stderr, "validate-levels: cannot read %s\n", path.c_str());
+        std::fprintf(stderr, "validate-levels: %s\n", text.Describe().c_str());
         return 1;
     }
-    const auto problems = ValidateLevelTable(*text);
-    for (const auto& p : problems) std::printf("%s: %s\n", path.c_str(), p.Describe().c_str());
-    if (problems.empty()) {
-        std::printf("validate-levels: %s is sound\n", path.c_str());
+    size_t errors = 0, warnings = 0;
+    for (const auto& p : ValidateLevelTable(*text)) {
+        std::printf("%s: %s\n", path.c_str(), EscapeControl(p.Describe()).c_str());
+        (p.warning ? warnings : errors) += 1;
+    }
+    const std::string warned =
+        warnings ? " (" + std::to_string(warnings) + " warning" + (warnings == 1 ? "" : "s") + ")" : "";
+    if (errors == 0) {
+        std::printf("validate-levels: %s is sound%s\n", path.c_str(), warned.c_str());
         return 0;
     }
-    std::printf("validate-levels: %zu problem%s in %s\n", problems.size(), problems.size() == 1 ? "" : "s",
-                path.c_str());
+    std::printf("validate-levels: %zu problem%s in %s%s\n", errors, errors == 1 ? "" : "s", path.c_str(),
+                warned.c_str());
     return 1;
 }
 

@@ -94,8 +94,36 @@ float LevelBalancer::CalculateCDS(LevelData& level, float minMV, float maxMV) co
 
 int LevelBalancer::CalculateNewMoves(const LevelData& level) const {
     float raw = (kAdjustmentSensitivity * (level.cds - level.tds) + 1) * static_cast<float>(level.currentMoves);
+    // A figure that is no number (a weight or sensitivity of NaN or infinity) keeps
+    // the level's limit: the clamp below cannot bound a NaN.
+    if (!std::isfinite(raw)) raw = static_cast<float>(level.currentMoves);
     raw = std::clamp(raw, 5.0f, 100.0f);
     return static_cast<int>(std::nearbyint(raw));  // halves to the even neighbour
+}
+
+std::vector<int> ProposeMoreMovesForNeverWon(LevelBalancer& balancer) {
+    std::vector<int> neverWon;
+    for (LevelData& l : balancer.allLevels) {
+        if (l.botAttempts.empty() || l.wr > 0) continue;
+        LevelData hardest = l;
+        hardest.cds = 1;
+        l.newMoves = std::min(100, std::max(balancer.CalculateNewMoves(hardest), l.currentMoves + 1));
+        neverWon.push_back(l.stageNum);
+    }
+    return neverWon;
+}
+
+std::string BalanceRecord(std::string_view log, std::string_view table) {
+    // FNV-1a over both texts, apart: a record of which log made which table.
+    auto fnv = [](std::string_view text) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+        return h;
+    };
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "log %016llx table %016llx\n", static_cast<unsigned long long>(fnv(log)),
+                  static_cast<unsigned long long>(fnv(table)));
+    return buf;
 }
 
 }  // namespace tav

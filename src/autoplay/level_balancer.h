@@ -4,6 +4,8 @@
 // difficulty, tds) and proposes a move limit that closes the gap. 32-bit floats
 // throughout, so that its figures match the designers' spreadsheet.
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene.h"
@@ -59,5 +61,17 @@ public:
 
 // Sample variance (n - 1 in the denominator) of at least two values.
 float SampleVariance(const std::vector<float>& values);
+
+// The balance tool's rule for a level that no play won: by the numbers it rates
+// as easy (its cds is about w2_wr, 0.4) although it is the hardest there is, and
+// its proposal would take moves away, so that it would never be won. It is
+// proposed as the hardest level instead (cds 1), with at least one move more.
+// Returns the numbers of the levels so proposed. Call after RecalculateAllLevels.
+std::vector<int> ProposeMoreMovesForNeverWon(LevelBalancer& balancer);
+
+// The record that `balance --write` keeps beside the table: which result log made
+// which table, so that writing again from the same log changes nothing (the rule
+// above would otherwise add a move to a never-won level at every run).
+std::string BalanceRecord(std::string_view log, std::string_view table);
 
 }  // namespace tav

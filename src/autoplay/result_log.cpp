@@ -82,6 +82,11 @@ std::string AutoplayResultPath() { return DataDirectory() + "/AutoplayResult.csv
 bool SaveAutoplayResult(const std::string& path, int levelNumber, int movesUsed, bool win) {
     const std::string level = std::to_string(levelNumber);
     const std::string pair = std::to_string(movesUsed) + "," + Outcome(win);
+    Result<FolderLock> lock = LockFolderOf(path);  // the autoplay tool may append to it meanwhile
+    if (!lock) {
+        lock.problems().Log("Autoplay result not saved: ");
+        return false;
+    }
     auto text = ReadInputFileIfAny(path);
     if (!text) {
         text.problems().Log("Autoplay result not saved: ");

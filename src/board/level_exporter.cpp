@@ -11,6 +11,7 @@
 #include "board/level_table.h"
 #include "board/my_grid.h"
 #include "level/level_manager.h"
+#include "platform/files.h"
 #include "platform/services.h"
 
 namespace {
@@ -22,31 +23,35 @@ std::string ShortestDecimal(float value) {
     return std::string(buffer, result.ptr);
 }
 
-bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+// The export file as lines, and how it writes them: its line end ("\r\n" when its
+// first line ends so) and whether it starts with a byte-order mark. Both are kept
+// when it is written back.
+struct ExportFile {
+    std::vector<std::string> lines;
+    std::string lineEnd = "\n";
+    bool byteOrderMark = false;
+};
+
+bool ReadLines(const std::string& path, ExportFile& file) {
     const auto all = tav::ReadTextFile(path);
     if (!all) return false;
-    lines.clear();
-    for (std::string_view line : SplitLines(*all)) lines.emplace_back(line);
+    std::string_view body = *all;
+    file.byteOrderMark = tav::SkipByteOrderMark(body);
+    const size_t firstBreak = body.find('\n');
+    file.lineEnd = firstBreak != std::string_view::npos && firstBreak > 0 && body[firstBreak - 1] == '\r' ? "\r\n" : "\n";
+    file.lines.clear();
+    for (std::string_view line : SplitLines(body)) file.lines.emplace_back(line);
     // A final line break ends the last line; it does not start an empty one.
-    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    if (!file.lines.empty() && file.lines.back().empty()) file.lines.pop_back();
     return true;
 }
 
 // Writes the whole file through a temporary beside it, so an interrupted write
 // never leaves half a file.
-bool WriteLines(const std::string& path, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + '\n';
+bool WriteLines(const std::string& path, const ExportFile& file) {
+    std::string text(file.byteOrderMark ? tav::kByteOrderMark : "");
+    for (const std::string& line : file.lines) text += line + file.lineEnd;
     return tav::WriteTextFileAtomically(path, text);
-}
-
-bool EndsWithLineBreak(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return true;
-    const auto size = static_cast<std::streamoff>(in.tellg());
-    if (size <= 0) return true;
-    in.seekg(size - 1);
-    return in.get() == '\n';
 }
 
 }  // namespace
@@ -107,21 +112,27 @@ bool MyGrid::Export() { return ExportTo(ExportPath()); }
 bool MyGrid::ExportTo(const std::string& path) {
     const std::string line = BuildExportLine();
     const std::string level = std::to_string(LM ? LM->levelNumber : 0);
-    std::vector<std::string> lines;
-    if (ReadLines(path, lines)) {
-        int matched = 100000;  // none
-        for (size_t i = 0; i < lines.size(); ++i)
-            if (SplitFields(lines[i])[0] == level) matched = static_cast<int>(i);
-        if (matched != 100000) return lineChanger(line, matched, path);
+    // Only a regular file in a folder that exists is written (never a device or a
+    // FIFO, which appending used to write into or wait on).
+    const auto folder = std::filesystem::path(path).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        tav::LogError("Export: cannot write {}: its folder does not exist", path);
+        return false;
     }
-    const bool needsBreak = !EndsWithLineBreak(path);
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    if (out) {
-        if (needsBreak) out << '\n';
-        out << line << '\n';
-        out.flush();
+    if (auto target = tav::OutputTarget(path); !target) {
+        tav::LogError("Export: cannot write {}", target.Describe());
+        return false;
     }
-    if (!out) {
+    ExportFile file;
+    if (ReadLines(path, file)) {
+        int matched = -1;
+        for (size_t i = 0; i < file.lines.size(); ++i)
+            if (SplitFields(file.lines[i])[0] == level) matched = static_cast<int>(i);
+        if (matched >= 0) return lineChanger(line, matched, path);
+    }
+    file.lines.push_back(line);
+    if (!WriteLines(path, file)) {
         tav::LogError("Export: cannot write {}", path);
         return false;
     }
@@ -133,17 +144,18 @@ bool MyGrid::lineChanger(const std::string& newText, int line_to_edit) {
 }
 
 bool MyGrid::lineChanger(const std::string& newText, int line_to_edit, const std::string& path) {
-    std::vector<std::string> lines;
-    if (!ReadLines(path, lines)) {
+    ExportFile file;
+    if (!ReadLines(path, file)) {
         tav::LogError("Export: cannot read {}", path);
         return false;
     }
+    std::vector<std::string>& lines = file.lines;
     if (line_to_edit < 0 || line_to_edit >= static_cast<int>(lines.size())) {
         tav::LogError("Export: {} has no line {}", path, line_to_edit);
         return false;
     }
     lines[static_cast<size_t>(line_to_edit)] = newText;
-    if (!WriteLines(path, lines)) {
+    if (!WriteLines(path, file)) {
         tav::LogError("Export: cannot write {}", path);
         return false;
     }

@@ -14,6 +14,7 @@
 // ---- Splitting and numbers ------------------------------------------------------
 
 std::vector<std::string_view> SplitLines(std::string_view table) {
+    tav::SkipByteOrderMark(table);  // a mark at the start belongs to no line
     std::vector<std::string_view> lines;
     size_t start = 0;
     while (start <= table.size()) {
@@ -158,14 +159,17 @@ std::optional<LevelLine> ParseLevelLine(const std::vector<std::string_view>& fie
     }
 
     const int64_t q = p;
+    L.fieldsRead = static_cast<size_t>(q);
     if (!r.Has(q)) return L;  // no predefined-piece count: the tail keeps its earlier values
     L.hasPredefinedCount = true;
+    L.predefinedCountField = static_cast<size_t>(q);
     int N = 0;
     const bool noPredefined = r.Text(q) == "0";
     if (!noPredefined && !r.Count(q, N)) return std::nullopt;
     const int64_t e = q + 3 * static_cast<int64_t>(N);
     if (r.Has(e + 1) && !r.Int(e + 1, L.difficulty)) return std::nullopt;
 
+    int64_t read = std::max<int64_t>(q + 1, r.Has(e + 1) ? e + 2 : e + 1);
     int C = 0;
     if (r.Has(e + 2)) {
         L.hasColours = true;
@@ -175,6 +179,7 @@ std::optional<LevelLine> ParseLevelLine(const std::vector<std::string_view>& fie
             if (!r.Int(e + 3 + k, colour)) return std::nullopt;
             L.colours.push_back(colour);
         }
+        read = e + 3 + C;
     }
     if (!noPredefined) {
         const int triples = N >= 1 ? N : 1;
@@ -184,17 +189,21 @@ std::optional<LevelLine> ParseLevelLine(const std::vector<std::string_view>& fie
             if (!r.Int(at, n.x) || !r.Int(at + 1, n.y) || !r.Int(at + 2, n.color)) return std::nullopt;
             L.normalPieces.push_back(n);
         }
+        read = std::max(read, at);
     }
     if (L.hasColours && r.Has(e + 3 + C)) {
         int K = 0;
         if (!r.Count(e + 3 + C, K)) return std::nullopt;
+        L.carpetAnnounced = K;
         int64_t at = e + 4 + C;
         for (int i = 0; i < K && r.Has(at + 1); ++i, at += 2) {
             int x = 0, y = 0;
             if (!r.Int(at, x) || !r.Int(at + 1, y)) return std::nullopt;
             L.carpet.push_back({PieceType::Carpet, x, y});
         }
+        read = at;
     }
+    L.fieldsRead = static_cast<size_t>(std::min<int64_t>(read, static_cast<int64_t>(fields.size())));
     return L;
 }
 
@@ -280,6 +289,64 @@ void MyGrid::LoadLevelProperties(int LevelNumber) {
         for (int colour : lm->availableNormalPieces)
             if (colour < 0 || colour >= PieceColor::Count)
                 tav::LogWarning("Level {} in {} plays colour {}, which no piece can show; new pieces never take it", LevelNumber, textFile, colour);
+}
+
+// ---- The whole table ---------------------------------------------------------------------
+
+tav::Result<std::map<int, TableLevel>> ReadLevelTable(std::string_view table) {
+    std::map<int, TableLevel> levels;
+    tav::Problems skipped;
+    const std::vector<std::string_view> lines = SplitLines(table);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find_first_not_of(" \t\r") == std::string_view::npos) continue;
+        const auto fields = SplitFields(lines[i]);
+        const int lineNo = static_cast<int>(i + 1);
+        const auto number = ParseTableInt(fields[0]);
+        if (!number || std::to_string(*number) != fields[0]) {
+            skipped.Add("", lineNo, "field 0", "\"" + std::string(fields[0]) + "\" is not a level number");
+            continue;
+        }
+        LevelLineFault fault;
+        auto parsed = ParseLevelLine(fields, fault);
+        if (!parsed) {
+            skipped.Add("", lineNo, "field " + std::to_string(fault.field),
+                        fault.what + " (\"" + fault.text + "\")");
+            continue;
+        }
+        levels[*number] = {*number, lineNo, std::move(*parsed)};
+    }
+    return {std::move(levels), std::move(skipped)};
+}
+
+std::string WithMoveLimits(std::string_view table, const std::map<int, int>& moves) {
+    std::string_view body = table;
+    const bool mark = tav::SkipByteOrderMark(body);
+    // The lines with their endings, so that they are put back as they were.
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < body.size();) {
+        const size_t nl = body.find('\n', start);
+        const size_t end = nl == std::string_view::npos ? body.size() : nl + 1;
+        lines.emplace_back(body.substr(start, end - start));
+        start = end;
+    }
+    std::map<int, size_t> lastLine;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view first = std::string_view(lines[i]).substr(0, lines[i].find_first_of(",\r\n"));
+        const auto number = ParseTableInt(first);
+        if (number && std::to_string(*number) == first) lastLine[*number] = i;
+    }
+    for (const auto& [level, limit] : moves) {
+        auto it = lastLine.find(level);
+        if (it == lastLine.end()) continue;
+        std::string& line = lines[it->second];
+        const size_t a = line.find(',');
+        if (a == std::string::npos) continue;
+        const size_t b = line.find_first_of(",\r\n", a + 1);
+        line.replace(a + 1, (b == std::string::npos ? line.size() : b) - a - 1, std::to_string(limit));
+    }
+    std::string out(mark ? tav::kByteOrderMark : "");
+    for (const std::string& l : lines) out += l;
+    return out;
 }
 
 MyGrid::PieceType MyGrid::InitializeObstacleMode(std::string_view InputMode) {

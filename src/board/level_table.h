@@ -10,6 +10,7 @@
 // colours and carpet; one that stops after the difficulty plays all five colours
 // and has no carpet.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "board/layout_records.h"
 #include "platform/scene.h"
+#include "platform/problems.h"
 
 // One parsed line. The optional parts say which tail fields the line has.
 struct LevelLine {
@@ -33,6 +35,13 @@ struct LevelLine {
     bool hasColours = false;       // false: all five colours
     std::vector<int> colours;      // the C colours in play
     std::vector<PiecePosition> carpet;
+
+    // Where the reading stood, for the validator's warnings: the fields read, the
+    // position of the predefined-piece count (0: none) and the carpet count the
+    // line announces (-1: none).
+    size_t fieldsRead = 0;
+    size_t predefinedCountField = 0;
+    int carpetAnnounced = -1;
 };
 
 // Why a line could not be read: its 1-based line number in the table, the
@@ -60,3 +69,19 @@ std::vector<std::string_view> SplitFields(std::string_view line);
 
 // A decimal signed 32-bit integer with optional surrounding white space and sign.
 std::optional<int> ParseTableInt(std::string_view text);
+
+// One level of a whole table: its number, its 1-based line and what the line says.
+struct TableLevel {
+    int number = 0;
+    int line = 0;
+    LevelLine level;
+};
+
+// Every level of a table that can be read, the last line of a number winning. A
+// line that cannot be read is skipped; its problem (line and field) comes with the
+// value as a warning.
+tav::Result<std::map<int, TableLevel>> ReadLevelTable(std::string_view table);
+
+// The table with the move limit (field 1) of each given level's last line
+// replaced; every other byte (line ends, a byte-order mark) stays as it was.
+std::string WithMoveLimits(std::string_view table, const std::map<int, int>& moves);

@@ -1,5 +1,6 @@
 #include "board/level_validation.h"
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <set>
@@ -20,6 +21,9 @@ struct Checker {
     int level;
     std::vector<LevelProblem>& out;
     void Report(std::string field, std::string what) { out.push_back({line, level, std::move(field), std::move(what)}); }
+    void Warn(std::string field, std::string what) {
+        out.push_back({line, level, std::move(field), std::move(what), true});
+    }
 };
 
 bool OnBoard(const LevelLine& l, int x, int y) { return x >= 0 && y >= 0 && x < l.xDim && y < l.yDim; }
@@ -86,7 +90,30 @@ void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int
     }
 }
 
+// What the loader reads as the format says, though the author likely meant otherwise.
+void WarnAboutWriting(Checker& c, const LevelLine& l, const std::vector<std::string_view>& fields) {
+    auto quoted = [](std::string_view t) { return "\"" + std::string(t) + "\""; };
+    if (fields.size() > 2 && fields[2] != "True" && fields[2] != "False")
+        c.Warn("two goals", quoted(fields[2]) + " reads as one goal: only \"True\" means two");
+    // A count of none is the single character "0"; any other zero ("00", " 0") is a
+    // count whose first entry is read all the same.
+    auto zero = [&](size_t at, const char* field, const char* entry) {
+        if (at >= fields.size() || fields[at] == "0") return;
+        if (auto v = ParseTableInt(fields[at]); v && *v == 0)
+            c.Warn(field, quoted(fields[at]) + " is not \"0\": one " + entry + " is read all the same");
+    };
+    zero(10, "obstacle count", "obstacle");
+    if (l.hasPredefinedCount) zero(l.predefinedCountField, "predefined piece count", "predefined piece");
+    if (l.carpetAnnounced > static_cast<int>(l.carpet.size()))
+        c.Warn("carpet count", std::to_string(l.carpetAnnounced) + " carpet cells announced, " +
+                                   std::to_string(l.carpet.size()) + " given");
+    if (fields.size() > l.fieldsRead)
+        c.Warn("end of line", std::to_string(fields.size() - l.fieldsRead) + " field" +
+                                  (fields.size() - l.fieldsRead == 1 ? "" : "s") + " after the last one read");
+}
+
 void CheckLine(Checker& c, const LevelLine& l, const std::vector<std::string_view>& fields) {
+    WarnAboutWriting(c, l, fields);
     if (l.moveNumber <= 0) c.Report("moves", "move limit " + std::to_string(l.moveNumber) + " is not above 0");
     if (l.xDim < 1 || l.yDim < 1 || l.xDim > kMaxBoardSize || l.yDim > kMaxBoardSize) {
         c.Report("size", std::to_string(l.xDim) + " x " + std::to_string(l.yDim) + " is not between 1 x 1 and 9 x 9");
@@ -164,15 +191,17 @@ void CheckLine(Checker& c, const LevelLine& l, const std::vector<std::string_vie
 }  // namespace
 
 std::string LevelProblem::Describe() const {
-    std::string s = line > 0 ? "line " + std::to_string(line) : "table";
+    std::string s = warning ? "warning: " : "";
+    s += line > 0 ? "line " + std::to_string(line) : "table";
     if (level > 0) s += ", level " + std::to_string(level);
     if (!field.empty()) s += ", " + field;
     return s + ": " + what;
 }
 
-std::vector<LevelProblem> ValidateLevelTable(std::string_view table) {
+namespace {
+
+std::vector<LevelProblem> CheckLines(std::string_view table, std::map<int, int>& lineOfLevel) {
     std::vector<LevelProblem> problems;
-    std::map<int, int> lineOfLevel;
     const auto lines = SplitLines(table);
     for (size_t i = 0; i < lines.size(); ++i) {
         const int lineNo = static_cast<int>(i + 1);
@@ -199,11 +228,24 @@ std::vector<LevelProblem> ValidateLevelTable(std::string_view table) {
             c.Report("tail", "the line stops before its colour list, so it depends on the level played before it");
         CheckLine(c, *parsed, fields);
     }
+    return problems;
+}
+
+}  // namespace
+
+std::vector<LevelProblem> ValidateLevelLines(std::string_view table) {
+    std::map<int, int> lineOfLevel;
+    return CheckLines(table, lineOfLevel);
+}
+
+std::vector<LevelProblem> ValidateLevelTable(std::string_view table) {
+    std::map<int, int> lineOfLevel;
+    std::vector<LevelProblem> problems = CheckLines(table, lineOfLevel);
     if (lineOfLevel.empty()) {
         problems.push_back({0, 0, "", "the table has no level"});
         return problems;
     }
-    int expected = 1;
+    int64_t expected = 1;  // 64 bits: the last level may be the largest int
     for (auto& [level, lineNo] : lineOfLevel) {
         if (level != expected)
             problems.push_back({lineNo, level, "level number",
@@ -211,7 +253,7 @@ std::vector<LevelProblem> ValidateLevelTable(std::string_view table) {
                                 : level == expected + 1 ? "level " + std::to_string(expected) + " is missing"
                                                         : "levels " + std::to_string(expected) + " to " +
                                                               std::to_string(level - 1) + " are missing"});
-        expected = std::max(expected, level + 1);
+        expected = std::max<int64_t>(expected, int64_t{level} + 1);
     }
     return problems;
 }

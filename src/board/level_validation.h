@@ -12,7 +12,15 @@ struct LevelProblem {
     int level = 0;  // level number, 0 when unknown
     std::string field;
     std::string what;
+    // A line that reads as the format says but probably not as its author meant:
+    // reported, and the table still sound.
+    bool warning = false;
     std::string Describe() const;
 };
 
 std::vector<LevelProblem> ValidateLevelTable(std::string_view table);
+
+// The checks of the lines alone (everything but the numbering of the whole table
+// from 1 without gaps): what the tools that play or export some levels of a table
+// run on the levels they use.
+std::vector<LevelProblem> ValidateLevelLines(std::string_view table);

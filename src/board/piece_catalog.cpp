@@ -83,13 +83,16 @@ tav::Template FrameTemplate(std::string name, std::string sprite, int order, tav
 
 }  // namespace
 
-PieceCatalog PieceCatalog::FromJson(const std::string& text, std::string& error) {
+tav::Result<PieceCatalog> PieceCatalog::FromJson(const std::string& text) {
     PieceCatalog catalog;
-    error.clear();
+    tav::Problems problems;
+    auto error = [&problems](std::string field, std::string what) {
+        problems.Add("pieces.json", 0, std::move(field), std::move(what));
+    };
     const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object()) {
-        error = "pieces.json: not a JSON object";
-        return catalog;
+        error("", "not a JSON object");
+        return {std::move(catalog), std::move(problems)};
     }
     const std::vector<std::string> normal = Strings(doc, "normalSprites");
     for (size_t i = 0; i < catalog.normalSprites.size() && i < normal.size(); ++i) catalog.normalSprites[i] = normal[i];
@@ -106,15 +109,15 @@ PieceCatalog PieceCatalog::FromJson(const std::string& text, std::string& error)
 
     auto kinds = doc.find("kinds");
     if (kinds == doc.end() || !kinds->is_array()) {
-        error = "pieces.json: no \"kinds\" list";
-        return catalog;
+        error("", "no \"kinds\" list");
+        return {std::move(catalog), std::move(problems)};
     }
     for (size_t i = 0; i < kinds->size(); ++i) {
         const json& k = (*kinds)[i];
         const std::string name = k.is_object() ? StringOr(k, "kind") : std::string();
         const auto kind = PieceTypeFromName(name);
         if (!kind) {
-            error = "pieces.json: entry " + std::to_string(i) + " names no piece kind (\"" + name + "\")";
+            error("kinds[" + std::to_string(i) + "]", "names no piece kind (\"" + name + "\")");
             continue;
         }
         PieceKindSettings s;
@@ -129,14 +132,14 @@ PieceCatalog PieceCatalog::FromJson(const std::string& text, std::string& error)
             if (auto f = PieceTypeFromName(member))
                 s.family.push_back(*f);
             else
-                error = "pieces.json: " + name + " has an unknown family member \"" + member + "\"";
+                error(name + ".family", "unknown family member \"" + member + "\"");
         }
         if (const std::string special = StringOr(k, "special"); !special.empty()) {
             if (auto st = SpecialTypeFromName(special)) {
                 s.special = true;
                 s.specialType = *st;
             } else {
-                error = "pieces.json: " + name + " has an unknown special type \"" + special + "\"";
+                error(name + ".special", "unknown special type \"" + special + "\"");
             }
         }
         s.destroyAudio = StringOr(k, "destroyAudio");
@@ -144,20 +147,19 @@ PieceCatalog PieceCatalog::FromJson(const std::string& text, std::string& error)
         s.animated = BoolOr(k, "animated", true);
         catalog.kinds_.emplace(s.kind, std::move(s));  // the first entry of a kind wins
     }
-    return catalog;
+    return {std::move(catalog), std::move(problems)};
 }
 
 const PieceCatalog& PieceCatalog::Shipped() {
     static const PieceCatalog shipped = [] {
-        std::string error;
         auto text = tav::ReadTextAsset("data/pieces.json");
         if (!text) {
             tav::LogError("PieceCatalog: the asset data/pieces.json is missing");
             return PieceCatalog{};
         }
-        PieceCatalog c = FromJson(*text, error);
-        if (!error.empty()) tav::LogError(error);
-        return c;
+        tav::Result<PieceCatalog> c = FromJson(*text);
+        c.problems().Log();
+        return std::move(*c);
     }();
     return shipped;
 }

@@ -11,6 +11,7 @@
 #include "board/my_game_piece.h"
 #include "board/my_grid.h"
 #include "board/piece_type.h"
+#include "platform/problems.h"
 
 struct PieceKindSettings {
     PieceType kind = PieceType::Empty;
@@ -32,7 +33,9 @@ class PieceCatalog {
 public:
     // Parses the content file; on a fault `error` says what and where, and the
     // result holds what was read before it.
-    static PieceCatalog FromJson(const std::string& text, std::string& error);
+    // The kinds that can be read; each problem (named "pieces.json") comes with the
+    // catalog as a warning.
+    static tav::Result<PieceCatalog> FromJson(const std::string& text);
     // The shipped catalog (data/pieces.json), read once.
     static const PieceCatalog& Shipped();
 

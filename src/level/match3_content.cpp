@@ -20,11 +20,11 @@ class Reader {
 public:
     explicit Reader(const std::string& source) : source_(source) {}
 
-    bool ok() const { return ok_; }
+    const Problems& problems() const { return problems_; }
 
     void Skip(const std::string& field, const std::string& why) {
-        LogWarning("{}: {} {}; using the default", source_, field, why);
-        ok_ = false;
+        problems_.Add(source_, 0, "", field + " " + why + "; using the default");
+        LogWarning(problems_[problems_.size() - 1].Describe());
     }
 
     void Number(const json& obj, const char* field, const std::string& path, float& out) {
@@ -154,17 +154,18 @@ private:
     }
 
     const std::string& source_;
-    bool ok_ = true;
+    Problems problems_;
 };
 
 }  // namespace
 
-bool ParseMatch3Content(const std::string& jsonText, Match3Content& out, const std::string& sourceName) {
+Problems ParseMatch3Content(const std::string& jsonText, Match3Content& out, const std::string& sourceName) {
     const json doc = json::parse(jsonText, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
     if (doc.is_discarded() || !doc.is_object()) {
-        LogWarning("{}: not a JSON object; using the defaults", sourceName);
+        Problems p(Problem{sourceName, 0, "", "not a JSON object; using the defaults"});
+        LogWarning(p.Describe());
         out = Match3Content{};
-        return false;
+        return p;
     }
     Reader r(sourceName);
     r.Number(doc, "timeBetweenMoves", "", out.timeBetweenMoves);
@@ -184,7 +185,7 @@ bool ParseMatch3Content(const std::string& jsonText, Match3Content& out, const s
     r.Flag(doc, "restrictFourPieceMatches", out.restrictFourPieceMatches);
     r.Flag(doc, "restrictFivePieceMatches", out.restrictFivePieceMatches);
     r.Difficulties(doc, out.difficultyLevels);
-    return r.ok();
+    return r.problems();
 }
 
 Match3Content Match3ContentFromAssets() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/problems.h"
+
 #include "level/difficulty_levels.h"
 
 namespace tav {
@@ -29,11 +31,12 @@ struct Match3Content {
     std::vector<int> boostersOpeningLevel;
 };
 
-// Reads the content from JSON text. A value of the wrong kind is reported in one
-// log line naming the file and the field, and skipped (the default stays); a text
-// that is not JSON at all gives the defaults. Returns false when anything was skipped.
-bool ParseMatch3Content(const std::string& jsonText, Match3Content& out,
-                        const std::string& sourceName = "data/match3.json");
+// Reads the content from JSON text into `out`. A value of the wrong kind is a
+// problem naming the file and the field, logged, and skipped (the value already in
+// `out` stays); a text that is not JSON at all gives the defaults. Returns the
+// problems: empty when everything was read.
+Problems ParseMatch3Content(const std::string& jsonText, Match3Content& out,
+                            const std::string& sourceName = "data/match3.json");
 
 // The shipped content ("data/match3.json"); the defaults, with a log line, when
 // the asset is missing or broken.

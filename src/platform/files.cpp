@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,23 @@ Problems WriteOutputFile(const std::string& path, const std::string& text) {
     if (::close(fd.release()) != 0) return fail("cannot be written: ");
     if (::rename(temporary.c_str(), file.c_str()) != 0) return fail("cannot be replaced: ");
     return {};
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+Result<FolderLock> LockFolderOf(const std::string& path) {
+    fs::path folder = fs::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return FileProblem(path, "its folder cannot be locked: " + std::string(std::strerror(errno)));
+    FolderLock lock(fd);
+    while (::flock(fd, LOCK_EX) != 0)
+        if (errno != EINTR) return FileProblem(path, "its folder cannot be locked: " + std::string(std::strerror(errno)));
+    return lock;
 }
 
 }  // namespace tav

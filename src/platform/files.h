@@ -33,4 +33,19 @@ Result<std::string> OutputTarget(const std::string& path);
 // folders are created.
 Problems WriteOutputFile(const std::string& path, const std::string& text);
 
+// An exclusive lock on the folder that holds `path`, for a read-modify-write of
+// a file in it that several processes share (the result log). Released when it
+// goes out of scope.
+class FolderLock {
+public:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    FolderLock(FolderLock&& o) noexcept : fd_(o.fd_) { o.fd_ = -1; }
+    FolderLock& operator=(FolderLock&&) = delete;
+    ~FolderLock();
+
+private:
+    int fd_;
+};
+Result<FolderLock> LockFolderOf(const std::string& path);
+
 }  // namespace tav

@@ -64,6 +64,8 @@ public:
     Result(T value) : value_(std::move(value)) {}                   // NOLINT: success reads as the value
     Result(Problems problems) : problems_(std::move(problems)) {}   // NOLINT: failure reads as the problems
     Result(Problem problem) : problems_(std::move(problem)) {}      // NOLINT
+    // A value read in spite of problems (lines skipped): they come with it as warnings.
+    Result(T value, Problems warnings) : value_(std::move(value)), problems_(std::move(warnings)) {}
 
     bool ok() const { return value_.has_value(); }
     explicit operator bool() const { return ok(); }

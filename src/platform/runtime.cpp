@@ -12,6 +12,8 @@ namespace {
 // Game time is a sum of float frame durations; a wait due "at 0.5 s" must not be
 // missed by a rounding error in the last digit.
 constexpr double kTimeEpsilon = 1e-6;
+// One second of game time in fixed steps of 0.02 s: the most one frame catches up.
+constexpr int kMostFixedStepsPerFrame = 50;
 }  // namespace
 
 Runtime::Runtime(std::unique_ptr<PlayerStore> store)
@@ -376,7 +378,14 @@ void Runtime::Step(double realSeconds) {
     t.unscaledTime += realSeconds;
 
     RunStarts();
+    // A long frame (a stall, a large time scale) catches up a bounded number of
+    // fixed steps; the rest of the time is skipped, so no frame can stall the next.
+    int fixedSteps = 0;
     while (t.fixedTime + t.fixedDeltaTime <= t.time + kTimeEpsilon) {
+        if (++fixedSteps > kMostFixedStepsPerFrame) {
+            t.fixedTime = t.time;
+            break;
+        }
         t.fixedTime += t.fixedDeltaTime;
         ForEachLiveComponent(&Component::FixedUpdate, Component::kFixedUpdate);
     }

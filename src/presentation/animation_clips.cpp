@@ -46,7 +46,7 @@ std::optional<V> SampleKeys(const std::vector<Key<V>>& keys, float t) {
 // Reads one clip, noting every problem with where it is.
 class ClipReader {
 public:
-    ClipReader(std::vector<std::string>& problems) : problems_(problems) {}
+    ClipReader(Problems& problems) : problems_(problems) {}
 
     std::optional<KeyframeClip> Read(const std::string& name, const json& j) {
         where_ = "clip \"" + name + "\"";
@@ -72,7 +72,7 @@ public:
     }
 
 private:
-    void Problem(const std::string& what) { problems_.push_back("animations.json: " + where_ + " " + what); }
+    void Problem(const std::string& what) { problems_.Add("animations.json", 0, "", where_ + " " + what); }
     std::nullopt_t Fail(const std::string& what) {
         Problem(what);
         return std::nullopt;
@@ -171,7 +171,7 @@ private:
         return buf;
     }
 
-    std::vector<std::string>& problems_;
+    Problems& problems_;
     std::string where_;
 };
 
@@ -194,24 +194,25 @@ Pose Sample(const ClipTrack& track, float time) {
     return pose;
 }
 
-AnimationLibrary AnimationLibrary::FromJson(const std::string& text, std::vector<std::string>& problems) {
+Result<AnimationLibrary> AnimationLibrary::FromJson(const std::string& text) {
     AnimationLibrary library;
+    Problems problems;
     const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
     if (doc.is_discarded() || !doc.is_object()) {
-        problems.push_back("animations.json: not a JSON object");
-        return library;
+        problems.Add("animations.json", 0, "", "not a JSON object");
+        return {std::move(library), std::move(problems)};
     }
     const auto clips = doc.find("clips");
     if (clips == doc.end() || !clips->is_object()) {
-        problems.push_back("animations.json: no \"clips\" by name");
-        return library;
+        problems.Add("animations.json", 0, "", "no \"clips\" by name");
+        return {std::move(library), std::move(problems)};
     }
     ClipReader reader(problems);
     for (const auto& [name, value] : clips->items())
         if (auto clip = reader.Read(name, value)) library.clips_.push_back(std::move(*clip));
     std::sort(library.clips_.begin(), library.clips_.end(),
               [](const KeyframeClip& a, const KeyframeClip& b) { return a.name < b.name; });
-    return library;
+    return {std::move(library), std::move(problems)};
 }
 
 const AnimationLibrary& AnimationLibrary::Shipped() {
@@ -221,10 +222,9 @@ const AnimationLibrary& AnimationLibrary::Shipped() {
             LogError("AnimationLibrary: the asset data/animations.json is missing; nothing will move");
             return AnimationLibrary{};
         }
-        std::vector<std::string> problems;
-        AnimationLibrary library = FromJson(*text, problems);
-        for (const std::string& p : problems) LogError(p);
-        return library;
+        Result<AnimationLibrary> library = FromJson(*text);
+        library.problems().Log();
+        return std::move(*library);
     }();
     return shipped;
 }

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/problems.h"
 #include "platform/scene.h"
 
 namespace tav {
@@ -63,7 +64,9 @@ class AnimationLibrary {
 public:
     // Parses the content file. Every problem is added to `problems` with the
     // clip and key frame it concerns; what can be read is kept.
-    static AnimationLibrary FromJson(const std::string& text, std::vector<std::string>& problems);
+    // The clips that can be read; each problem (named "animations.json") comes with
+    // the library as a warning, and the clip it is in is left out.
+    static Result<AnimationLibrary> FromJson(const std::string& text);
     // The shipped clips (data/animations.json), read once; problems are logged.
     static const AnimationLibrary& Shipped();
 

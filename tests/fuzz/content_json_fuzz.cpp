@@ -23,8 +23,7 @@ using namespace tav;
 namespace {
 
 [[maybe_unused]] void Pieces(const std::string& text) {
-    std::string error;
-    PieceCatalog catalog = PieceCatalog::FromJson(text, error);
+    const PieceCatalog catalog = std::move(*PieceCatalog::FromJson(text));
     for (int k = 0; k <= static_cast<int>(PieceType::Count); ++k) {
         const auto kind = static_cast<PieceType>(k);
         if (const PieceKindSettings* s = catalog.Find(kind))
@@ -34,15 +33,14 @@ namespace {
 
 [[maybe_unused]] void Match3(const std::string& text) {
     Match3Content a, b;
-    const bool okA = ParseMatch3Content(text, a, "fuzz.json");
-    const bool okB = ParseMatch3Content(text, b, "fuzz.json");
+    const bool okA = ParseMatch3Content(text, a, "fuzz.json").empty();
+    const bool okB = ParseMatch3Content(text, b, "fuzz.json").empty();
     if (okA != okB || a.boosterPrices != b.boosterPrices || a.boostersOpeningLevel != b.boostersOpeningLevel)
         std::abort();
 }
 
 [[maybe_unused]] void Animations(const std::string& text) {
-    std::vector<std::string> problems;
-    AnimationLibrary library = AnimationLibrary::FromJson(text, problems);
+    const AnimationLibrary library = std::move(*AnimationLibrary::FromJson(text));
     for (const KeyframeClip& clip : library.clips()) {
         if (library.Find(clip.name) == nullptr) std::abort();
         for (float t : {-1.0f, 0.0f, 0.5f * clip.length, clip.length, clip.length + 1, 1e9f}) {

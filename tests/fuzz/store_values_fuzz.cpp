@@ -65,13 +65,12 @@ struct Reader {
 };
 
 std::unique_ptr<PlayerStore> Open() {
-    std::string error;
-    auto store = OpenSqliteStore(StorePath(), error);
+    auto store = OpenSqliteStore(StorePath());
     if (!store) {
-        std::fprintf(stderr, "the store cannot be reopened: %s\n", error.c_str());
+        std::fprintf(stderr, "the store cannot be reopened: %s\n", store.Describe().c_str());
         std::abort();
     }
-    return store;
+    return std::move(*store);
 }
 
 void Compare(const PlayerStore& store, const StoreValues& model, const std::vector<std::string>& keys) {
