@@ -158,9 +158,19 @@ bool Animator::triggerPending(const std::string& name) const {
     return std::find(pendingTriggers_.begin(), pendingTriggers_.end(), name) != pendingTriggers_.end();
 }
 
+const AnimationClip* Animator::CurrentClip() const {
+    if (!clipKnown_ || clipStates_ != states.size()) {
+        auto it = states.find(current_);
+        clip_ = it == states.end() ? nullptr : &it->second;
+        clipStates_ = states.size();
+        clipKnown_ = true;
+    }
+    return clip_;
+}
+
 float Animator::currentLength() const {
-    auto it = states.find(current_);
-    return it == states.end() ? 0.0f : it->second.length;
+    const AnimationClip* clip = CurrentClip();
+    return clip ? clip->length : 0.0f;
 }
 
 void Animator::Awake() {
@@ -180,13 +190,14 @@ void Animator::OnEnable() {
 
 void Animator::Update() {
     stateTime_ += runtime().time().deltaTime * speed;
-    auto it = states.find(current_);
-    if (it != states.end() && !it->second.loop) stateTime_ = std::min(stateTime_, it->second.length);
+    const AnimationClip* clip = CurrentClip();
+    if (clip && !clip->loop) stateTime_ = std::min(stateTime_, clip->length);
     CheckTransitions();
 }
 
 void Animator::Enter(const std::string& state) {
     current_ = state;
+    clipKnown_ = false;
     stateTime_ = 0;
     played.push_back(state);
     auto it = hooks_.find(state);

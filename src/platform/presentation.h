@@ -150,7 +150,7 @@ public:
         int intValue = 0;
     };
 
-    std::map<std::string, AnimationClip> states;
+    std::map<std::string, AnimationClip> states;  // written through AddState
     std::vector<Transition> transitions;
     std::string defaultState;
     float speed = 1;
@@ -159,7 +159,10 @@ public:
     std::vector<std::string> played;    // every state entered, oldest first
     std::vector<std::string> triggers;  // every trigger set
 
-    void AddState(const AnimationClip& clip) { states[clip.name] = clip; }
+    void AddState(const AnimationClip& clip) {
+        states[clip.name] = clip;
+        clipKnown_ = false;
+    }
     // Enters a state now: records it, runs its entry hooks, and starts it at
     // normalizedTime x its length. A state without a clip plays with length 0.
     void Play(const std::string& state, float normalizedTime = 0);
@@ -186,11 +189,23 @@ public:
     void OnEnable() override;
     void Update() override;
 
+    // Where the pose player that shows this animator keeps its record of it, so that
+    // it finds the record without a search every frame: the player's serial number
+    // (0: none) and its record. Only that player reads or writes them.
+    uint64_t poseOwner = 0;
+    void* poseRecord = nullptr;
+
 private:
     void Enter(const std::string& state);
     void CheckTransitions();
     bool Matches(const Transition& t) const;
+    // The clip of the current state, looked up once per state entered rather than
+    // by name every frame.
+    const AnimationClip* CurrentClip() const;
     std::string current_;
+    mutable const AnimationClip* clip_ = nullptr;
+    mutable size_t clipStates_ = 0;  // states.size() when clip_ was looked up
+    mutable bool clipKnown_ = false;
     float stateTime_ = 0;
     std::map<std::string, bool> bools_;
     std::map<std::string, int> ints_;

@@ -199,6 +199,11 @@ void Runtime::RegisterComponent(Component& c) {
     if (c.slot_ < 0) {
         c.slot_ = static_cast<int32_t>(components_.size());
         components_.push_back(&c);
+        for (int i = 0; i < 3; ++i)
+            if (c.frameCalls_ & (1 << i)) {
+                c.frameSlots_[i] = static_cast<int32_t>(frameLists_[i].size());
+                frameLists_[i].push_back(&c);
+            }
     }
     if (!c.started_ && !c.queuedStart_) {
         c.queuedStart_ = true;
@@ -213,6 +218,12 @@ void Runtime::UnregisterComponent(Component& c) {
         ++removedComponents_;
     }
     c.slot_ = -1;
+    for (int i = 0; i < 3; ++i) {
+        const int32_t slot = c.frameSlots_[i];
+        if (slot >= 0 && slot < static_cast<int32_t>(frameLists_[i].size()) && frameLists_[i][slot] == &c)
+            frameLists_[i][slot] = nullptr;
+        c.frameSlots_[i] = -1;
+    }
     if (c.queuedStart_) {
         auto it = std::find(pendingStart_.begin(), pendingStart_.end(), &c);
         if (it != pendingStart_.end()) *it = nullptr;
@@ -229,6 +240,16 @@ void Runtime::CompactLists() {
                 components_[w++] = c;
             }
         components_.resize(w);
+        for (int i = 0; i < 3; ++i) {
+            std::vector<Component*>& list = frameLists_[i];
+            size_t kept = 0;
+            for (Component* c : list)
+                if (c) {
+                    c->frameSlots_[i] = static_cast<int32_t>(kept);
+                    list[kept++] = c;
+                }
+            list.resize(kept);
+        }
         removedComponents_ = 0;
     }
     std::erase_if(tasks_, [](const std::shared_ptr<SequenceTask>& t) { return t->done && !t->running; });
@@ -338,10 +359,12 @@ void Runtime::RunStarts() {
 }
 
 void Runtime::ForEachLiveComponent(void (Component::*fn)(), uint8_t call) {
-    const size_t n = components_.size();
+    const std::vector<Component*>& list = frameLists_[call == Component::kFixedUpdate ? 0 : call == Component::kUpdate ? 1 : 2];
+    // Components registered during the pass wait for the next one.
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c && (c->frameCalls_ & call) && c->live_ && c->started_) (c->*fn)();
+        Component* c = list[i];
+        if (c && c->live_ && c->started_) (c->*fn)();
     }
 }
 

@@ -178,7 +178,10 @@ private:
     std::optional<std::string> pendingScene_;
     uint64_t sceneLoads_ = 0;
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<Component*> components_;  // frame list; null where removed
+    std::vector<Component*> components_;  // every registered component; null where removed
+    // The components that have FixedUpdate, Update and LateUpdate, each list in the
+    // order of components_, so that a frame's passes walk only those; null where removed.
+    std::vector<Component*> frameLists_[3];
     size_t removedComponents_ = 0;
     std::vector<Component*> pendingStart_;
     std::vector<std::shared_ptr<SequenceTask>> tasks_;

@@ -13,7 +13,6 @@ Component::~Component() {
 }
 
 Transform& Component::transform() const { return object_->transform; }
-Runtime& Component::runtime() const { return object_->runtime(); }
 
 void Component::SetEnabled(bool on) {
     if (enabled_ == on) return;

@@ -107,7 +107,8 @@ private:
     bool live_ = false;
     bool destroyed_ = false;
     bool queuedStart_ = false;
-    int32_t slot_ = -1;  // index in the runtime's frame list
+    int32_t slot_ = -1;  // index in the runtime's component list
+    int32_t frameSlots_[3] = {-1, -1, -1};  // index in its FixedUpdate, Update and LateUpdate lists
     std::vector<std::shared_ptr<SequenceTask>> tasks_;
 };
 
@@ -214,5 +215,8 @@ template <class T>
 T* Component::GetComponent() const {
     return object_->GetComponent<T>();
 }
+
+// Inline: every per-frame callback reaches the runtime through it.
+inline Runtime& Component::runtime() const { return object_->runtime(); }
 
 }  // namespace tav

@@ -2,6 +2,8 @@
 
 #include "presentation/keyframe_player.h"
 
+#include <atomic>
+
 #include "platform/runtime.h"
 
 namespace tav {
@@ -27,22 +29,36 @@ const AnimationLibrary& KeyframePlayer::Library() const { return library ? *libr
 
 void KeyframePlayer::LateUpdate() { ApplyAll(); }
 
+uint64_t KeyframePlayer::NextSerial() {
+    static std::atomic<uint64_t> next{1};
+    return next++;
+}
+
 void KeyframePlayer::ApplyAll() {
     // By index: posing may wake new animators (a window shown at the end of a clip).
-    const auto& all = runtime().animators();
+    Runtime& rt = runtime();
+    const auto& all = rt.animators();
+    const AnimationLibrary& library = Library();
     for (size_t i = 0; i < all.size(); ++i) {
         Animator& animator = *all[i];
-        if (animator.gameObject().activeInHierarchy()) Apply(animator);
+        if (animator.gameObject().activeInHierarchy()) ApplyWith(animator, library);
     }
-    const uint64_t frame = runtime().time().frameCount;
+    const uint64_t frame = rt.time().frameCount;
     if (frame - lastSweep_ >= kSweepFrames) {
         lastSweep_ = frame;
+        // Only bindings of destroyed animators go, so no live animator points at a freed one.
         std::erase_if(bindings_, [](const auto& entry) { return !entry.second.animator; });
     }
 }
 
 KeyframePlayer::Binding& KeyframePlayer::BindingOf(Animator& animator, bool& fresh) {
+    if (animator.poseOwner == serial_ && animator.poseRecord) {
+        fresh = false;
+        return *static_cast<Binding*>(animator.poseRecord);
+    }
     Binding& b = bindings_[&animator];
+    animator.poseOwner = serial_;
+    animator.poseRecord = &b;
     // A new animator at the address of a destroyed one starts afresh.
     fresh = b.animator.get() != &animator;
     if (fresh) {
@@ -65,14 +81,18 @@ KeyframePlayer::Rest& KeyframePlayer::RestOf(Binding& b, GameObject& object) {
     return b.rests.back();
 }
 
-void KeyframePlayer::Apply(Animator& animator) {
+void KeyframePlayer::Apply(Animator& animator) { ApplyWith(animator, Library()); }
+
+void KeyframePlayer::ApplyWith(Animator& animator, const AnimationLibrary& library) {
     bool fresh = false;
     Binding& b = BindingOf(animator, fresh);
     // A stopped animator holds its pose; one never shown yet is shown once as it stands.
     if (!animator.isActiveAndEnabled() && !fresh) return;
 
     const std::string& state = animator.currentState().empty() ? animator.defaultState : animator.currentState();
-    const KeyframeClip* clip = Library().Find(state);
+    // A library's clips never change: the clip of the state shown last is the one found then.
+    const bool known = !fresh && b.library == &library && state == b.state;
+    const KeyframeClip* clip = known ? b.clip : library.Find(state);
     // Each entry into a state counts, also into the one it is already in.
     const size_t entries = animator.played.size();
     const bool sameState = !fresh && state == b.state && clip == b.clip && entries == b.entries;
@@ -82,6 +102,7 @@ void KeyframePlayer::Apply(Animator& animator) {
     if (!sameState) RestoreUnposed(b, clip, root);
     b.state = state;
     b.clip = clip;
+    b.library = &library;
     b.entries = entries;
     if (!clip) {
         b.settled = true;

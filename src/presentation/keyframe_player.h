@@ -52,19 +52,23 @@ private:
         std::vector<Rest> rests;
         // What was shown last, so that a clip that has come to rest is not posed again.
         const KeyframeClip* clip = nullptr;
+        const AnimationLibrary* library = nullptr;  // where `clip` was found for `state`
         std::string state;
         size_t entries = 0;  // states entered so far
         bool settled = false;
     };
 
     const AnimationLibrary& Library() const;
+    void ApplyWith(Animator& animator, const AnimationLibrary& library);
     Binding& BindingOf(Animator& animator, bool& fresh);
     Rest& RestOf(Binding& b, GameObject& object);
     void PoseTrack(Binding& b, GameObject& root, const ClipTrack& track, float time, bool atEnd);
     void RestoreUnposed(Binding& b, const KeyframeClip* clip, GameObject& root);
 
-    std::unordered_map<const Animator*, Binding> bindings_;
+    std::unordered_map<const Animator*, Binding> bindings_;  // nodes stay put: animators point at them
     uint64_t lastSweep_ = 0;
+    const uint64_t serial_ = NextSerial();  // tells this player from one made later at its address
+    static uint64_t NextSerial();
 };
 
 // Opacity of an object's sprite, image or label (1 when it has none).
