@@ -306,6 +306,27 @@ TEST(SqliteStore, AStoreThatCannotBeWrittenIsRefusedAtTheStart) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+TEST(SqliteStore, SavesThatFailAgainAndAgainWarnOnce) {
+    // A disk that fills up, is freed and fills up again: one warning, every value saved in the end.
+    TempDir dir;
+    const std::string path = dir.File("player.db");
+    auto store = OpenOrFail(path);
+    ASSERT_TRUE(store);
+    RawDb other(path);
+    LogCapture log;
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(other.Exec("BEGIN IMMEDIATE"));
+        store->SetInt("Coins", round);
+        store->CommitFrame();
+        ASSERT_TRUE(other.Exec("COMMIT"));
+        store->CommitFrame();
+    }
+    EXPECT_EQ(log.Count("could not save the player state"), 1u);
+    EXPECT_EQ(log.Count("saving the player state failed again"), 2u);
+    EXPECT_EQ(log.Count("saved again"), 3u);
+    EXPECT_EQ(other.Text("SELECT value FROM player_state WHERE key = 'Coins'"), "3");
+}
+
 TEST(SqliteStore, StoredValuesOfAnotherKindAreSkippedButKept) {
     TempDir dir;
     const std::string path = dir.File("player.db");

@@ -167,7 +167,8 @@ private:
     StmtPtr begin_, commit_, rollback_, upsert_, erase_;
     StoreValues values_;
     std::unordered_set<std::string> dirty_;
-    bool failing_ = false;  // a commit failed and was reported; retried every frame
+    bool failing_ = false;  // a commit failed; retried every frame
+    bool warned_ = false;   // the player was warned once; a disk that keeps filling up says no more
 };
 
 bool SqliteStore::Load(std::string& error) {
@@ -256,6 +257,13 @@ void SqliteStore::ReportCommitFailure() {
     // per run of failures keeps the log readable.
     if (failing_) return;
     failing_ = true;
+    // The player hears of it once a run: a disk that fills up again and again after
+    // being freed is told of in the developers' verbose log only.
+    if (warned_) {
+        LogInfo("{}: saving the player state failed again: {}", path_, sqlite3_errmsg(db_.get()));
+        return;
+    }
+    warned_ = true;
     LogError("{}: could not save the player state: {}", path_, sqlite3_errmsg(db_.get()));
 }
 
