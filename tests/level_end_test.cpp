@@ -11,8 +11,8 @@
 #include "autoplay/autoplay_manager.h"
 #include "autoplay/result_log.h"
 #include "level_session_fixture.h"
-#include "progress/number_counter.h"
 #include "presentation/persian_digits.h"
+#include "progress/number_counter.h"
 
 using namespace tav;
 using level_test::LevelScene;

@@ -6,8 +6,8 @@
 
 #include "platform/headless/headless.h"
 #include "platform/presentation.h"
-#include "progress/number_counter.h"
 #include "presentation/persian_digits.h"
+#include "progress/number_counter.h"
 
 using namespace tav;
 
@@ -97,4 +97,33 @@ TEST(NumberCounterTest, SettingTheShownValueToTheTargetEndsTheCount) {
     rt.RunFor(0.2);
     EXPECT_EQ(c.counter->number, 500);
     EXPECT_TRUE(next.object->activeSelf());
+}
+
+// The main page counts a balance up from the one it showed before, in a bounded
+// number of steps, and shows a balance that went down at once.
+TEST(NumberCounterTest, CountsFromTheLastShownBalance) {
+    struct Case {
+        int from, num, maxSteps;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {1200, 1203, 0, {1201, 1202, 1203}},
+        {100, 1000, 3, {400, 700, 1000}},
+        {10, 11, 5, {11}},
+        {900, 0, 0, {0}},
+        {0, -20, 0, {0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.num);
+        HeadlessRuntime rt;
+        auto counter = MakeCounter(rt, "Coins", c.num, 0.05f);
+        counter.counter->from = c.from;
+        counter.counter->maxSteps = c.maxSteps;
+        counter.object->SetActive(true);
+        rt.RunFor(1.0);
+        std::vector<std::string> expected;
+        for (int v : c.shown) expected.push_back(PersianNumber(v));
+        EXPECT_EQ(counter.label->history, expected);
+        EXPECT_EQ(counter.counter->number, c.shown.back());
+    }
 }

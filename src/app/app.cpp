@@ -64,6 +64,10 @@ int RunApp(int argc, char** argv) {
     app.add_option("--server-ca", options.serverCa,
                    "A PEM file of certificate authorities to trust besides the system's (private servers)")
         ->envname("TAVORIN_SERVER_CA");
+    std::string now;
+    app.add_option("--now", now,
+                   "Start the clock at this local time (YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS); "
+                   "it runs on from there");
 
     std::vector<std::pair<CLI::App*, SubcommandRun>> commands;
     for (auto& e : Registry()) {
@@ -89,6 +93,16 @@ int RunApp(int argc, char** argv) {
         std::fprintf(stderr, "tavorin: the game's files are missing: no levels.csv in %s (TAVORIN_ASSETS names the folder)\n",
                      looked.c_str());
         return 1;
+    }
+    if (!now.empty()) {
+        std::string error;
+        const auto moment = ParseLocalMoment(now, error);
+        if (!moment) {
+            std::fprintf(stderr, "tavorin: --now: %s (see --help)\n", error.c_str());
+            return 2;
+        }
+        options.now = *moment;
+        StartLocalClockAt(*moment);
     }
     options.seeded = app.count("--seed") > 0;
     if (!options.dataDir.empty()) SetDataDirectory(options.dataDir);

@@ -2,6 +2,7 @@
 // The program `tavorin`: plays the game by default; subcommands for the tools.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct GlobalOptions {
     std::string dataDir;
     // The game server: --server / TAVORIN_SERVER, --server-ca / TAVORIN_SERVER_CA.
     std::string server, serverCa;
+    // --now: the local moment at which the clock started (seconds of the clock).
+    std::optional<long long> now;
 
     // Seeds the game's random generator when --seed was given.
     void SeedRandom(RandomGenerator& random) const {

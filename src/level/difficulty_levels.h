@@ -18,6 +18,7 @@ struct DifficultyLevels {
     int baseStars = 0;
     Sprite PanelLeft, PanelRight, SettingsBarClosed, SettingsBarOpened, AwardWindow, OutOfMoveWindow,
         BuyBoosterWindow, ExitWindow, CloseButton;
+    Sprite IntroWindow;  // the main page's level-start window
     uint8_t ColorR = 255, ColorG = 255, ColorB = 255;
 
     Color TextColor() const { return Color{ColorR / 255.0f, ColorG / 255.0f, ColorB / 255.0f, 1.0f}; }

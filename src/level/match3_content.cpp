@@ -135,6 +135,7 @@ private:
             {"BuyBoosterWindow", &DifficultyLevels::BuyBoosterWindow},
             {"ExitWindow", &DifficultyLevels::ExitWindow},
             {"CloseButton", &DifficultyLevels::CloseButton},
+            {"IntroWindow", &DifficultyLevels::IntroWindow},
         };
         for (const auto& item : images.items()) {
             const std::string key = item.key();

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -362,6 +363,103 @@ void AdvanceLocalNow(int64_t seconds) {
 }
 
 void UseRealClock() { Clock() = ClockState{}; }
+
+void StartLocalClockAt(int64_t seconds) {
+    Clock() = ClockState{};
+    Clock().offset = seconds - RealLocalNow();
+}
+
+namespace {
+
+// Days from 1970-01-01 to the civil date (proleptic Gregorian calendar).
+int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = static_cast<int64_t>(yoe) + era * 400 + (m <= 2);
+}
+
+bool DaysInMonthOk(int64_t y, unsigned m, unsigned d) {
+    static constexpr unsigned kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m < 1 || m > 12 || d < 1) return false;
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    return d <= kDays[m - 1] + ((m == 2 && leap) ? 1u : 0u);
+}
+
+// Reads exactly `width` ASCII digits at `pos`.
+bool Digits(const std::string& s, size_t pos, size_t width, unsigned& out) {
+    if (pos + width > s.size()) return false;
+    out = 0;
+    for (size_t i = pos; i < pos + width; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        out = out * 10 + static_cast<unsigned>(s[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<int64_t> ParseLocalMoment(const std::string& text, std::string& error) {
+    unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+    const auto bad = [&](const char* why) {
+        error = "'" + text + "' is not a local date and time: " + why +
+                " (write YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS)";
+        return std::nullopt;
+    };
+    if (!Digits(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !Digits(text, 5, 2, mo) ||
+        text[7] != '-' || !Digits(text, 8, 2, d))
+        return bad("the date is not YYYY-MM-DD");
+    if (!DaysInMonthOk(y, mo, d)) return bad("no such day");
+    size_t pos = 10;
+    if (pos < text.size()) {
+        if (text[pos] != 'T' && text[pos] != 't' && text[pos] != ' ') return bad("the time must follow a 'T'");
+        if (!Digits(text, pos + 1, 2, h) || pos + 3 >= text.size() || text[pos + 3] != ':' ||
+            !Digits(text, pos + 4, 2, mi))
+            return bad("the time is not HH:MM");
+        pos += 6;
+        if (pos < text.size() && text[pos] == ':') {
+            if (!Digits(text, pos + 1, 2, sec)) return bad("the seconds are not SS");
+            pos += 3;
+        }
+        if (pos != text.size()) {
+            const char c = text[pos];
+            if (c == 'Z' || c == 'z' || c == '+' || c == '-') return bad("a zone is given, but the clock is local time");
+            return bad("something follows the time");
+        }
+        if (h > 23 || mi > 59 || sec > 59) return bad("no such time of day");
+    }
+    return DaysFromCivil(y, mo, d) * 86400 + int64_t{h} * 3600 + int64_t{mi} * 60 + int64_t{sec};
+}
+
+std::string FormatLocalMoment(int64_t seconds) {
+    int64_t days = seconds / 86400, rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    int64_t y = 0;
+    unsigned m = 0, d = 0;
+    CivilFromDays(days, y, m, d);
+    char out[48];
+    std::snprintf(out, sizeof out, "%04lld-%02u-%02uT%02lld:%02lld:%02lld", static_cast<long long>(y), m, d,
+                  static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
+                  static_cast<long long>(rest % 60));
+    return out;
+}
 
 // ---- Identity ------------------------------------------------------------------------
 

@@ -93,6 +93,14 @@ int64_t LocalNow();
 void SetLocalNow(int64_t seconds);  // tests: a fixed clock
 void AdvanceLocalNow(int64_t seconds);
 void UseRealClock();
+// The clock runs at real speed from `seconds` on (`--now`).
+void StartLocalClockAt(int64_t seconds);
+// "YYYY-MM-DD", "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS" (a space may stand for
+// the "T"), read as local time, in the clock's seconds; nullopt with `error` saying
+// what is wrong. A zone suffix is refused: the clock is local time.
+std::optional<int64_t> ParseLocalMoment(const std::string& text, std::string& error);
+// The clock's seconds as "YYYY-MM-DDTHH:MM:SS".
+std::string FormatLocalMoment(int64_t seconds);
 
 // ---- Identity ------------------------------------------------------------------------
 // A stable per-installation identifier, kept in the data directory.

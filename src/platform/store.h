@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/problems.h"
 
@@ -26,6 +27,9 @@ public:
     virtual void Save() = 0;
     // Called by the runtime at the end of every frame.
     virtual void CommitFrame() {}
+    // Every stored key, sorted, and whether a key holds a text (the store tool).
+    virtual std::vector<std::string> Keys() const { return {}; }
+    virtual bool HoldsText(const std::string& /*key*/) const { return false; }
 };
 
 // Values in memory only: tests and autoplay workers.

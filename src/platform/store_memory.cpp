@@ -20,6 +20,8 @@ public:
     }
     bool HasKey(const std::string& key) const override { return values_.HasKey(key); }
     void DeleteKey(const std::string& key) override { values_.DeleteKey(key); }
+    std::vector<std::string> Keys() const override { return values_.Keys(); }
+    bool HoldsText(const std::string& key) const override { return values_.HoldsText(key); }
     void Save() override {}
 
 private:

@@ -144,6 +144,8 @@ public:
         if (values_.DeleteKey(key)) dirty_.insert(key);
     }
 
+    std::vector<std::string> Keys() const override { return values_.Keys(); }
+    bool HoldsText(const std::string& key) const override { return values_.HoldsText(key); }
     void Save() override {
         Commit();
         // Commits are not synced one by one; a checkpoint syncs the log and the file.

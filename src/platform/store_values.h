@@ -3,10 +3,12 @@
 // text. A key holds one kind at a time; writing the other kind replaces it.
 // Reading a key as the kind it does not hold gives the reader's default.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 namespace tav {
 
@@ -59,6 +61,18 @@ public:
     }
 
     size_t size() const { return values_.size(); }
+
+    std::vector<std::string> Keys() const {
+        std::vector<std::string> keys;
+        keys.reserve(values_.size());
+        for (const auto& entry : values_) keys.push_back(entry.first);
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    bool HoldsText(const std::string& key) const {
+        const StoreValue* v = Find(key);
+        return v && std::holds_alternative<std::string>(*v);
+    }
 
 private:
     std::unordered_map<std::string, StoreValue> values_;

@@ -1,6 +1,8 @@
 #include "progress/number_counter.h"
 
+#include <algorithm>
 #include <string>
+
 #include "presentation/persian_digits.h"
 
 namespace tav {
@@ -13,23 +15,31 @@ void NumberCounter::Show(int value) {
 }
 
 void NumberCounter::OnEnable() {
-    number = 0;
-    if (num > 0) {
+    number = from;
+    if (num > from) {
         if (auto* sound = CountingSound(); sound && !sound->isPlaying()) sound->Play();
         StartSequence(Count());
     } else {
-        Show(0);
+        // A reward of nothing shows 0; a balance that went down shows where it is.
+        number = (from == 0 && num < 0) ? 0 : num;
+        Show(number);
         if (NextCounter) NextCounter->SetActive(true);
     }
 }
 
 Sequence NumberCounter::Count() {
     while (number < num) {
-        ++number;
+        number = static_cast<int>(std::min<long long>(static_cast<long long>(number) + StepSize(), num));
         Show(number);
         co_await Wait(time);
     }
     Finish();
+}
+
+int NumberCounter::StepSize() const {
+    if (maxSteps <= 0) return 1;
+    const long long span = static_cast<long long>(num) - from;
+    return static_cast<int>(std::max(1LL, (span + maxSteps - 1) / maxSteps));
 }
 
 void NumberCounter::Finish() {

@@ -1,7 +1,9 @@
 #pragma once
 // A number on a reward screen that counts up from 0 to its target, one step
 // every `time` seconds, with a counting sound, and then shows the next counter:
-// counters chained through NextCounter count one after the other.
+// counters chained through NextCounter count one after the other. The main page
+// counts its balances up from the ones it showed last (`from`), and may cap the
+// count at a number of steps so that a large gain does not take minutes.
 
 #include "platform/presentation.h"
 #include "platform/ref.h"
@@ -16,6 +18,8 @@ public:
     Ref<GameObject> NextCounter;  // shown when done
     AudioClip CounterEnd;       // played once when the target is reached
     int number = 0;             // the number shown now
+    int from = 0;               // where the count starts (0 on reward screens)
+    int maxSteps = 0;           // at most this many steps (0: one per unit)
 
     // The label that shows the number; the Text on the same object when not set.
     Ref<Text> label;
@@ -28,6 +32,7 @@ public:
 private:
     Sequence Count();
     void Show(int value);
+    int StepSize() const;
     void Finish();
     AudioSource* CountingSound() const;
 };

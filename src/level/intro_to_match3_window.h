@@ -1,0 +1,95 @@
+#pragma once
+// The level-start window of the main page: the next level's number, goals and
+// difficulty theme, the choice of pre-game boosters, two extra moves for a video
+// after a failed attempt, and the play button that loads the level behind the
+// closing curtains. The component sits on the window's own object (`introUI`
+// or below it): showing the window fills it.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "level/difficulty_levels.h"
+#include "platform/presentation.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+#include "platform/sequence.h"
+
+class EventManager;
+
+namespace tav {
+
+class AdvManager;
+
+class IntroToMatch3Window : public Component {
+public:
+    static constexpr const char* kHalfCurtainReverse = "HalfCurtain-Reverse";
+    static constexpr const char* kCloseCurtain = "Close Curtain";
+    static constexpr const char* kCloseWindow = "CloseWindow";
+    static constexpr const char* kMatch3Scene = "Match3";
+    static constexpr double kCurtainDelay = 0.8;  // play pressed, before the full curtain
+    static constexpr double kCurtainTime = 2.0;   // the full curtain closing, before the level loads
+    static constexpr double kReturnDelay = 0.4;   // close pressed, before the curtain sound
+
+    int lastLevelNumber = 140;
+    Ref<Animator> curtain;  // the half curtain
+    AudioClip CurtainSound;
+    Ref<GameObject> generalUI, introUI;
+    Ref<Component> mainCamera;  // the house view's pan and zoom
+    Ref<Text> LevelNumber;
+    bool TwoGoals = false;
+    Ref<Image> Goal1Sprite;
+    Ref<Text> Goal1Counter;
+    Ref<Image> Goal2Sprite;
+    Ref<Text> Goal2Counter;
+    std::vector<Sprite> GoalsTypes;        // one icon per goal type
+    std::optional<std::string> textFile;  // the level table
+    Ref<Animator> curtainFull;             // with its own sound source
+    Ref<GameObject> refillLives;
+    Ref<EventManager> eventManager;
+    Ref<Image> window, closeButton;
+    Ref<Text> levelNumber;
+    std::vector<DifficultyLevels> difficultyLevels;
+    Ref<GameObject> AddMovementByAdvButton;
+    bool GoingToMatch3 = false, returning = false;
+    Ref<Button> submitButton, blackPage;
+    bool enableBoosters = true;
+    // Child 0 of each is the count badge, child 1 the "selected" mark.
+    Ref<GameObject> booster1, booster2, booster3;
+    Ref<Text> booster1Count, booster2Count, booster3Count;
+    Ref<GameObject> noLevel, notEnoughStars, taskWindow;
+
+    // The video coordinator asked for the two extra moves.
+    Ref<AdvManager> advManager;
+    // How windows open (the window manager); switched on when the scene sets none.
+    std::function<void(GameObject&)> openWindow;
+    // Plays an effect sound when effects are on (the sound-effect player); played
+    // on this object's sound source when the scene sets none.
+    std::function<void(const AudioClip&)> playSFX;
+
+    // The main page's play button.
+    void CheckLevelNumberAndShowIntroWindow();
+    void OnEnable() override;
+    void LoadLevelProperties(int LevelNumber);
+    void ShowBoosters();
+    // The booster button `type` (1 to 3): chosen or not for the coming level.
+    void UseBooster(int type);
+    // The play button of the window.
+    void GoMatch3();
+    // The close button.
+    void ReturnFrom();
+    // The extra-moves video button.
+    void AskForExtraMovesVideo();
+
+private:
+    Sequence LoadLevelAfterDelay();
+    Sequence RetrunFromIntro();
+    void PlayEffect(const AudioClip& clip);
+    Ref<GameObject> BoosterButton(int n) const;
+    Ref<Text> BoosterCount(int n) const;
+    void ShowChosen(int n, bool chosen);
+    void SetWindowOpen(GameObject& o);
+};
+
+}  // namespace tav

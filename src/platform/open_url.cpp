@@ -1,0 +1,58 @@
+#include "platform/open_url.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/services.h"
+
+extern char** environ;
+
+namespace tav {
+
+namespace {
+std::string& OpenerProgram() {
+    static std::string program = "xdg-open";
+    return program;
+}
+
+bool LooksLikeWebAddress(const std::string& url) {
+    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+    for (const char c : url)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    return true;
+}
+}  // namespace
+
+void SetUrlOpenerProgram(std::string program) { OpenerProgram() = std::move(program); }
+const std::string& UrlOpenerProgram() { return OpenerProgram(); }
+
+bool OpenExternalUrl(const std::string& url) {
+    if (!LooksLikeWebAddress(url)) {
+        LogWarning("Not opening '" + url + "': only http and https addresses are opened.");
+        return false;
+    }
+    const std::string program = OpenerProgram();
+    std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    const int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (err != 0) {
+        LogWarning("Cannot open " + url + ": the opener '" + program + "' could not be started (" +
+                   std::strerror(err) + ").");
+        return false;
+    }
+    LogInfo("Opening " + url + " with " + program + ".");
+    // Collect the opener's exit so that it does not linger as a zombie.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+}  // namespace tav

@@ -1,0 +1,77 @@
+#pragma once
+// The main page's switchboard: the level and the three balances, the version,
+// the feature buttons that open by level, the back key and the exit, coins and
+// paper money added from other windows, and the addresses of the maker's games.
+//
+// After a level the balances count up from the ones the page showed before
+// (coins, then stars, then paper money), when the page has counters for them.
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/presentation.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+
+class EventManager;
+
+namespace tav {
+
+class NumberCounter;
+
+class MainPageSettings : public Component {
+public:
+    Ref<Text> LevelNumberShower, Coins, PaperMoney, Stars, VersionCode;
+    Ref<GameObject> exit;  // the exit-confirmation window
+    Ref<EventManager> eventManager;
+    // The sound switches.
+    Ref<AudioSource> MusicPlayer;
+    Ref<Image> MusicImage;
+    Sprite MusicOn, MusicOff;
+    Ref<AudioSource> SFXPlayer;
+    Ref<Image> AudioEffectsImage;
+    Sprite AudioEffectsOn, AudioEffectsOff;
+    bool MusicState = true, AudioEffectsState = true;
+    // The feature buttons, shown from the level after these numbers.
+    Ref<GameObject> LuckySpin, Adv, leaderboard;
+    int AdvShowLevelNumber = 9;
+    int LuckSpinShowLevelNumber = 15;
+    int leaderboardShowLevelNumber = 6;
+
+    // Counters on the balance labels (optional): coins, then stars, then paper money.
+    Ref<NumberCounter> coinsCounter, starsCounter, paperMoneyCounter;
+    int counterSteps = 40;  // a count-up takes at most this many steps
+
+    // How windows open and close; switched on and off when the scene sets none.
+    std::function<void(GameObject&)> openWindow, closeWindow;
+    // Sends the player's summary to the game server; answers an error text on failure.
+    std::function<std::optional<std::string>()> playerUpload;
+
+    // The switches start from the stored "Music" and "AudioEffects".
+    void Awake() override;
+    void OnEnable() override;
+    void Update() override;
+
+    void SwitchMusic();
+    void SwitchAudioEffects();
+
+    void Exit();
+    void AddCoins(int value);
+    void AddPaperMoney(int value);
+    // Opens the store page of one of the maker's games by its name in
+    // data/cross_promotion.json; an unknown name opens nothing.
+    void OpenURL(const std::string& gameName);
+
+    // The game names and their addresses (data/cross_promotion.json).
+    static std::map<std::string, std::string> CrossPromotionTargets();
+    // Forgets the balances shown last, so that the next page shows them at once.
+    static void ForgetShownBalances();
+
+private:
+    void ShowBalances();
+    void ShowFeatureButtons(int level);
+};
+
+}  // namespace tav
