@@ -128,4 +128,9 @@ TEST(OpenUrl, OnlyWebAddressesAreOpened) {
     for (const char* url : {"file:///etc/passwd", "--help", "javascript:alert(1)", "https://exa mple.org/"})
         EXPECT_FALSE(OpenExternalUrl(url)) << url;
     EXPECT_EQ(log.Count("only http and https"), 4u);
+    // A scheme the caller names is taken; others still are not.
+    EXPECT_FALSE(OpenExternalUrl("myket://comment?id=ir.tavorin", {"myket"}));
+    EXPECT_TRUE(log.Contains("could not be started"));
+    EXPECT_FALSE(OpenExternalUrl("bazaar://details", {"myket"}));
+    EXPECT_EQ(log.Count("only http and https"), 5u);
 }

@@ -75,7 +75,7 @@ struct StartWindow {
         auto& w = window->AddComponent<IntroToMatch3Window>();
         w.curtain = curtain;
         w.CurtainSound = AudioClip{"curtain-sound", 0.6f};
-        w.generalUI = generalUI;
+        w.generalUI = {Ref<GameObject>(generalUI)};
         w.introUI = window;
         w.mainCamera = Ref<Component>(camera);
         w.LevelNumber = levelTitle;

@@ -131,9 +131,9 @@ TEST_F(MainPageTest, TheBackKeyOpensAndClosesTheExitWindow) {
     Page p = Page::Build(rt);
     p.Show();
     const auto pressBack = [&] {
-        Input().backPressedThisFrame = true;
+        rt.input().backPressedThisFrame = true;
         rt.Step();
-        Input().BeginFrame();
+        rt.input().BeginFrame();
     };
     pressBack();
     EXPECT_TRUE(p.exit->activeSelf());

@@ -57,14 +57,14 @@ void IntroToMatch3Window::PlayEffect(const AudioClip& clip) {
 void IntroToMatch3Window::CheckLevelNumberAndShowIntroWindow() {
     if (lastLevelNumber < GetInt(runtime().store(), keys::FinalLevel)) {
         // Every level is won: nothing to start.
-        SetActive(noLevel, true);
+        if (noLevel) SetWindowOpen(*noLevel);
         return;
     }
     SetActive(introUI, true);
     gameObject().SetActive(true);
     if (mainCamera) mainCamera->SetEnabled(false);
     PlayEffect(CurtainSound);
-    SetActive(generalUI, false);
+    for (const Ref<GameObject>& part : generalUI) SetActive(part, false);
     SetActive(notEnoughStars, false);
     SetActive(taskWindow, false);
 }
@@ -82,7 +82,7 @@ void IntroToMatch3Window::OnEnable() {
     }
     if (blackPage) blackPage->SetEnabled(true);
 
-    if (LevelNumber) LevelNumber->SetText(PersianNumber(level));
+    if (LevelNumber) LevelNumber->SetText(LevelNumberCaption + PersianNumber(level));
     LoadLevelProperties(level);
     if (eventManager) eventManager->RunEvent(level);
 
@@ -221,7 +221,7 @@ Sequence IntroToMatch3Window::RetrunFromIntro() {
     co_await Wait(kReturnDelay);
     PlayEffect(CurtainSound);
     co_await Wait(CurtainSound.length / 2);
-    SetActive(generalUI, true);
+    for (const Ref<GameObject>& part : generalUI) SetActive(part, true);
     if (mainCamera) mainCamera->SetEnabled(true);
     returning = false;
     SetActive(introUI, false);

@@ -35,9 +35,11 @@ public:
     int lastLevelNumber = 140;
     Ref<Animator> curtain;  // the half curtain
     AudioClip CurtainSound;
-    Ref<GameObject> generalUI, introUI;
+    std::vector<Ref<GameObject>> generalUI;  // the main page's interface, hidden while the window is open
+    Ref<GameObject> introUI;
     Ref<Component> mainCamera;  // the house view's pan and zoom
     Ref<Text> LevelNumber;
+    std::string LevelNumberCaption;  // written before the number ("مرحله ")
     bool TwoGoals = false;
     Ref<Image> Goal1Sprite;
     Ref<Text> Goal1Counter;

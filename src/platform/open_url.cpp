@@ -20,8 +20,15 @@ std::string& OpenerProgram() {
     return program;
 }
 
-bool LooksLikeWebAddress(const std::string& url) {
-    if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) return false;
+bool HasScheme(const std::string& url, std::string_view scheme) {
+    return url.size() > scheme.size() + 3 && url.compare(0, scheme.size(), scheme) == 0 &&
+           url.compare(scheme.size(), 3, "://") == 0;
+}
+
+bool LooksLikeAddress(const std::string& url, std::initializer_list<std::string_view> extraSchemes) {
+    bool known = HasScheme(url, "https") || HasScheme(url, "http");
+    for (const std::string_view scheme : extraSchemes) known = known || HasScheme(url, scheme);
+    if (!known) return false;
     for (const char c : url)
         if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
     return true;
@@ -31,9 +38,11 @@ bool LooksLikeWebAddress(const std::string& url) {
 void SetUrlOpenerProgram(std::string program) { OpenerProgram() = std::move(program); }
 const std::string& UrlOpenerProgram() { return OpenerProgram(); }
 
-bool OpenExternalUrl(const std::string& url) {
-    if (!LooksLikeWebAddress(url)) {
-        LogWarning("Not opening '" + url + "': only http and https addresses are opened.");
+bool OpenExternalUrl(const std::string& url) { return OpenExternalUrl(url, {}); }
+
+bool OpenExternalUrl(const std::string& url, std::initializer_list<std::string_view> extraSchemes) {
+    if (!LooksLikeAddress(url, extraSchemes)) {
+        LogWarning("Not opening '" + url + "': only http and https addresses (and those the caller names) are opened.");
         return false;
     }
     const std::string program = OpenerProgram();

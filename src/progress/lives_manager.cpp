@@ -127,17 +127,17 @@ void LivesManager::SetTimerFull(bool isFull) {
         CloseRefillWindow();
         if (EnvironmentCamera) EnvironmentCamera->SetEnabled(true);
     }
-    Image* heart = timerAndAddLives ? timerAndAddLives->GetComponent<Image>() : nullptr;
+    Image* picture = HeartImage();
     Button* heartButton = timerAndAddLives ? timerAndAddLives->GetComponent<Button>() : nullptr;
     if (isFull) {
-        if (heart && heartIsFull) heart->sprite = heartIsFull;
+        if (picture && heartIsFull) picture->sprite = heartIsFull;
         if (timerOnUI) timerOnUI->gameObject().SetActive(false);
         SetString(runtime().store(), keys::FirstNeedTimeForLive, "");
         if (heartButton) heartButton->SetEnabled(false);
         updateTimer = false;
         timer = 0;
     } else {
-        if (heart && heartIsNotFull) heart->sprite = heartIsNotFull;
+        if (picture && heartIsNotFull) picture->sprite = heartIsNotFull;
         if (timerOnUI) timerOnUI->gameObject().SetActive(true);
         // Re-based by whole periods, so that a gained life is never counted twice.
         SetString(runtime().store(), keys::FirstNeedTimeForLive, TimerToString());
@@ -203,8 +203,8 @@ void LivesManager::ConvertCoinsToLives() {
     currentLives = defaultLives;
     SetInt(store, keys::currentLives, currentLives);
     ShowLives();
-    Image* heart = timerAndAddLives ? timerAndAddLives->GetComponent<Image>() : nullptr;
-    if (heart && heartIsFull) heart->sprite = heartIsFull;
+    Image* picture = HeartImage();
+    if (picture && heartIsFull) picture->sprite = heartIsFull;
     if (timerOnUI) timerOnUI->gameObject().SetActive(false);
     if (livesIsComplete) livesIsComplete->SetActive(true);
     if (timerAndAddLives)
@@ -235,6 +235,11 @@ void LivesManager::CloseRefillWindow() {
 }
 
 // ---- Labels ------------------------------------------------------------------------
+
+Image* LivesManager::HeartImage() const {
+    if (heart) return heart.get();
+    return timerAndAddLives ? timerAndAddLives->GetComponent<Image>() : nullptr;
+}
 
 std::string LivesManager::CountDownText(int remainingSeconds) {
     remainingSeconds = std::max(0, remainingSeconds);

@@ -34,6 +34,8 @@ public:
     // The heart with the count-down: an Image (full or empty heart) and a Button
     // that is enabled only while lives regenerate.
     Ref<GameObject> timerAndAddLives;
+    // The heart picture; the Image of timerAndAddLives when not set.
+    Ref<Image> heart;
     Ref<GameObject> livesIsComplete;
     Ref<GameObject> RefillWindow;
     Ref<Text> timerOnUI, timerOnRefillWindow;
@@ -72,6 +74,7 @@ public:
 
 private:
     void ShowLives();
+    Image* HeartImage() const;
     void ShowTimer();
     void CloseRefillWindow();
     // The stored period start, or nullopt; a text that is not a moment is logged

@@ -92,7 +92,7 @@ void MainPageSettings::ShowBalances() {
 }
 
 void MainPageSettings::Update() {
-    if (!Input().backPressedThisFrame || !exit) return;
+    if (!runtime().input().backPressedThisFrame || !exit) return;
     if (exit->activeSelf()) {
         if (closeWindow)
             closeWindow(*exit);
