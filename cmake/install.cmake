@@ -7,6 +7,11 @@
 #   share/metainfo/io.tavorin.Tavorin.metainfo.xml
 #   share/doc/tavorin/copyright, changelog.gz
 
+#   and a second package, tavorin-server: bin/tavorin-server, its systemd service and
+#   defaults file, share/doc/tavorin-server/
+
+# Everything below belongs to the game's package unless it names the server's.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME game)
 set(TAVORIN_APP_ID io.tavorin.Tavorin)
 set(PACKAGE_DIR ${CMAKE_SOURCE_DIR}/tools/package)
 # Where the game's web page and the store listing's screenshot are published. The
@@ -69,19 +74,55 @@ add_custom_command(OUTPUT ${changelog}
 add_custom_target(tavorin_changelog ALL DEPENDS ${changelog})
 install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The reference game server's package.
+if(TARGET tavorin-server)
+  install(TARGETS tavorin-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+  install(FILES ${PACKAGE_DIR}/tavorin-server.service DESTINATION /lib/systemd/system COMPONENT server)
+  install(FILES ${PACKAGE_DIR}/tavorin-server.default DESTINATION /etc/default RENAME tavorin-server
+          COMPONENT server)
+  # The defaults file is the administrator's: an upgrade keeps their changes.
+  file(WRITE ${CMAKE_BINARY_DIR}/server-control/conffiles "/etc/default/tavorin-server\n")
+  set(CPACK_DEBIAN_SERVER_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/server-control/conffiles)
+  install(FILES ${PACKAGE_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavorin-server COMPONENT server)
+  foreach(doc changelog-server:changelog tavorin-server.8:tavorin-server.8)
+    string(REPLACE ":" ";" pair ${doc})
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/server-${to}.gz
+      COMMAND gzip -n -9 -c ${PACKAGE_DIR}/${from} > ${CMAKE_BINARY_DIR}/server-${to}.gz
+      DEPENDS ${PACKAGE_DIR}/${from} VERBATIM)
+    list(APPEND server_docs ${CMAKE_BINARY_DIR}/server-${to}.gz)
+  endforeach()
+  add_custom_target(tavorin_server_docs ALL DEPENDS ${server_docs})
+  install(FILES ${CMAKE_BINARY_DIR}/server-changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tavorin-server
+          RENAME changelog.gz COMPONENT server)
+  install(FILES ${CMAKE_BINARY_DIR}/server-tavorin-server.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
+          RENAME tavorin-server.8.gz COMPONENT server)
+  set(CPACK_COMPONENTS_ALL game server)
+else()
+  set(CPACK_COMPONENTS_ALL game)
+endif()
+
 set(CPACK_GENERATOR DEB)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_DEBIAN_GAME_PACKAGE_NAME tavorin)
+set(CPACK_DEBIAN_GAME_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_SERVER_PACKAGE_NAME tavorin-server)
+set(CPACK_DEBIAN_SERVER_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
+# Each package's description: its first line is the summary.
+set(CPACK_COMPONENT_SERVER_DESCRIPTION "game server of Tavorin: leaderboard and version check\nThe reference server that the Tavorin game's leaderboard, player registration\nand version check talk to over HTTPS, with the players kept in SQLite. It runs\nas a systemd service under a user of its own.")
+set(CPACK_COMPONENT_GAME_DESCRIPTION "match-3 puzzle game with a house to renovate\nTavorin is a casual match-3 game with a Persian, right-to-left\ninterface: swap pieces to reach each level's goals within its move limit, and\nspend the stars you win renovating a house.")
 set(CPACK_PACKAGE_NAME tavorin)
 set(CPACK_PACKAGE_VENDOR "Tavorin")
 set(CPACK_PACKAGE_CONTACT "Tavorin developers <developers@tavorin.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "match-3 puzzle game with a house to renovate")
-set(CPACK_PACKAGE_DESCRIPTION "Tavorin is a casual match-3 game with a Persian, right-to-left\ninterface: swap pieces to reach each level's goals within its move limit, and\nspend the stars you win renovating a house.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Persian text is drawn with Noto Naskh/Sans Arabic, found through fontconfig.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-core")
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "fonts-noto-core")
 set(CPACK_STRIP_FILES ON)
 install(FILES ${PACKAGE_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tavorin)
 include(CPack)
