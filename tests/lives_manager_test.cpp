@@ -132,17 +132,16 @@ TEST_F(LivesTest, TimeWhileClosedTurnsIntoLivesOnReopening) {
         SCOPED_TRACE(c.minutesAgo);
         TempDir dir;
         const std::string path = dir.file("player.db");
-        std::string error;
         {
-            auto store = OpenSqliteStore(path, error);
-            ASSERT_TRUE(store) << error;
-            store->SetInt("currentLives", 3);
-            store->SetString(kStartKey, Ticks(kNoon - c.minutesAgo * 60));
-            store->Save();
+            auto store = OpenSqliteStore(path);
+            ASSERT_TRUE(store) << store.Describe();
+            (*store)->SetInt("currentLives", 3);
+            (*store)->SetString(kStartKey, Ticks(kNoon - c.minutesAgo * 60));
+            (*store)->Save();
         }
-        auto store = OpenSqliteStore(path, error);
-        ASSERT_TRUE(store) << error;
-        HeadlessRuntime rt(std::move(store));
+        auto store = OpenSqliteStore(path);
+        ASSERT_TRUE(store) << store.Describe();
+        HeadlessRuntime rt(std::move(*store));
         LivesPage page = LivesPage::Build(rt);
         page.Show();
         EXPECT_EQ(rt.store().GetInt("currentLives"), c.lives);

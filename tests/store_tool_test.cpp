@@ -137,11 +137,10 @@ TEST(StoreTool, SetGetListUnsetOnTheDataDirectorysStore) {
     EXPECT_NE(out.find("the game reads 0"), std::string::npos) << out;
 
     // What the tool wrote is what the game opens.
-    std::string error;
-    auto store = OpenSqliteStore(tool.dir + "/player.db", error);
-    ASSERT_TRUE(store) << error;
-    EXPECT_EQ(store->GetInt("currentLives", 5), 0);
-    EXPECT_FALSE(store->HasKey("Coins"));
+    auto store = OpenSqliteStore(tool.dir + "/player.db");
+    ASSERT_TRUE(store) << store.Describe();
+    EXPECT_EQ((*store)->GetInt("currentLives", 5), 0);
+    EXPECT_FALSE((*store)->HasKey("Coins"));
 }
 
 TEST(StoreTool, NowRefusesWhatIsNotAMomentAndThePeriodStartReadsAsOne) {

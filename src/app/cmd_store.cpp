@@ -42,9 +42,10 @@ int RunStore(const GlobalOptions&) {
         if (o.action == "list") return 0;  // nothing stored yet
         return Fail("\"" + o.key + "\" is not stored (there is no player store at " + path + " yet)");
     }
-    std::string error;
-    auto store = OpenSqliteStore(path, error);
-    if (!store) return Fail("the player store cannot be opened: " + error);
+    // A store the running game holds is refused here, like any other store that cannot be opened.
+    auto opened = OpenSqliteStore(path);
+    if (!opened) return Fail("the player store cannot be opened: " + opened.Describe());
+    std::unique_ptr<PlayerStore> store = std::move(*opened);
 
     if (o.action == "list") {
         for (const std::string& key : store->Keys())

@@ -53,10 +53,12 @@ std::string FrameLine(const PlayerStore& s, int64_t frame) {
 }
 
 std::unique_ptr<PlayerStore> Open(const std::string& dir) {
-    std::string error;
-    auto store = OpenSqliteStore(dir + "/player.db", error);
-    if (!store) std::fprintf(stderr, "crash player: the store cannot be opened: %s\n", error.c_str());
-    return store;
+    auto store = OpenSqliteStore(dir + "/player.db");
+    if (!store) {
+        std::fprintf(stderr, "crash player: the store cannot be opened: %s\n", store.Describe().c_str());
+        return nullptr;
+    }
+    return std::move(*store);
 }
 
 int Play(const std::string& dir, long frames, const std::string& logPath) {
