@@ -125,6 +125,32 @@ TEST_F(MainPageSpinStore, ThePlusesOpenTheStoreOnTheirPanelsAndACardCreditsItsPa
     EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Paper Money/Number").text, PersianNumber(300));
 }
 
+TEST_F(MainPageSpinStore, APrizeOpensTheAwardWindowWhoseConfirmRaisesTheTier) {
+    Load(16, 100);
+    rt.Tap(At("Canvas/Generals/Lucky Spin Button"));
+    auto* spin = At("Canvas/Lucky Spin").GetComponent<LuckySpin>();
+    // Start where a press and a stop 3 s later bring segment 0 (50 coins) under the pointer.
+    spin->wheel->transform.rotation = 22.5f + 247.583f;
+    rt.Tap(At("Canvas/Lucky Spin/Spin Button"));
+    rt.RunFor(3 - 2 * HeadlessRuntime::kFrame);
+    rt.Tap(At("Canvas/Lucky Spin/Spin Button"));
+    ASSERT_TRUE(rt.RunUntil([&] { return !spin->isSpinning; }, 10));
+    rt.Step();
+    ASSERT_EQ(spin->SegmentAt(spin->WheelAngle()), 0);
+    GameObject* award = rt.Find("Canvas/Spin Award");
+    ASSERT_NE(award, nullptr);
+    EXPECT_TRUE(award->activeInHierarchy());
+    EXPECT_EQ(rt.store().GetInt("Coins"), 150);
+    EXPECT_EQ(award->Find("Message")->GetComponent<Text>()->text, "×" + PersianNumber(50));
+    EXPECT_EQ(award->Find("Gift")->GetComponent<Image>()->sprite.name, "ui/coin");
+    EXPECT_EQ(rt.store().GetInt("LevelOfAward"), 0);
+    rt.Tap(*award->Find("Confirm"));
+    rt.RunFor(0.6);
+    EXPECT_FALSE(award->activeInHierarchy());
+    EXPECT_EQ(rt.store().GetInt("LevelOfAward"), 1);
+    EXPECT_EQ(spin->buttonMode, 1);  // the video spin is offered next
+}
+
 TEST(PackCards, ListWhatAPackHolds) {
     const struct {
         Store::Products pack;

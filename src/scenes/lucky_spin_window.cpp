@@ -194,6 +194,8 @@ LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& cont
 
     coinsText.text = PersianNumber(canvas.runtime().store().GetInt("Coins", 0));
     window.SetActive(false);
+    // Its prizes come in the award window, over it.
+    BuildSpinAwardWindow(canvas, spin, SpinAwardWiring{});
     return spin;
 }
 

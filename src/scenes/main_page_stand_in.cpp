@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "presentation/persian_digits.h"
+#include "progress/award.h"
 #include "progress/player_keys.h"
 #include "scenes/main_page_windows.h"
 #include "scenes/match3_scene.h"
@@ -159,6 +160,10 @@ void BuildMainPageStandIn(Runtime& rt) {
         if (spinWindow) spinWindow->SetActive(true);
     });
     spinButton.SetActive(GetInt(rt.store(), keys::FinalLevel) > 15);
+
+    // The award window of the wheel's prizes refreshes the top bar's coins.
+    if (GameObject* award = canvas.Find("Spin Award"))
+        if (auto* a = award->GetComponent<Award>()) a->coins = coins;
 
     store.Generals = generals;
     store.coinsOnGeneralUI = coins;

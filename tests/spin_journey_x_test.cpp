@@ -1,0 +1,330 @@
+// The real program under an X server of its own (Xvfb), played with real pointer
+// events (xdotool): from the main page into the lucky spin, a spin started and
+// stopped, and what the wheel paid found in the player's store. Screenshots of the
+// page, of the turning wheel and of the result are kept in the test's folder and
+// checked here. Skipped where Xvfb, xdotool or xwd are missing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/store.h"
+#include "progress/spin_store_content.h"
+
+namespace fs = std::filesystem;
+using namespace tav;
+
+namespace {
+
+// Where the main page's wheel button and the wheel window's parts are, in reference
+// pixels (1080 x 1920, origin at the centre, y up).
+struct RefPoint {
+    float x, y;
+};
+// The page's wheel button: where the main page has it, or where the plain page had it.
+constexpr RefPoint kSpinButtons[] = {{430, 380}, {-380, -700}};
+constexpr RefPoint kWheelCentre{0, 60};
+constexpr RefPoint kWindowSpinButton{0, -530};
+constexpr RefPoint kAwardConfirm{0, -275};
+
+bool OnPath(const char* program) {
+    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A child process started without a shell; stopped with SIGTERM when the guard goes.
+class Child {
+public:
+    Child(std::vector<std::string> argv, const std::map<std::string, std::string>& env, int stdoutFd = -1) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
+            if (stdoutFd >= 0) dup2(stdoutFd, 1);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
+            std::vector<char*> args;
+            for (auto& a : argv) args.push_back(a.data());
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+    }
+    ~Child() { Stop(); }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    void Stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    return out;
+}
+
+// A screenshot of the whole X screen, read from xwd's 32-bit ZPixmap output.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB, rows from the top
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+};
+
+uint32_t Be32(const std::string& d, size_t at) {
+    return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) | (uint32_t(uint8_t(d[at + 2])) << 8) |
+           uint32_t(uint8_t(d[at + 3]));
+}
+
+bool TakeShot(const std::string& display, const fs::path& file, Shot& shot) {
+    if (std::system(("xwd -root -silent -display " + display + " > " + file.string()).c_str()) != 0) return false;
+    std::ifstream in(file, std::ios::binary);
+    std::string d((std::istreambuf_iterator<char>(in)), {});
+    if (d.size() < 100) return false;
+    const uint32_t headerSize = Be32(d, 0), format = Be32(d, 8), w = Be32(d, 16), h = Be32(d, 20),
+                   byteOrder = Be32(d, 28), bpp = Be32(d, 44), stride = Be32(d, 48), colors = Be32(d, 76);
+    const uint32_t bytes = bpp / 8;  // 3 or 4; lines are `stride` bytes apart
+    if (format != 2 || (bpp != 24 && bpp != 32) || stride < w * bytes) return false;
+    const size_t pixels = headerSize + colors * 12;
+    if (d.size() < pixels + size_t(stride) * h) return false;
+    shot.width = int(w);
+    shot.height = int(h);
+    shot.rgb.resize(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const size_t at = pixels + size_t(y) * stride + x * bytes;
+            uint32_t v = byteOrder == 0 ? (uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
+                                           uint32_t(uint8_t(d[at + 2])) << 16)
+                                        : (uint32_t(uint8_t(d[at + bytes - 3])) << 16 | uint32_t(uint8_t(d[at + bytes - 2])) << 8 |
+                                           uint32_t(uint8_t(d[at + bytes - 1])));
+            shot.rgb[size_t(y) * w + x] = v & 0xffffff;
+        }
+    return true;
+}
+
+// How many pixels of a box differ between two shots.
+int Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+
+// Whether a box around (x, y) is mostly strong colour (the wheel's segments), not
+// the page's dark grey.
+bool Colourful(const Shot& s, int x, int y) {
+    int n = 0, all = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            const uint32_t c = s.At(x + dx, y + dy);
+            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
+            n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+            ++all;
+        }
+    return n * 2 > all;
+}
+
+// Whether a box around (x, y) is mostly the green of a confirm button.
+bool Green(const Shot& s, int x, int y) {
+    int n = 0, all = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -30; dx <= 30; ++dx) {
+            const uint32_t c = s.At(x + dx, y + dy);
+            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
+            n += g > 140 && r < 130 && b < 130;
+            ++all;
+        }
+    return n * 2 > all;
+}
+
+class Journey {
+public:
+    Journey(std::string display, int wx, int wy, int ww, int wh)
+        : display_(std::move(display)), wx_(wx), wy_(wy), ww_(ww), wh_(wh) {}
+    // Reference pixels (1080 x 1920, origin at the centre, y up) to the screen.
+    std::pair<int, int> Screen(float rx, float ry) const {
+        const float s = std::min(ww_ / 1080.f, wh_ / 1920.f);
+        const float ox = (ww_ - 1080 * s) / 2, oy = (wh_ - 1920 * s) / 2;
+        return {wx_ + int(ox + (540 + rx) * s), wy_ + int(oy + (960 - ry) * s)};
+    }
+    void Click(float rx, float ry) const {
+        const auto [x, y] = Screen(rx, ry);
+        std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+                     " mousedown 1 mouseup 1 >/dev/null 2>&1")
+                        .c_str());
+    }
+
+private:
+    std::string display_;
+    int wx_, wy_, ww_, wh_;
+};
+
+// Polls `ready` every 50 ms of real time for up to `seconds`.
+bool Within(double seconds, const std::function<bool()>& ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ready();
+}
+
+}  // namespace
+
+TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
+    const fs::path dir = fs::temp_directory_path() / ("tavorin-spin-journey-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    const std::string db = (dir / "data" / "player.db").string();
+    {
+        std::string error;
+        auto store = OpenSqliteStore(db, error);
+        ASSERT_TRUE(store) << error;
+        store->SetInt("FinalLevel", 16);
+        store->SetInt("Coins", 100);
+        store->Save();
+    }
+
+    // An X server of our own: it writes the display number it took.
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    Child xvfb({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "600x1000x24", "-nolisten", "tcp"},
+               {}, -1);
+    close(pipeFds[1]);
+    std::string number;
+    char c;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(pipeFds[0]);
+    ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
+    const std::string display = ":" + number;
+    setenv("DISPLAY", display.c_str(), 1);
+
+    Child game({TAVORIN_BINARY, "--data-dir", (dir / "data").string(), "play"},
+               {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}});
+    std::string geometry;
+    ASSERT_TRUE(Within(20, [&] {
+        geometry = Output("xdotool search --onlyvisible --name '^Tavorin$' getwindowgeometry --shell 2>/dev/null");
+        return geometry.find("WIDTH=") != std::string::npos;
+    })) << "the game's window did not come up";
+    std::map<std::string, int> g;
+    std::istringstream lines(geometry);
+    for (std::string line; std::getline(lines, line);)
+        if (auto eq = line.find('='); eq != std::string::npos && line.substr(0, eq) != "WINDOW" &&
+                                      line.substr(0, eq) != "SCREEN")
+            g[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
+    Journey j(display, g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
+
+    const auto [cx, cy] = j.Screen(kWheelCentre.x, kWheelCentre.y);  // the wheel's centre
+    Shot page, open, turning1, turning2, result;
+    // The page, with the wheel's button (gold and coloured) at its place.
+    RefPoint button{};
+    ASSERT_TRUE(Within(15, [&] {
+        if (!TakeShot(display, dir / "1-page.xwd", page)) return false;
+        for (const RefPoint& b : kSpinButtons) {
+            const auto [bx, by] = j.Screen(b.x, b.y);
+            if (Colourful(page, bx, by)) {
+                button = b;
+                return true;
+            }
+        }
+        return false;
+    })) << "no wheel button on the page";
+
+    j.Click(button.x, button.y);
+    ASSERT_TRUE(Within(5, [&] { return TakeShot(display, dir / "2-wheel.xwd", open) && Colourful(open, cx, cy); }))
+        << "the wheel's window did not open";
+
+    j.Click(kWindowSpinButton.x, kWindowSpinButton.y);  // spin
+    const int r = int(300 * std::min(g["WIDTH"] / 1080.f, g["HEIGHT"] / 1920.f));
+    ASSERT_TRUE(Within(5, [&] {
+        return TakeShot(display, dir / "3-turning.xwd", turning1) &&
+               Differing(open, turning1, cx - r, cy - r, cx + r, cy + r) > r * r / 2;
+    })) << "the wheel does not turn";
+    Within(2.5, [] { return false; });  // let it reach full speed
+    ASSERT_TRUE(TakeShot(display, dir / "4-turning.xwd", turning2));
+    EXPECT_GT(Differing(turning1, turning2, cx - r, cy - r, cx + r, cy + r), r * r / 2);
+
+    j.Click(kWindowSpinButton.x, kWindowSpinButton.y);  // stop
+    // It runs on for about 3.5 s and then stands: two shots 0.3 s apart agree.
+    Shot previous = turning2, rest;
+    ASSERT_TRUE(Within(12, [&] {
+        Within(0.3, [] { return false; });
+        if (!TakeShot(display, dir / "5-at-rest.xwd", rest)) return false;
+        const bool still = Differing(previous, rest, cx - r / 3, cy - r, cx + r / 3, cy - r / 2) == 0;
+        previous = rest;
+        return still;
+    })) << "the wheel never stopped";
+    // The award window comes over the wheel at once; nothing won saddens the companion
+    // for 4.3 s before the next tier shows.
+    Within(1.0, [] { return false; });
+    ASSERT_TRUE(TakeShot(display, dir / "6-result.xwd", result));
+    const auto [ax, ay] = j.Screen(kAwardConfirm.x, kAwardConfirm.y);  // the award window's green confirm button
+    const bool awardShown = Green(result, ax, ay);
+    if (awardShown) j.Click(kAwardConfirm.x, kAwardConfirm.y);  // the award window's confirm button
+    Within(5, [] { return false; });
+    Shot after;
+    ASSERT_TRUE(TakeShot(display, dir / "7-next-tier.xwd", after));
+    game.Stop();
+    xvfb.Stop();
+    std::string error;
+    auto store = OpenSqliteStore(db, error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_TRUE(store->HasKey("LuckySpinEndTime"));  // the free spin's cool-down runs
+    EXPECT_EQ(store->GetInt("LevelOfAward", 0), 1);   // the video spin is next
+    // What was paid is one of the free wheel's prizes, or nothing for an empty segment.
+    const SpinStoreContent content = SpinStoreContentFromAssets();
+    ASSERT_EQ(content.spin.tiers.size(), 3u);
+    const std::map<int, std::string> keyOf{{1, "Coins"},
+                                           {2, "Stars"},
+                                           {3, "PreGameBooster1"},
+                                           {4, "PreGameBooster2"},
+                                           {5, "PreGameBooster3"},
+                                           {6, "InGameBoosterCount1"},
+                                           {7, "InGameBoosterCount2"},
+                                           {8, "InGameBoosterCount3"},
+                                           {9, "InGameBoosterCount4"},
+                                           {10, "InGameBoosterCount5"}};
+    std::map<std::string, int> gained;
+    for (const auto& [type, key] : keyOf) {
+        const int before = key == "Coins" ? 100 : 0;
+        if (store->GetInt(key, 0) != before) gained[key] = store->GetInt(key, 0) - before;
+    }
+    bool matches = false;
+    for (const auto& prize : content.spin.tiers[0].rewards) {
+        if (prize.type == 0 && gained.empty()) matches = true;
+        if (prize.type != 0 && gained.size() == 1 && gained.count(keyOf.at(prize.type)) &&
+            gained[keyOf.at(prize.type)] == prize.count)
+            matches = true;
+    }
+    EXPECT_TRUE(matches) << "credited " << gained.size() << " kinds, not one prize of the free wheel";
+    EXPECT_EQ(awardShown, !gained.empty()) << "the award window shows exactly when a prize was paid";
+    // The pictures stay for a look: dir.
+    std::printf("screenshots in %s\n", dir.string().c_str());
+}
