@@ -114,6 +114,7 @@ TEST(BoardSoak, TwoThousandRandomSwapsKeepTheBoardWhole) {
     ASSERT_TRUE(PlayUntilSettled(level, 60));
     ASSERT_TRUE(play(60));
     EXPECT_FALSE(grid.isFilling);
+    EXPECT_EQ(DrawnOutOfTheirCells(level), "");
     EXPECT_EQ(CountOf(level, PieceType::Empty), 0);
     EXPECT_GT(duringRefill, 200);  // a good share of the swaps hit a running refill
     EXPECT_GT(cyclesEnded, 100);

@@ -273,3 +273,84 @@ TEST_P(BoardIdle, AHeldKeyOrPointerKeepsTheHintAway) {
 
 INSTANTIATE_TEST_SUITE_P(Hands, BoardIdle, testing::Values("key", "pointer"),
                          [](const testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
+
+// A special swapped onto a piece it cannot combine with (an obstacle) consumes
+// nothing: no move is taken and both pieces stay usable, so the special can still
+// be double-tapped (before, it stayed locked for good and the level could only be left).
+TEST(BoardSwap, ASwapThatConsumesNothingLeavesBothPiecesUsable) {
+    for (char obstacle : {'S', 'O'}) {
+        SCOPED_TRACE(obstacle);
+        std::vector<std::string> rows = {
+            "RGBYR",
+            "GcSRG",
+            "BYRGB",
+        };
+        rows[1][2] = obstacle;
+        auto level = TestLevel::FromRows(rows);
+        ASSERT_TRUE(PlayFor(level, 1.5));  // a special is locked for its first second
+        tav::Ref<MyGamePiece> special(level.PieceAt(1, 1)), other(level.PieceAt(2, 1));
+        ASSERT_TRUE(Swipe(level, 1, 1, 2, 1));
+        ASSERT_TRUE(PlayFor(level, 0.5));
+        EXPECT_EQ(level.lm().CurrentMoveNumber, 20);
+        ASSERT_TRUE(special && other);
+        EXPECT_FALSE(special->locked);
+        EXPECT_FALSE(other->locked);
+        EXPECT_EQ(level.PieceAt(1, 1), special.get());
+        EXPECT_TRUE(MyGrid::CanBeFired(*special));
+        for (int tap = 0; tap < 2; ++tap) {
+            level.runtime().Tap(special->gameObject());
+            ASSERT_TRUE(PlayFor(level, 0.15));
+        }
+        EXPECT_EQ(level.lm().CurrentMoveNumber, 19) << "the double tap did not fire the special";
+    }
+}
+
+// A double tap on a special fires it whatever was tapped before and whether the
+// taps are 0.1 s or half a second apart (before, a tap on a normal piece
+// elsewhere swallowed the first tap of the double tap).
+TEST(BoardSwap, ADoubleTapOnASpecialFiresItWhateverWasTappedBefore) {
+    struct Case {
+        const char* before;
+        int x, y;  // the piece tapped first; -1: none
+    };
+    const Case befores[] = {{"nothing", -1, -1}, {"a normal piece", 4, 2}, {"another special", 4, 0}};
+    for (const Case& c : befores)
+        for (double gap : {0.1, 0.15, 0.5}) {
+            SCOPED_TRACE(testing::Message() << c.before << ", taps " << gap << " s apart");
+            auto level = TestLevel::FromRows({
+                "RGBYb",
+                "GcYRG",
+                "BYRGB",
+            });
+            ASSERT_TRUE(PlayFor(level, 1.5));
+            if (c.x >= 0) {
+                level.runtime().Tap(level.PieceAt(c.x, c.y)->gameObject());
+                ASSERT_TRUE(PlayFor(level, 0.3));
+            }
+            tav::Ref<MyGamePiece> special(level.PieceAt(1, 1));
+            for (int tap = 0; tap < 2; ++tap) {
+                level.runtime().Tap(special->gameObject());
+                ASSERT_TRUE(PlayFor(level, gap));
+            }
+            EXPECT_EQ(level.lm().CurrentMoveNumber, 19) << "the special was not fired";
+            EXPECT_TRUE(!special || static_cast<MySpecialPiece*>(special.get())->isOperating);
+        }
+}
+
+// A piece given a new movement while an older one still runs (swapped while it
+// falls) ends where the new movement takes it, not where the longer one ends.
+TEST(BoardSwap, ANewMovementOfAPieceReplacesTheRunningOne) {
+    auto level = TestLevel::FromRows({
+        "RGB",
+        "GBY",
+        "BYR",
+    });
+    MyGamePiece* piece = level.PieceAt(0, 0);
+    piece->Move(0, 1, 1.0f);  // a slow fall ...
+    level.runtime().Frames(3);
+    piece->Move(0, 0, 0.1f);  // ... cut short by a quick swap back
+    level.runtime().RunFor(1.5);
+    const tav::Vec2 cell = level.grid().GetWorldPosition(0, 0);
+    EXPECT_NEAR(piece->gameObject().position().x, cell.x, 1e-4);
+    EXPECT_NEAR(piece->gameObject().position().y, cell.y, 1e-4);
+}

@@ -248,3 +248,18 @@ TEST(ClearAllPieces, AReshuffleTakesOnlyNormalPiecesAndCountsNoGoal) {
 }
 
 }  // namespace
+
+// A lighting piece swapped with a normal one: the sweep after the exchange makes
+// a row cleaner of the four reds, kept from the colour clearing only. Once that
+// has run the list is empty, so a later line clear sets the row cleaner off.
+TEST(ClearColor, TheSpecialsKeptFromALightingSwapAreFreeOnceItHasRun) {
+    auto level = TestLevel::FromRows({
+        "GBRYG",
+        "RRlRB",
+        "YGBGY",
+    });
+    ASSERT_TRUE(Swipe(level, 2, 0, 2, 1));
+    EXPECT_EQ(level.lm().CurrentMoveNumber, 19);
+    ASSERT_TRUE(fx::PlayUntilAllSettled(level));
+    EXPECT_TRUE(level.grid().specialPieceToIgnoreList.empty());
+}

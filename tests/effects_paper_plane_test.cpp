@@ -139,7 +139,11 @@ INSTANTIATE_TEST_SUITE_P(Directions, PlaneCurve,
                                          CurveCase{"RightAndBelow", {4, -3}, {10, 3}},
                                          CurveCase{"RightAndAbove", {4, 3}, {10, -3}},
                                          CurveCase{"LeftAndAbove", {-4, 3}, {14, -3}},
-                                         CurveCase{"Level", {5, 0}, {13, 1}},
+                                         // Along its own row or column: beside the target, away from the start.
+                                         CurveCase{"Level", {5, 0}, {-1, -6}},
+                                         CurveCase{"LevelLeft", {-5, 0}, {1, -6}},
+                                         CurveCase{"Down", {0, -4}, {6, 2}},
+                                         CurveCase{"Up", {0, 4}, {6, -2}},
                                          CurveCase{"FarRightAndBelow", {20, -3}, {14, 3}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -263,3 +267,35 @@ TEST(PlaneFlock, EachPlaneOfTheFlockFiresAboutAThirdOfASecondAfterItJoined) {
 }
 
 }  // namespace
+
+// A plane flying along its own row or column curves the same way wherever the
+// two cells are: its control points move with its start and target (the
+// template's fixed point used to pull every such flight through (12, 0), far
+// off the board on its left side).
+TEST(PlaneCurve, AFlightAlongItsRowOrColumnCurvesTheSameWayWhereverItIs) {
+    auto level = TestLevel::FromRows(Plain(5, 5));
+    auto curve = [&](tav::Vec2 start, tav::Vec2 end) {
+        tav::GameObject& object = level.runtime().CreateObject("Curve", &level.board());
+        auto& flight = object.AddComponent<PaperPlane>();
+        flight.SetEnabled(false);
+        flight.controlPointOffsetRange = 0;
+        flight.SubmitProperties(0, 0, 1, 1, level.grid());
+        flight.start = start;
+        flight.end = end;
+        flight.SetEnabled(true);
+        const auto points = flight.controlPoints;
+        level.runtime().Destroy(object);
+        return points;
+    };
+    const tav::Vec2 shift{-9, 4};
+    for (const auto& [start, end] : {std::pair{tav::Vec2{0, 0}, tav::Vec2{0, -4}}, std::pair{tav::Vec2{0, 0}, tav::Vec2{4, 0}},
+                                     std::pair{tav::Vec2{3, 1}, tav::Vec2{-2, 1}}, std::pair{tav::Vec2{1, -3}, tav::Vec2{1, 2}}}) {
+        SCOPED_TRACE(testing::Message() << start.x << "," << start.y << " to " << end.x << "," << end.y);
+        const auto here = curve(start, end);
+        const auto there = curve({start.x + shift.x, start.y + shift.y}, {end.x + shift.x, end.y + shift.y});
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_FLOAT_EQ(there[i].x, here[i].x + shift.x) << "P" << i;
+            EXPECT_FLOAT_EQ(there[i].y, here[i].y + shift.y) << "P" << i;
+        }
+    }
+}

@@ -136,6 +136,8 @@ TEST(EffectsSoak, RandomSwipesAndDoubleTapsAmongSpecialsKeepTheBoardSound) {
         }
     }
     ASSERT_TRUE(fx::PlayUntilAllSettled(level, 120));
+    ASSERT_TRUE(PlayFor(level, 1.0));  // the last movements end
+    EXPECT_EQ(DrawnOutOfTheirCells(level), "");
     EXPECT_TRUE(grid.GamePlayEnable);
     EXPECT_TRUE(fx::Flights(level).empty());
     EXPECT_GT(soak.cycles_, 300);

@@ -227,3 +227,47 @@ TEST(Hints, WithHintsOffNoDeadLockIsDetected) {
     EXPECT_FALSE(log.Contains(kDeadLockLine));
     EXPECT_EQ(Remaining(before), static_cast<int>(before.size()));
 }
+
+// A special piece that cannot be set off (here left locked, as a swap onto an
+// obstacle used to leave it) is no way out of a board without a swap: the
+// dead-lock reset comes instead of a hint pulsing it for ever.
+TEST(Hints, ASpecialThatCannotBeFiredIsNoMoveAndTheDeadLockResetComes) {
+    auto level = TestLevel::FromRows(Put(DeadBoard(6, 6), {{2, 2}}, 'b'));
+    ASSERT_TRUE(hints::CollectMoves(level.grid()).empty());
+    level.PieceAt(2, 2)->locked = true;
+    tav::LogCapture log;
+    EXPECT_EQ(level.grid().CheckAvailableSpecialPiece(), nullptr);
+    ASSERT_TRUE(PlayUntil(level, [&] { return log.Contains(kDeadLockLine); }, level.lm().timeBetweenMoves + 0.5));
+    EXPECT_EQ(HintShown(level, 2, 2), "");
+}
+
+// Under the unrestricted match options GetMatch takes a bent group of four (an S)
+// that the swap's own test refuses: the hint must not offer it. Every hint the
+// board offers is a swap it accepts.
+TEST(Hints, EveryHintedSwapIsOneTheBoardAccepts) {
+    const std::vector<std::string> rows = {
+        "RRGYB",
+        "GBRYG",
+        "YRBGP",
+        "PGYPB",
+    };
+    TestLevel::Options unrestricted;
+    unrestricted.restrictFourPieceMatches = false;
+    unrestricted.restrictFivePieceMatches = false;
+    std::vector<std::pair<std::pair<int, int>, std::pair<int, int>>> swaps;
+    {
+        auto level = TestLevel::FromRows(rows, unrestricted);
+        for (const auto& m : hints::CollectMoves(level.grid()))
+            swaps.push_back({{m.moving->x, m.moving->y}, {m.moving->x + m.dx, m.moving->y + m.dy}});
+        bool sShapeOffered = false;
+        for (const auto& [from, to] : swaps) sShapeOffered |= from == std::pair{1, 2} && to == std::pair{1, 1};
+        EXPECT_FALSE(sShapeOffered) << "the S of four from (1,2) up is offered";
+    }
+    for (const auto& [from, to] : swaps) {
+        SCOPED_TRACE(testing::Message() << "(" << from.first << "," << from.second << ") to (" << to.first << ","
+                                        << to.second << ")");
+        auto level = TestLevel::FromRows(rows, unrestricted);
+        ASSERT_TRUE(Swipe(level, from.first, from.second, to.first, to.second));
+        EXPECT_EQ(level.lm().CurrentMoveNumber, 19) << "the board refused the hinted swap";
+    }
+}

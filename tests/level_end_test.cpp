@@ -542,7 +542,7 @@ level_test::TableLevel OneSwapFromTheWin() {
     t.moves = 10;
     t.goal1Type = Red;
     t.goal1Number = 3;
-    t.colours = {0, 3};  // refills bring no red
+    t.colours = {0, 3, 4};  // refills bring no red
     t.rows = {
         "YBYB",
         "RRBR",

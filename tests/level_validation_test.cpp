@@ -63,3 +63,39 @@ TEST(LevelValidation, LevelNumbersRunFromOneWithoutGapsOrRepeats) {
     EXPECT_NE(Problems("1" + ok + "1" + ok).find("line 2, level 1, level number: also on line 1"), std::string::npos);
     EXPECT_NE(Problems("\n\n").find("no level"), std::string::npos);
 }
+
+// Levels that could never end: with fewer than three colours every refill makes a
+// new match, and on a board where no swap can make a match the goals are never
+// reached. Each is named with the reason; small boards that can be played pass.
+TEST(LevelValidation, LevelsThatCanNeverEndAreRejectedWithTheReason) {
+    std::string allStones = "1,25,False,10,9,0,0,3,3,0,9";
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) allStones += "," + std::to_string(x) + "," + std::to_string(y) + ",Stone";
+    allStones += ",0,0,3,0,1,3,0";
+    struct Case {
+        const char* name;
+        std::string line;
+        const char* expected;  // part of the report; empty: no problem
+    };
+    const Case cases[] = {
+        {"two colours", "1,25,False,1,15,0,0,7,7,0,0,0,0,2,0,1,0", "level 1, board: only 2 colours are in play"},
+        {"one colour", "1,25,False,1,15,0,0,7,7,0,0,0,0,1,1,0", "level 1, board: only one colour is in play"},
+        {"a 1 x 3 board", "1,25,False,1,15,0,0,3,1,0,0,0,0,3,0,1,3,0", "level 1, board: no match can ever be made"},
+        {"a 1 x 2 board", "1,25,False,1,15,0,0,2,1,0,0,0,0,3,0,1,3,0", "level 1, board: no match can ever be made"},
+        {"a 2 x 2 board", "1,25,False,1,15,0,0,2,2,0,0,0,0,3,0,1,3,0", "level 1, board: no match can ever be made"},
+        {"a stone splitting a row of four", "1,25,False,1,15,0,0,4,1,0,1,1,0,Stone,0,0,3,0,1,3,0",
+         "level 1, board: no match can ever be made"},
+        {"every cell a stone", allStones, "level 1, board: no match can ever be made"},
+        {"a row of four", "1,25,False,1,15,0,0,4,1,0,0,0,0,3,0,1,3,0", ""},
+        {"three by two", "1,25,False,1,15,0,0,3,2,0,0,0,0,3,0,1,3,0", ""},
+        {"three colours", "1,25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string found = Problems(c.line + "\n");
+        if (*c.expected)
+            EXPECT_NE(found.find(c.expected), std::string::npos) << found;
+        else
+            EXPECT_EQ(found, "");
+    }
+}

@@ -650,6 +650,31 @@ TEST(SdlScreenshot, ShowsSpritesInOrderTintedTurnedAndTheInterfaceOverThem) {
     EXPECT_GT(light, 100);
 }
 
+// A clip area keeps the sprites below it, up to its sorting order, inside its
+// rectangle (a board's pieces falling in from above); sprites above that order
+// (the board's frame) and outside the area are drawn whole.
+TEST(SdlScreenshot, AClipAreaKeepsItsSpritesInsideItsRectangle) {
+    ArtFolder art;
+    HeadlessRuntime rt;
+    AddCamera(rt, 5);
+    GameObject& board = rt.CreateObject("Board");
+    auto& area = board.AddComponent<ClipArea>();
+    area.min = {-1, -1};
+    area.max = {1, 1};
+    area.maxSortingOrder = 1;
+    AddSprite(rt, "piece", "test/square", {0, 1, 0}, {1, 0, 0, 1}, 1, &board);  // half above the area
+    AddSprite(rt, "frame", "test/square", {-2, 1, 0}, {0, 1, 0, 1}, 3, &board);  // drawn over the edge
+    AddSprite(rt, "elsewhere", "test/square", {2, 1, 0}, {0, 0, 1, 1}, 1);
+    const std::string png = art.Png("clip");
+    ASSERT_TRUE(RenderScreenshot(rt, 0, png, 540, 960));
+    const auto img = LoadPng(png);
+    ASSERT_TRUE(img);
+    ExpectColor(*img, Px(0), Py(0.75f), {255, 0, 0}, "the piece inside the area");
+    ExpectColor(*img, Px(0), Py(1.25f), {26, 26, 38}, "the piece above the area");
+    ExpectColor(*img, Px(-2), Py(1.25f), {0, 255, 0}, "a sprite above the area's order");
+    ExpectColor(*img, Px(2), Py(1.25f), {0, 0, 255}, "a sprite outside the area");
+}
+
 TEST(SdlScreenshot, WideWindowIsLetterBoxed) {
     ArtFolder art;
     HeadlessRuntime rt;

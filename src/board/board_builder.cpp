@@ -11,7 +11,10 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 
-void MyGrid::OnEnable() { BuildBoard(); }
+void MyGrid::OnEnable() {
+    // A level refused as unplayable is not built: nothing plays, nothing waits for ever.
+    if (!levelRefused) BuildBoard();
+}
 
 void MyGrid::BuildBoard() {
     if (!LM) LM = gameObject().GetComponent<LevelManager>();
@@ -19,6 +22,14 @@ void MyGrid::BuildBoard() {
     if (LM) {
         if (LM->Goal1Number > 0) targetColors.push_back(LM->Goal1Type);
         if (LM->TwoGoals && LM->Goal2Number > 0) targetColors.push_back(LM->Goal2Type);
+    }
+    // Pieces are drawn inside the cells only: new ones falling in from above the top
+    // row stay hidden until they enter it (the frame is drawn over the edge).
+    // (A hair wider than the cells, which are drawn a little larger than their squares.)
+    if (auto* clip = GetComponent<tav::ClipArea>()) {
+        constexpr float kMargin = 0.05f;
+        clip->min = {-static_cast<float>(xDim) / 2 - kMargin, -static_cast<float>(yDim) / 2 - kMargin};
+        clip->max = {static_cast<float>(xDim) / 2 + kMargin, static_cast<float>(yDim) / 2 + kMargin};
     }
     SpawnBackgroundPiecesAndBorders();
     SpawnCarpetPieces();

@@ -1,7 +1,9 @@
 #include "board/level_validation.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <deque>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -183,12 +185,48 @@ void CheckLine(Checker& c, const LevelLine& l, const std::vector<std::string_vie
         if (!OnBoard(l, p.x, p.y)) c.Report(field, Cell(p.x, p.y) + " is off the board");
         else if (cut.count({p.x, p.y})) c.Report(field, Cell(p.x, p.y) + " is a cut-out cell");
     }
-    if (static_cast<int>(cut.size()) >= l.xDim * l.yDim) c.Report("deleted cells", "every cell is cut out");
+    if (static_cast<int>(cut.size()) >= l.xDim * l.yDim)
+        c.Report("deleted cells", "every cell is cut out");
+    else if (const std::string why = UnplayableReason(l); !why.empty())
+        c.Report("board", why);
     CheckGoal(c, l, cut, 1, l.goal1Type, l.goal1Number);
     if (l.twoGoals) CheckGoal(c, l, cut, 2, l.goal2Type, l.goal2Number);
 }
 
 }  // namespace
+
+std::string UnplayableReason(const LevelLine& l) {
+    std::set<int> colours;
+    for (int col : l.hasColours ? l.colours : std::vector<int>{0, 1, 2, 3, 4})
+        if (col >= 0 && col <= 4) colours.insert(col);
+    if (colours.size() < 3)
+        return (colours.size() == 1 ? std::string("only one colour is in play")
+                                    : "only " + std::to_string(colours.size()) + " colours are in play") +
+               ": with fewer than three every refill makes a new match and the board never settles";
+    if (l.xDim < 1 || l.yDim < 1) return "the board has no cells";
+    // A swap makes a match only where three free cells stand in a line and a fourth
+    // free cell beside one of them can bring the third piece of a colour in.
+    std::set<std::pair<int, int>> blocked;
+    for (const auto& d : l.deleted) blocked.insert({static_cast<int>(d.x), static_cast<int>(d.y)});
+    for (const auto& o : l.obstacles) blocked.insert({o.x, o.y});
+    auto free = [&](int x, int y) { return OnBoard(l, x, y) && !blocked.count({x, y}); };
+    for (int x = 0; x < l.xDim; ++x)
+        for (int y = 0; y < l.yDim; ++y)
+            for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}}) {
+                const std::pair<int, int> line[3] = {{x, y}, {x + dx, y + dy}, {x + 2 * dx, y + 2 * dy}};
+                if (!free(line[0].first, line[0].second) || !free(line[1].first, line[1].second) ||
+                    !free(line[2].first, line[2].second))
+                    continue;
+                for (auto [cx, cy] : line)
+                    for (auto [nx, ny] : {std::pair{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}}) {
+                        const bool inLine = std::any_of(std::begin(line), std::end(line), [&](const auto& c) {
+                            return c.first == nx && c.second == ny;
+                        });
+                        if (!inLine && free(nx, ny)) return {};
+                    }
+            }
+    return "no match can ever be made: the board has no three free cells in a line with a fourth beside them";
+}
 
 std::string LevelProblem::Describe() const {
     std::string s = warning ? "warning: " : "";

@@ -24,3 +24,11 @@ std::vector<LevelProblem> ValidateLevelTable(std::string_view table);
 // from 1 without gaps): what the tools that play or export some levels of a table
 // run on the levels they use.
 std::vector<LevelProblem> ValidateLevelLines(std::string_view table);
+
+struct LevelLine;
+// Why a level, read from its line, could never be played to its end: fewer than
+// three colours in play (every refill makes the same match again and the board
+// never settles), or a board on which no swap can ever make a match. Empty when
+// it can. The validator reports these words, and the game refuses to start such
+// a level with them.
+std::string UnplayableReason(const LevelLine& line);

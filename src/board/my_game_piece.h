@@ -133,6 +133,7 @@ protected:
 
 private:
     tav::SequenceHandle helpCycles_;
+    tav::SequenceHandle moving_;  // the running movement
 };
 
 class MySpecialPiece : public MyGamePiece {

@@ -247,6 +247,8 @@ public:
     // of a double tap, or of a tap on a neighbour; a slide that reached no neighbour
     // (a diagonal, or farther) is over, so no later tap swaps with where it ended.
     void LetGoPiece();
+    bool enteredDuringPress = false;  // the pointer reached another piece since the press
+    bool levelRefused = false;        // the level's line could never be played to its end: no board
     static bool IsAdjacent(const MyGamePiece* Piece1, const MyGamePiece* Piece2);
     void SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2);
     tav::Sequence BackToFirstPlace(tav::Ref<MyGamePiece> Piece1, tav::Ref<MyGamePiece> Piece2);
@@ -301,6 +303,9 @@ public:
     // ---- Hints ------------------------------------------------------------------------------------
     void HintBestPossibleMatch();
     MyGamePiece* CheckAvailableSpecialPiece() const;
+    // A special piece that a double tap or a swap would set off now (not locked,
+    // not going off, not being cleared).
+    static bool CanBeFired(const MyGamePiece& piece);
     bool CheckAvailableMatch(int x, int y) const;
     void EnableHelp(bool enable) { enableHelp = enable; }
 

@@ -18,12 +18,16 @@ void MyGamePiece::Move(int newX, int newY, float time) {
     // same step, and the drawing follows.
     x = newX;
     y = newY;
-    StartSequence(MoveRoutine(newX, newY, time));
+    // A new movement replaces the running one (a piece swapped while it still
+    // falls): two at once would leave the drawing wherever the longer one ends.
+    StopSequence(moving_);
+    moving_ = StartSequence(MoveRoutine(newX, newY, time));
 }
 
 void MyGamePiece::MoveToDestroy(int newX, int newY, float time) {
     if (IsDestroyed() || gameObject().markedForDestroy()) return;
-    StartSequence(MoveRoutine(newX, newY, time));
+    StopSequence(moving_);
+    moving_ = StartSequence(MoveRoutine(newX, newY, time));
 }
 
 tav::Sequence MyGamePiece::MoveRoutine(int newX, int newY, float time) {

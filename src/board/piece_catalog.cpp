@@ -50,7 +50,7 @@ std::optional<MySpecialPiece::SpecialPiecesTypes> SpecialTypeFromName(const std:
 // Drawing order of the board's layers.
 constexpr int kBackgroundOrder = -3;
 constexpr int kCarpetOrder = -2;
-constexpr int kPieceOrder = 1;
+constexpr int kPieceOrder = PieceCatalog::kPieceSortingOrder;
 constexpr int kFrameOrder = 3;
 // The inner corners repaint the square where two straight bands cross.
 constexpr int kInnerCornerOrder = kFrameOrder + 1;

@@ -31,6 +31,11 @@ struct PieceKindSettings {
 
 class PieceCatalog {
 public:
+    // The drawing order of pieces: cells, carpet and pieces are drawn at or below it,
+    // the board's frame above it.
+    static constexpr int kPieceSortingOrder = 1;
+
+public:
     // Parses the content file; on a fault `error` says what and where, and the
     // result holds what was read before it.
     // The kinds that can be read; each problem (named "pieces.json") comes with the

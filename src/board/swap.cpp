@@ -41,8 +41,10 @@ void MyGrid::PressPiece(MyGamePiece* piece) {
         canEnableGamePlayAfterFill = false;
         ForgetGesture(*this);
     } else if (GamePlayEnable) {
-        if (InGameBoosterType <= 0)
+        if (InGameBoosterType <= 0) {
             pressedPiece = piece;
+            enteredDuringPress = false;
+        }
         else if (enableIngameBoosters)
             RunInGameBooster(piece);
     } else {
@@ -51,10 +53,12 @@ void MyGrid::PressPiece(MyGamePiece* piece) {
 }
 
 void MyGrid::EnterPiece(MyGamePiece* piece) {
-    if (GamePlayEnable)
+    if (GamePlayEnable) {
         enteredPiece = piece;
-    else
+        enteredDuringPress = true;
+    } else {
         ForgetGesture(*this);
+    }
 }
 
 void MyGrid::ReleasePiece(MyGamePiece* /*piece*/) {
@@ -64,6 +68,14 @@ void MyGrid::ReleasePiece(MyGamePiece* /*piece*/) {
     }
     if (!pressedPiece) return;  // the gesture already ended (a swipe swaps on entering)
     if (!enteredPiece) enteredPiece = pressedPiece;  // a tap
+    // A tap on a piece that is not the neighbour of the piece tapped before starts
+    // a gesture of its own: the earlier tap must not swallow the first tap of a
+    // double tap.
+    if (!enteredDuringPress && enteredPiece != pressedPiece && !IsAdjacent(pressedPiece.get(), enteredPiece.get())) {
+        enteredPiece = pressedPiece;
+        doubleTouch1.Reset();
+        doubleTouch2.Reset();
+    }
 
     if (pressedPiece == enteredPiece) {
         if (!doubleTouch1)
@@ -104,6 +116,7 @@ void MyGrid::SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2) {
         if (LM) LM->DecreaseMoveNumber();
     };
 
+    bool lockedHere = false, consumed = false;  // the swap locked its pieces; it fired specials
     if (!Piece1 || !Piece2 || Piece1 == Piece2 || !InItsCell(*Piece1) || !InItsCell(*Piece2)) {
         // Not two pieces standing in the board's cells (one already cleared):
         // exchanging them would put a piece that left the board back into it.
@@ -118,6 +131,7 @@ void MyGrid::SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2) {
         // Pieces being cleared or inside another swap cannot be swapped.
     } else {
         Piece1->locked = Piece2->locked = true;
+        lockedHere = true;
         const bool normal1 = Piece1->type == PieceType::Normal, normal2 = Piece2->type == PieceType::Normal;
         const bool special1 = IsSpecialType(Piece1->type), special2 = IsSpecialType(Piece2->type);
 
@@ -152,6 +166,7 @@ void MyGrid::SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2) {
             MyGamePiece* normalPiece = special1 ? Piece2 : Piece1;
             tav::Ref<MyGamePiece> specialRef(specialPiece);
             const int colour = normalPiece->color;
+            consumed = true;
             Exchange(*this, *Piece1, *Piece2);
             const int x1 = Piece1->x, y1 = Piece1->y, x2 = Piece2->x, y2 = Piece2->y;
             ClearAllValidMatches(true);
@@ -168,6 +183,7 @@ void MyGrid::SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2) {
                 }
             }
         } else if (special1 && special2) {
+            consumed = true;
             Exchange(*this, *Piece1, *Piece2);
             takeMove();
             CombineSpecialPieces(Piece1, Piece2);
@@ -176,9 +192,12 @@ void MyGrid::SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2) {
     }
 
     ForgetGesture(*this);
-    // Normal pieces are free again; specials and others are being consumed.
-    if (first && first->type == PieceType::Normal) first->locked = false;
-    if (second && second->type == PieceType::Normal) second->locked = false;
+    // Normal pieces are free again; specials the swap fired are being consumed. A
+    // swap that consumed nothing (a special swapped onto an obstacle or a
+    // placeholder) frees both pieces it locked: a special left locked could never
+    // be tapped or swapped again.
+    for (const tav::Ref<MyGamePiece>& piece : {first, second})
+        if (piece && (piece->type == PieceType::Normal || (lockedHere && !consumed))) piece->locked = false;
 }
 
 tav::Sequence MyGrid::BackToFirstPlace(tav::Ref<MyGamePiece> Piece1, tav::Ref<MyGamePiece> Piece2) {

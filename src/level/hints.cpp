@@ -12,7 +12,7 @@ namespace hints {
 namespace {
 
 bool CanTakePart(const MyGamePiece* piece) {
-    return piece && (piece->type == PieceType::Normal || IsSpecialType(piece->type));
+    return piece && (piece->type == PieceType::Normal || (IsSpecialType(piece->type) && MyGrid::CanBeFired(*piece)));
 }
 
 // The tint of the image behind a hinted piece.
@@ -39,6 +39,9 @@ std::vector<HintMove> CollectMoves(MyGrid& grid) {
                 if (!grid.IsLive(nx, ny)) continue;
                 MyGamePiece* neighbour = MyGrid::Pieces.At(nx, ny);
                 if (!CanTakePart(neighbour)) continue;
+                // Only a swap the board accepts is offered: GetMatch also finds bent
+                // groups of four that the swap's own test (CanMatch) refuses.
+                if (neighbour->type == PieceType::Normal && !grid.CanMatch(piece, nx, ny)) continue;
                 MatchResult match = grid.GetMatch(piece, nx, ny, true, false);
                 if (!match.found) continue;
                 std::erase_if(match.pieces, [neighbour](const tav::Ref<MyGamePiece>& p) { return p == neighbour; });
@@ -80,12 +83,17 @@ bool HelpTintOf(int color, tav::Color& tint) {
 
 }  // namespace hints
 
+bool MyGrid::CanBeFired(const MyGamePiece& piece) {
+    const auto* special = dynamic_cast<const MySpecialPiece*>(&piece);
+    return special && !special->locked && !special->isOperating && !special->matched;
+}
+
 MyGamePiece* MyGrid::CheckAvailableSpecialPiece() const {
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
             if (IsPieceDeleted(x, y)) continue;
             MyGamePiece* piece = Pieces.At(x, y);
-            if (piece && IsSpecialType(piece->type)) return piece;
+            if (piece && IsSpecialType(piece->type) && CanBeFired(*piece)) return piece;
         }
     return nullptr;
 }

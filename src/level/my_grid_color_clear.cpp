@@ -83,6 +83,8 @@ tav::Sequence MyGrid::ClearColor(tav::Ref<MyGamePiece> originPiece, int color) {
             piece->Clear(true);
             if (carpet) DoCarpeting(piece);
         }
+    // The specials the swap's sweep made were kept from this effect only.
+    specialPieceToIgnoreList.clear();
     Fill();
 }
 

@@ -275,8 +275,13 @@ void PaperPlane::OnEnable() {
         p2 = {end.x + 6 + r3, end.y - 6 + r4};
     else if (end.x < start.x && end.y < start.y)
         p2 = {end.x + r3, end.y - 6 + r4};
-    // Level or vertical flights keep the template's P2.
-    if (p2.x <= p1.x) p2.x += 12;
+    else
+        // A flight along its own row or column: P2 beside the target, on the side
+        // away from the start, as the other directions have it; a fixed point of
+        // the template would swing the plane far off the board.
+        p2 = {end.x + (end.x > start.x ? -6.0f : 6.0f) + r3, end.y + (end.y < start.y ? 6.0f : -6.0f) + r4};
+    const bool aligned = end.x == start.x || end.y == start.y;
+    if (!aligned && p2.x <= p1.x) p2.x += 12;
 
     tParam = 0;
     const auto& children = gameObject().children();

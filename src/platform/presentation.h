@@ -58,6 +58,15 @@ public:
     bool visible = true;
 };
 
+// Sprites of this object and below it, up to `maxSortingOrder`, are drawn only
+// inside the rectangle `min`..`max` (world units from the object's position): a
+// board keeps the pieces that fall in from above out of the sky and the top bar.
+class ClipArea : public Component {
+public:
+    Vec2 min, max;
+    int maxSortingOrder = 0;
+};
+
 // Interface layer: everything below a Canvas object is laid out in reference
 // pixels (1080 x 1920, origin at the centre, y up) and drawn over the world.
 class Canvas : public Component {

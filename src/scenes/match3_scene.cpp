@@ -121,6 +121,7 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     GameObject& level = rt.CreateObject("Level");
     auto& grid = level.AddComponent<MyGrid>();
     grid.SetEnabled(false);  // the session enables it when the level starts
+    level.AddComponent<ClipArea>().maxSortingOrder = PieceCatalog::kPieceSortingOrder;
     PieceCatalog::Shipped().ConfigureBoard(grid);
     auto& session = level.AddComponent<LevelManager>();
     level.AddComponent<AutoplayManager>();

@@ -2,6 +2,7 @@
 // Playing a test board frame by frame: every frame is followed by the board's
 // consistency check, and swipes are made with the pointer as a player makes them.
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -55,6 +56,24 @@ inline testing::AssertionResult Swipe(TestLevel& level, int x1, int y1, int x2, 
     if (auto r = PlayFrames(level, 1); !r) return r;
     level.runtime().Release();
     return PlayFrames(level, 1);
+}
+
+// Once the board is idle every piece is drawn in its own cell: the pieces that
+// are not, one line each (empty when all are).
+inline std::string DrawnOutOfTheirCells(TestLevel& level) {
+    std::string out;
+    MyGrid& grid = level.grid();
+    for (int x = 0; x < grid.xDim; ++x)
+        for (int y = 0; y < grid.yDim; ++y) {
+            MyGamePiece* piece = level.PieceAt(x, y);
+            if (!piece) continue;
+            const tav::Vec2 cell = grid.GetWorldPosition(x, y);
+            const tav::Vec3 at = piece->gameObject().position();
+            if (std::abs(at.x - cell.x) > 1e-3f || std::abs(at.y - cell.y) > 1e-3f)
+                out += "the piece of (" + std::to_string(x) + "," + std::to_string(y) + ") is drawn at (" +
+                       std::to_string(at.x) + "," + std::to_string(at.y) + ")\n";
+        }
+    return out;
 }
 
 // The number of live cells whose piece is of `type`.

@@ -97,6 +97,7 @@ void Backend::Draw(Runtime& rt) {
     const SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
                         static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
     SDL_RenderSetClipRect(renderer_, &clip);
+    viewClip_ = clip;
     SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
     SDL_RenderFillRect(renderer_, &clip);
 
@@ -133,10 +134,21 @@ void Backend::DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawIt
 void Backend::DrawSprite(const DrawItem& item) {
     const auto* sr = static_cast<const SpriteRenderer*>(item.component);
     if (!sr->sprite) return;  // nothing to show, though it can still be pressed
+    if (item.clipped) {
+        // Its clip area, within the game's part of the window.
+        const int x0 = std::max(viewClip_.x, static_cast<int>(std::lround(item.clipMin.x)));
+        const int y0 = std::max(viewClip_.y, static_cast<int>(std::lround(item.clipMin.y)));
+        const int x1 = std::min(viewClip_.x + viewClip_.w, static_cast<int>(std::lround(item.clipMax.x)));
+        const int y1 = std::min(viewClip_.y + viewClip_.h, static_cast<int>(std::lround(item.clipMax.y)));
+        if (x1 <= x0 || y1 <= y0) return;
+        const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderSetClipRect(renderer_, &area);
+    }
     if (auto* e = art_->Get(sr->sprite.name, item.size.x, item.size.y, frame_))
         DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, sr->color, e->opaque);
     else  // no picture: a magenta square says so
         DrawItemTexture(white_.get(), 1, 1, item, item.size, Color{1, 0, 1, sr->color.a});
+    if (item.clipped) SDL_RenderSetClipRect(renderer_, &viewClip_);
 }
 
 void Backend::DrawImage(const DrawItem& item) {

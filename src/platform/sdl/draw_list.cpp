@@ -92,6 +92,14 @@ private:
     std::vector<DrawItem>& out_;
 };
 
+// The clip area a sprite is drawn in: the nearest one on its object or above it.
+const ClipArea* ClipAreaOf(const GameObject& o, int sortingOrder) {
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (auto* area = p->GetComponent<ClipArea>(); Live(area))
+            return sortingOrder <= area->maxSortingOrder ? area : nullptr;
+    return nullptr;
+}
+
 bool HasCanvasAbove(const GameObject& o) {
     for (const GameObject* p = o.parent(); p; p = p->parent())
         if (p->GetComponent<Canvas>()) return true;
@@ -147,6 +155,8 @@ WorldView WorldView::Of(const Camera& cam, const Viewport& vp) {
 }
 
 bool DrawItem::Contains(Vec2 window) const {
+    if (clipped && (window.x < clipMin.x || window.y < clipMin.y || window.x > clipMax.x || window.y > clipMax.y))
+        return false;
     const Vec2 d{window.x - center.x, window.y - center.y};
     const Vec2 local = Rotate(d, -angle);  // undo the clockwise turn (y down)
     return std::abs(local.x) <= size.x / 2 && std::abs(local.y) <= size.y / 2;
@@ -176,6 +186,14 @@ DrawList DrawList::Collect(const Runtime& rt, const Viewport& vp) {
             item.flipY = scale.y < 0;
             item.color = sr->color;
             item.depth = o.position().z;
+            if (const ClipArea* area = ClipAreaOf(o, sr->sortingOrder)) {
+                const Vec2 at = area->gameObject().position().xy();
+                const Vec2 a = list.view.ToWindow({at.x + area->min.x, at.y + area->min.y});
+                const Vec2 b = list.view.ToWindow({at.x + area->max.x, at.y + area->max.y});
+                item.clipped = true;
+                item.clipMin = {std::min(a.x, b.x), std::min(a.y, b.y)};
+                item.clipMax = {std::max(a.x, b.x), std::max(a.y, b.y)};
+            }
             list.world.push_back(item);
         }
         std::stable_sort(list.world.begin(), list.world.end(), [](const DrawItem& a, const DrawItem& b) {

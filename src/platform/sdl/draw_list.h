@@ -51,6 +51,8 @@ struct DrawItem {
     float fill = 1;          // Image: the part shown, from the left
     float unitScale = 1;     // Text: window pixels per reference pixel, without the object's own scale
     Vec2 objectScale{1, 1};  // Text: the object's scale relative to its canvas
+    bool clipped = false;    // Sprite: drawn only inside clipMin..clipMax (window pixels)
+    Vec2 clipMin, clipMax;
 
     // Whether a window pixel lies inside the rotated rectangle.
     bool Contains(Vec2 window) const;

@@ -166,6 +166,7 @@ private:
     std::unique_ptr<SoundPlayer> sound_;
     uint64_t frame_ = 0;
     bool drawing_ = true;
+    SDL_Rect viewClip_{0, 0, 0, 0};  // the game's part of the window, this frame
 
     // Pointer state between events.
     PointerRouter pointer_;
