@@ -31,13 +31,26 @@ install_missing() {
 build() {
   local dir=$1; shift
   if [ ! -f "$dir/build.ninja" ]; then
+    echo "Configuring $dir"
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
   elif [ $# -gt 0 ]; then
     # An existing tree takes options added since it was made (./check's -Werror).
     cmake -S . -B "$dir" "$@" >/dev/null
   fi
-  # progress lines are dropped; warnings and errors stay
-  cmake --build "$dir" -- -j"${TAVORIN_JOBS:-$(nproc)}" | sed -u '/^\[[0-9]*\/[0-9]*\]/d'
+  if [ -t 1 ]; then
+    # On a terminal the build tool shows its own progress on one line.
+    cmake --build "$dir" -- -j"${TAVORIN_JOBS:-$(nproc)}"
+  else
+    # Elsewhere one line per tenth of the build; warnings and errors stay.
+    cmake --build "$dir" -- -j"${TAVORIN_JOBS:-$(nproc)}" | awk -v dir="$dir" '
+      /^\[[0-9]+\/[0-9]+\]/ {
+        split(substr($1, 2), n, "/")
+        tenth = int(10 * n[1] / n[2])
+        if (tenth > shown) { shown = tenth; printf "Building %s: %d of %d steps\n", dir, n[1], n[2]; fflush() }
+        next
+      }
+      { print; fflush() }'
+  fi
 }
 
 cd "$(dirname "$0")/.."

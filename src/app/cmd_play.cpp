@@ -1,6 +1,7 @@
 // `tavorin` with no subcommand, or `tavorin play`: the game itself.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/app.h"
 #include "platform/headless/headless.h"
@@ -29,7 +30,25 @@ std::unique_ptr<PlayerStore> OpenPlayerStore() {
 }
 }  // namespace
 
+#ifdef TAVORIN_HAVE_SDL
+// Whether a window can be shown: a desktop session names its display, or the
+// player chose SDL's video driver. Without one the game would run unseen and
+// never end.
+static bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+#endif
+
 int RunPlay(const GlobalOptions& options) {
+#ifdef TAVORIN_HAVE_SDL
+    if (!g_offscreen && !HasDisplay()) {
+        std::fprintf(stderr, "tavorin: no display to show the game on (DISPLAY and WAYLAND_DISPLAY are not set): "
+                             "start it from a desktop session, or give --offscreen to run it unseen\n");
+        return 1;
+    }
+#endif
     auto store = OpenPlayerStore();
     if (!store) return 1;
 #ifdef TAVORIN_HAVE_SDL
