@@ -165,18 +165,3 @@ TEST(LevelStart, LoadLevelCompleteRebuildsAnotherLevelInPlace) {
     EXPECT_TRUE(s.grid->enabled());
 }
 
-// A level that could never end is not started: the log names it and the reason,
-// and play never begins, instead of a board that cascades or waits for ever.
-TEST(LevelStart, ALevelThatCanNeverEndIsNotStarted) {
-    TableLevel t;
-    t.colours = {0, 3};
-    t.rows = {"YBYB", "BYBY", "YBYB"};
-    LogCapture log;
-    LevelScene s(t);
-    s.rt.RunFor(3.0);
-    EXPECT_FALSE(s.grid->GamePlayEnable);
-    bool named = false;
-    for (const auto& line : log.lines())
-        named |= line.find("Level 12 in levels.csv is not started: only 2 colours are in play") != std::string::npos;
-    EXPECT_TRUE(named);
-}

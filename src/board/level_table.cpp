@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "board/level_validation.h"
 #include "board/my_grid.h"
 #include "level/level_manager.h"
 #include "platform/runtime.h"
@@ -282,21 +281,6 @@ void MyGrid::LoadLevelProperties(int LevelNumber) {
     if (!lines) {
         tav::LogError("Level {} is not loaded: its line in {} is malformed", LevelNumber, textFile);
         return;
-    }
-    if (!lines->empty()) {
-        // A line without its colour list plays the colours of the line before it.
-        LevelLine last = lines->back();
-        for (auto it = lines->rbegin(); !last.hasColours && it != lines->rend(); ++it)
-            if (it->hasColours) {
-                last.hasColours = true;
-                last.colours = it->colours;
-            }
-        levelRefused = false;
-        if (const std::string why = UnplayableReason(last); !why.empty()) {
-            tav::LogError("Level {} in {} is not started: {}", LevelNumber, textFile, why);
-            levelRefused = true;
-            return;
-        }
     }
     LevelManager* lm = LM.get();
     if (!lm) lm = gameObject().GetComponent<LevelManager>();

@@ -217,12 +217,11 @@ std::string UnplayableReason(const LevelLine& l) {
                 if (!free(line[0].first, line[0].second) || !free(line[1].first, line[1].second) ||
                     !free(line[2].first, line[2].second))
                     continue;
-                for (auto [cx, cy] : line)
-                    for (auto [nx, ny] : {std::pair{cx + 1, cy}, {cx - 1, cy}, {cx, cy + 1}, {cx, cy - 1}}) {
-                        const bool inLine = std::any_of(std::begin(line), std::end(line), [&](const auto& c) {
-                            return c.first == nx && c.second == ny;
-                        });
-                        if (!inLine && free(nx, ny)) return {};
+                for (const auto& cell : line)
+                    for (const auto& next : {std::pair{cell.first + 1, cell.second}, std::pair{cell.first - 1, cell.second},
+                                             std::pair{cell.first, cell.second + 1}, std::pair{cell.first, cell.second - 1}}) {
+                        const bool inLine = std::find(std::begin(line), std::end(line), next) != std::end(line);
+                        if (!inLine && free(next.first, next.second)) return {};
                     }
             }
     return "no match can ever be made: the board has no three free cells in a line with a fourth beside them";
