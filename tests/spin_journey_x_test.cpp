@@ -204,9 +204,9 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     fs::create_directories(dir / "data");
     const std::string db = (dir / "data" / "player.db").string();
     {
-        std::string error;
-        auto store = OpenSqliteStore(db, error);
-        ASSERT_TRUE(store) << error;
+        auto opened = OpenSqliteStore(db);
+        ASSERT_TRUE(opened) << opened.Describe();
+        auto& store = *opened;
         store->SetInt("FinalLevel", 16);
         store->SetInt("Coins", 100);
         store->Save();
@@ -293,9 +293,9 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     ASSERT_TRUE(TakeShot(display, dir / "7-next-tier.xwd", after));
     game.Stop();
     xvfb.Stop();
-    std::string error;
-    auto store = OpenSqliteStore(db, error);
-    ASSERT_TRUE(store) << error;
+    auto opened = OpenSqliteStore(db);
+    ASSERT_TRUE(opened) << opened.Describe();
+    auto& store = *opened;
     EXPECT_TRUE(store->HasKey("LuckySpinEndTime"));  // the free spin's cool-down runs
     EXPECT_EQ(store->GetInt("LevelOfAward", 0), 1);   // the video spin is next
     // What was paid is one of the free wheel's prizes, or nothing for an empty segment.
