@@ -88,6 +88,15 @@ tav::Sequence BoardTutorial::Step(Stage from, Stage to, int nextNumber) {
     Show(to.box);
 }
 
+tav::Sequence BoardTutorial::Open(Stage first) {
+    co_await tav::Wait(2.0);
+    Show(first.page);
+    co_await tav::Wait(0.5);
+    Show(first.box);
+    co_await tav::Wait(0.5);
+    ShowPointer(first.pointer, first.gesture, 1);
+}
+
 tav::Sequence BoardTutorial::Finish(Stage last) {
     if (finished_) co_return;
     finished_ = true;

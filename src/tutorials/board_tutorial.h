@@ -72,6 +72,9 @@ protected:
         std::string gesture;
     };
     tav::Sequence Step(Stage from, Stage to, int nextNumber);
+    // The common opening: two seconds after the start the first page, then its box,
+    // then its pointer, half a second apart.
+    tav::Sequence Open(Stage first);
     // The common finish: the last pointer, page and box go, the board is handed
     // back, and a second later hints come back and the tutorial removes itself.
     tav::Sequence Finish(Stage last);
@@ -118,7 +121,6 @@ public:
     void Update() override;
 
 private:
-    tav::Sequence Opening();
     Stage Stage1() const { return {blackPage1, cursor1, DialougBox1, cursor1Animation}; }
     Stage Stage2() const { return {blackPage2, cursor2, DialougBox2, cursor2Animation}; }
     Stage Stage3() const { return {blackPage3, cursor3, DialougBox3, "RightToLeft"}; }
@@ -140,7 +142,6 @@ public:
     void Update() override;
 
 private:
-    tav::Sequence Opening();
     bool type2_ = false;
     Stage Stage1() const { return {blackPage1, cursor1, DialougBox1, cursor1Animation}; }
     Stage Stage2() const { return {blackPage2, cursor2, DialougBox2, cursor2Animation}; }

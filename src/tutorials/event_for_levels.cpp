@@ -69,16 +69,7 @@ void EventForLevel0002::Start() {
     if (LeftToTheAutomaticPlayer()) return;
     LockBoard();
     MakeTouchable(useablePieces0);
-    StartSequence(Opening());
-}
-
-tav::Sequence EventForLevel0002::Opening() {
-    co_await tav::Wait(2.0);
-    Show(blackPage1);
-    co_await tav::Wait(0.5);
-    Show(DialougBox1);
-    co_await tav::Wait(0.5);
-    ShowPointer(cursor1, cursor1Animation, 1);
+    StartSequence(Open(Stage1()));
 }
 
 void EventForLevel0002::Update() {
@@ -116,16 +107,7 @@ void EventForLevel0004::Start() {
     }
     LockBoard();
     MakeTouchable(useablePieces0);
-    StartSequence(Opening());
-}
-
-tav::Sequence EventForLevel0004::Opening() {
-    co_await tav::Wait(2.0);
-    Show(blackPage1);
-    co_await tav::Wait(0.5);
-    Show(DialougBox1);
-    co_await tav::Wait(0.5);
-    ShowPointer(cursor1, cursor1Animation, 1);
+    StartSequence(Open(Stage1()));
 }
 
 void EventForLevel0004::Update() {
