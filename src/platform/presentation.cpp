@@ -242,7 +242,7 @@ float SkeletonAnimation::SetAnimation(int track, const std::string& name, bool l
         LogWarning("SkeletonAnimation on '{}' has no animation '{}'", gameObject().name, name);
         return 0;
     }
-    tracks_[track] = {name, loopIt};
+    tracks_[track] = {name, loopIt, runtime().time().time};
     played.push_back(name);
     return it->second;
 }
@@ -250,12 +250,22 @@ float SkeletonAnimation::SetAnimation(int track, const std::string& name, bool l
 const std::string& SkeletonAnimation::current(int track) const {
     static const std::string none;
     auto it = tracks_.find(track);
-    return it == tracks_.end() ? none : it->second.first;
+    return it == tracks_.end() ? none : it->second.name;
 }
 
 bool SkeletonAnimation::loop(int track) const {
     auto it = tracks_.find(track);
-    return it != tracks_.end() && it->second.second;
+    return it != tracks_.end() && it->second.loop;
+}
+
+void SkeletonAnimation::SkipTo(int track, float seconds) {
+    auto it = tracks_.find(track);
+    if (it != tracks_.end()) it->second.startedAt = runtime().time().time - seconds;
+}
+
+float SkeletonAnimation::TrackTime(int track) const {
+    auto it = tracks_.find(track);
+    return it == tracks_.end() ? 0.0f : static_cast<float>(runtime().time().time - it->second.startedAt);
 }
 
 float SkeletonAnimation::Duration(const std::string& name) const {

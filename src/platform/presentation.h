@@ -234,9 +234,20 @@ public:
     const std::string& current(int track = 0) const;
     bool loop(int track = 0) const;
     float Duration(const std::string& name) const;
+    // Game time since the track's animation was started (0 for an idle track).
+    float TrackTime(int track = 0) const;
+    // Moves the track's animation on as if it had played `seconds` already.
+    void SkipTo(int track, float seconds);
+    // Forgets the track's animation (a figure goes back to rest).
+    void ClearTrack(int track = 0) { tracks_.erase(track); }
 
 private:
-    std::map<int, std::pair<std::string, bool>> tracks_;
+    struct Track {
+        std::string name;
+        bool loop = false;
+        double startedAt = 0;
+    };
+    std::map<int, Track> tracks_;
 };
 
 class AudioSource : public Component {

@@ -1,0 +1,83 @@
+#pragma once
+// The style window: one button per version of a place with its picture, a preview
+// of the version tapped on the real objects of the house, the price of versions
+// that cost paper money, and on confirmation the version applied, paid for once.
+// It opens from a cutscene (which waits for the choice) or when the player holds a
+// piece of furniture that belongs to a place (ChangeObject).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/presentation.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+#include "renovation/cutscene_seam.h"
+#include "renovation/objects_manager.h"
+
+namespace tav {
+
+class SelectTypeOfObject : public Component {
+public:
+    Ref<CutsceneSequencer> cutsceneManagerNew;
+    WindowOpener windowManager;
+    Ref<ObjectsManager> objectsManager;
+    Ref<GameObject> perObject;
+    Ref<GameObject> notEnoughLevel;
+    Ref<GameObject> generals;
+    Ref<GameObject> cancel;
+    Ref<GameObject> store;
+    Ref<GameObject> paperMoneyInStore;
+    Ref<GameObject> generalInStore;
+    Sprite backgroundSelected, backgroundNotSelected;
+    Ref<Text> PaperMoney;
+    Ref<Text> paperMoneyInGeneral;
+    int selectedObjectNumber = 0;
+
+    // Builds a version button like perObject (the window's builder sets it): a
+    // background image whose children are the picture, the lock badge and the
+    // price bubble "Special Mode Dialoug" with its label.
+    std::function<void(GameObject& button)> buildVersionButton;
+
+    // Switching the window on fills it.
+    void OnEnable() override;
+    void SelectObject(GameObject& objectThis);
+    void SubmitObject();
+    void CloseUI();
+
+    // The version buttons in order (perObject first).
+    std::vector<GameObject*> Buttons() const;
+
+private:
+    void Fill();
+    bool Bought(int version) const;
+    bool LockShown(int version) const;
+};
+
+// On a piece of furniture of a place: holding it opens the style window.
+class ChangeObject : public Component {
+public:
+    float timeAtButtonDown = 0, timeAtButtonUp = 0, timeButtonHeld = 0;
+    bool mouseIsDown = false;
+    Ref<GameObject> glassHour;
+    Ref<GameObject> selectObject;  // the style window
+    Ref<ObjectsManager> objectsManager;
+    Ref<GameObject> generals;
+
+    // The children of "Canvas" that may be on while the house is used; any other
+    // active child is an open window.
+    std::vector<std::string> openWindowExceptions{"General", "Events", "Curtain-Full", "Test Panel"};
+    // The house camera is being dragged (the camera control's pan flag).
+    std::function<bool()> isPanning;
+
+    static constexpr float kHourglassAfter = 0.5f, kOpenAfter = 1.25f;
+
+    void OnPointerDown(const PointerEvent&) override;
+    void Update() override;
+    void OnPointerUp(const PointerEvent&) override;
+
+private:
+    bool AnotherWindowOpen() const;
+};
+
+}  // namespace tav
