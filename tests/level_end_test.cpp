@@ -268,7 +268,7 @@ TEST(LevelEnd, SaveProgressPaysByDifficulty) {
         s.rt.RunFor(0.2);
         EXPECT_EQ(s.rt.sceneName(), "MainPage");
         EXPECT_FALSE(s.rt.store().HasKey("currentLives"));
-        EXPECT_EQ(s.rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, tav::ToPersianDigits("13"));
+        EXPECT_EQ(s.rt.Find("Canvas/Generals/Top Bar/Level/Level Number")->GetComponent<Text>()->text, "۱۳");
     }
 }
 

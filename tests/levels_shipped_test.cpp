@@ -19,6 +19,7 @@
 #include "level_generator.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
+#include "scenes/main_page_scene.h"
 #include "scenes/match3_scene.h"
 #include "scenes/scenes.h"
 
@@ -215,7 +216,7 @@ struct ShippedLevelScene {
     explicit ShippedLevelScene(int level) {
         rt.random().Seed(static_cast<uint64_t>(level));
         rt.store().SetInt("FinalLevel", level);
-        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageStandIn(r); });
+        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageScene(r); });
         rt.RegisterScene("Match3", [](tav::Runtime& r) { tav::BuildMatch3Scene(r); });
         rt.LoadSceneNow("Match3");
         tav::GameObject* o = rt.Find("Level");

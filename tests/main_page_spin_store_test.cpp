@@ -57,7 +57,7 @@ TEST_F(MainPageSpinStore, TheWheelsButtonComesAtLevelSixteen) {
         fresh.store().SetInt("FinalLevel", c.level);
         RegisterGameScenes(fresh);
         ASSERT_TRUE(fresh.LoadSceneNow("MainPage"));
-        GameObject* button = fresh.Find("Canvas/Generals/Lucky Spin Button");
+        GameObject* button = fresh.Find("Canvas/Generals/Features/Lucky Spin");
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->activeSelf(), c.shown);
     }
@@ -65,10 +65,10 @@ TEST_F(MainPageSpinStore, TheWheelsButtonComesAtLevelSixteen) {
 
 TEST_F(MainPageSpinStore, AFreeSpinFromThePagePaysItsSegmentAndStartsTheCoolDown) {
     Load(16, 100);
-    EXPECT_FALSE(Shown("Canvas/Lucky Spin"));
-    rt.Tap(At("Canvas/Generals/Lucky Spin Button"));
-    ASSERT_TRUE(Shown("Canvas/Lucky Spin"));
-    auto* spin = At("Canvas/Lucky Spin").GetComponent<LuckySpin>();
+    EXPECT_FALSE(Shown("Canvas/Shop/Lucky Spin"));
+    rt.Tap(At("Canvas/Generals/Features/Lucky Spin"));
+    ASSERT_TRUE(Shown("Canvas/Shop/Lucky Spin"));
+    auto* spin = At("Canvas/Shop/Lucky Spin").GetComponent<LuckySpin>();
     int awardedType = -1, awardedCount = -1;
     spin->presentAward = [&](int type, int count) {
         awardedType = type;
@@ -76,12 +76,12 @@ TEST_F(MainPageSpinStore, AFreeSpinFromThePagePaysItsSegmentAndStartsTheCoolDown
     };
     EXPECT_EQ(TextAt("Canvas/Lucky Spin/Coins/Number").text, PersianNumber(100));
     // The wheel shows the free tier's counts.
-    EXPECT_EQ(TextAt("Canvas/Lucky Spin/Wheel/Count 0").text, PersianNumber(50));
-    EXPECT_EQ(TextAt("Canvas/Lucky Spin/Wheel/Count 3").text, "");
-    rt.Tap(At("Canvas/Lucky Spin/Spin Button"));
+    EXPECT_EQ(TextAt("Canvas/Shop/Lucky Spin/Wheel/Count 0").text, PersianNumber(50));
+    EXPECT_EQ(TextAt("Canvas/Shop/Lucky Spin/Wheel/Count 3").text, "");
+    rt.Tap(At("Canvas/Shop/Lucky Spin/Spin Button"));
     EXPECT_TRUE(spin->isSpinning);
     rt.RunFor(3);
-    rt.Tap(At("Canvas/Lucky Spin/Spin Button"));
+    rt.Tap(At("Canvas/Shop/Lucky Spin/Spin Button"));
     ASSERT_TRUE(rt.RunUntil([&] { return !spin->isSpinning; }, 10));
     rt.Step();
     const auto& prize = spin->levelDetails[0].rewards[static_cast<size_t>(spin->SegmentAt(spin->WheelAngle()))];
@@ -95,34 +95,34 @@ TEST_F(MainPageSpinStore, AFreeSpinFromThePagePaysItsSegmentAndStartsTheCoolDown
     rt.Step();
     EXPECT_EQ(TextAt("Canvas/Lucky Spin/Coins/Number").text, PersianNumber(700));
     // The window closes only once the wheel stands.
-    rt.Tap(At("Canvas/Lucky Spin/Close"));
-    EXPECT_FALSE(Shown("Canvas/Lucky Spin"));
+    rt.Tap(At("Canvas/Shop/Lucky Spin/Close"));
+    EXPECT_FALSE(Shown("Canvas/Shop/Lucky Spin"));
 }
 
 TEST_F(MainPageSpinStore, ThePlusesOpenTheStoreOnTheirPanelsAndACardCreditsItsPack) {
     Load(3, 70);
-    EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Coins/Number").text, PersianNumber(70));
+    EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Coins/Label").text, PersianNumber(70));
     rt.Tap(At("Canvas/Generals/Top Bar/Coins/Plus"));
-    ASSERT_TRUE(Shown("Canvas/Store"));
-    EXPECT_TRUE(Shown("Canvas/Store/Coins Complete"));
-    EXPECT_FALSE(Shown("Canvas/Store/General"));
+    ASSERT_TRUE(Shown("Canvas/Shop/Store"));
+    EXPECT_TRUE(Shown("Canvas/Shop/Store/Coins Complete"));
+    EXPECT_FALSE(Shown("Canvas/Shop/Store/General"));
     EXPECT_FALSE(Shown("Canvas/Generals"));
-    EXPECT_EQ(TextAt("Canvas/Store/Coins/Number").text, PersianNumber(70));
-    rt.Tap(At("Canvas/Store/Coins Complete/Pack coins_small"));
-    rt.Tap(At("Canvas/Store/Coins Complete/Pack coins_small"));
+    EXPECT_EQ(TextAt("Canvas/Shop/Store/Coins/Number").text, PersianNumber(70));
+    rt.Tap(At("Canvas/Shop/Store/Coins Complete/Pack coins_small"));
+    rt.Tap(At("Canvas/Shop/Store/Coins Complete/Pack coins_small"));
     EXPECT_EQ(rt.store().GetInt("Coins"), 2070);
-    EXPECT_EQ(TextAt("Canvas/Store/Coins/Number").text, PersianNumber(2070));
-    EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Coins/Number").text, PersianNumber(2070));
-    rt.Tap(At("Canvas/Store/Close"));
+    EXPECT_EQ(TextAt("Canvas/Shop/Store/Coins/Number").text, PersianNumber(2070));
+    EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Coins/Label").text, PersianNumber(2070));
+    rt.Tap(At("Canvas/Shop/Store/Close"));
     rt.RunFor(1.3);
-    EXPECT_FALSE(Shown("Canvas/Store"));
+    EXPECT_FALSE(Shown("Canvas/Shop/Store"));
     EXPECT_TRUE(Shown("Canvas/Generals"));
 
     rt.Tap(At("Canvas/Generals/Top Bar/Paper Money/Plus"));
-    EXPECT_TRUE(Shown("Canvas/Store/Paper Money Complete"));
-    rt.Tap(At("Canvas/Store/Paper Money Complete/Pack paper_small"));
+    EXPECT_TRUE(Shown("Canvas/Shop/Store/Paper Money Complete"));
+    rt.Tap(At("Canvas/Shop/Store/Paper Money Complete/Pack paper_small"));
     EXPECT_EQ(rt.store().GetInt("PaperMoney"), 300);
-    EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Paper Money/Number").text, PersianNumber(300));
+    EXPECT_EQ(TextAt("Canvas/Generals/Top Bar/Paper Money/Label").text, PersianNumber(300));
 }
 
 TEST_F(MainPageSpinStore, APrizeOpensTheAwardWindowWhoseConfirmRaisesTheTier) {

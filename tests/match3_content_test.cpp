@@ -8,6 +8,7 @@
 #include "platform/headless/headless.h"
 #include "platform/presentation.h"
 #include "platform/services.h"
+#include "scenes/main_page_scene.h"
 #include "scenes/match3_scene.h"
 
 using namespace tav;
@@ -148,7 +149,7 @@ TEST(Match3Content, ABrokenDifficultyKeepsItsPlaceInTheList) {
 TEST(Match3Content, EveryPictureOfTheLevelSceneIsInTheArt) {
     HeadlessRuntime rt;
     rt.RegisterScene("Match3", [](Runtime& r) { BuildMatch3Scene(r); });
-    rt.RegisterScene("MainPage", [](Runtime& r) { BuildMainPageStandIn(r); });
+    rt.RegisterScene("MainPage", [](Runtime& r) { BuildMainPageScene(r); });
     for (const char* scene : {"Match3", "MainPage"}) {
         SCOPED_TRACE(scene);
         ASSERT_TRUE(rt.LoadSceneNow(scene));

@@ -82,9 +82,9 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         rt.random().Seed(11);
         RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
-        EXPECT_EQ(rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, tav::ToPersianDigits("1"));
+        EXPECT_EQ(rt.Find("Canvas/Generals/Top Bar/Level/Level Number")->GetComponent<Text>()->text, "۱");
 
-        rt.Tap(*rt.Find("Canvas/Play"));
+        rt.Tap(*rt.Find("Canvas/Generals/Play"));
         ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "Match3"; }, 1.0));
         auto* lm = rt.Find("Level")->GetComponent<LevelManager>();
         auto* grid = rt.Find("Level")->GetComponent<MyGrid>();
@@ -126,7 +126,7 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
 
         rt.Tap(*rt.Find("Canvas/Award/Submit"));
         ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "MainPage"; }, 5.0));
-        EXPECT_EQ(rt.Find("Canvas/FinalLevel")->GetComponent<Text>()->text, tav::ToPersianDigits("2"));
+        EXPECT_EQ(rt.Find("Canvas/Generals/Top Bar/Level/Level Number")->GetComponent<Text>()->text, "۲");
         PlayerStore& s = rt.store();
         EXPECT_EQ(s.GetInt("FinalLevel", 1), 2);
         EXPECT_EQ(s.GetInt("Coins", 0), coinsWon);
@@ -136,7 +136,7 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         EXPECT_EQ(s.GetInt("currentLives", 5), 5);  // a win costs no life
 
         // The loop goes on: the next level.
-        rt.Tap(*rt.Find("Canvas/Play"));
+        rt.Tap(*rt.Find("Canvas/Generals/Play"));
         ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "Match3"; }, 1.0));
         EXPECT_EQ(rt.Find("Level")->GetComponent<LevelManager>()->levelNumber, 2);
         rt.RunFor(1.0);

@@ -7,6 +7,7 @@
 // Screen positions are in reference pixels of the 1080 x 1920 portrait layout,
 // origin at the top-left corner, whatever the size of the window.
 
+#include <string>
 #include <vector>
 
 #include "platform/scene.h"
@@ -21,12 +22,21 @@ struct InputState {
     bool keyHeld = false;               // any keyboard key is down
     Vec2 pointerScreen;                 // where the pointer is (or was last)
     std::vector<Vec2> touches;          // fingers on the screen, in the order they came down
+    // Typing into a text box: the game asks for it while a box has the focus; the
+    // backend then turns keys into text (UTF-8, as the keyboard's layout gives it).
+    bool textInputWanted = false;
+    std::string textTyped;              // typed this frame
+    int erasesThisFrame = 0;            // Backspace presses, repeats included
+    bool submitThisFrame = false;       // Enter
 
     // Forgets what belongs to one frame only; called by the backend before each frame.
     void BeginFrame() {
         backPressedThisFrame = false;
         pointerDownThisFrame = false;
         mouseWheelDelta = 0;
+        textTyped.clear();
+        erasesThisFrame = 0;
+        submitThisFrame = false;
     }
 };
 

@@ -163,6 +163,7 @@ public:
     std::vector<Transition> transitions;
     std::string defaultState;
     float speed = 1;
+    bool applyRootMotion = false;  // whether the clips move the object itself
 
     // Records for tests.
     std::vector<std::string> played;    // every state entered, oldest first

@@ -3,6 +3,7 @@
 // settings bar, the exit window (opened from the settings bar or by the back
 // key), and the return to the main page with the life it costs.
 
+#include <functional>
 #include <vector>
 
 #include "platform/presentation.h"
@@ -47,6 +48,19 @@ public:
     // The back key opens the exit window, or closes it when it is open. A level
     // that ends while the window is open closes it (the end's window takes over).
     void Update() override;
+
+    // The switches of the settings bar (settings_switches.cpp). When made, a switch
+    // stored off shows its off picture; the level music plays on this object's
+    // sound source unless "Music" is 0.
+    void Awake() override;
+    void SwitchMusic();
+    void SwitchAudioEffects();
+    // Hides the dimming page of the in-game boosters unless the glove is armed.
+    void DeactiveBlackPageForInGameBoosters();
+    // Asks the scene's "Adv Manager" for the rewarded video of that type.
+    void ShowAdv(int type);
+    // The scene's "Adv Manager" until the ads come: how ShowAdv asks it.
+    std::function<void(int type)> showAdv;
 
     // The exit window's leave button: leaving this way costs a life.
     void LoadMainPage();

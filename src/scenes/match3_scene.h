@@ -52,7 +52,4 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
 // BuildMatch3Scene (screenshots, tests).
 void PlayLevelByItself(GameObject& level, int levelNumber);
 
-// The stand-in main page: shows "FinalLevel" and a play button that loads "Match3".
-void BuildMainPageStandIn(Runtime& rt);
-
 }  // namespace tav

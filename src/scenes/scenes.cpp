@@ -1,13 +1,15 @@
 #include "scenes/scenes.h"
 
 #include "platform/runtime.h"
+#include "scenes/main_page_scene.h"
 #include "scenes/match3_scene.h"
 
 namespace tav {
 
 void RegisterGameScenes(Runtime& rt) {
     // Scene builders add themselves here as they come.
-    rt.RegisterScene("MainPage", [](Runtime& r) { BuildMainPageStandIn(r); });
+    rt.RegisterScene("Intro", [](Runtime& r) { BuildIntroScene(r); });
+    rt.RegisterScene("MainPage", [](Runtime& r) { BuildMainPageScene(r); });
     rt.RegisterScene("Match3", [](Runtime& r) { BuildMatch3Scene(r); });
 }
 

@@ -21,6 +21,7 @@
 #include "platform/presentation.h"
 #include "platform/services.h"
 #include "progress/settings.h"
+#include "scenes/main_page_scene.h"
 #include "scenes/match3_scene.h"
 
 namespace level_test {
@@ -103,7 +104,7 @@ struct LevelScene {
                         const std::function<void(tav::PlayerStore&)>& seedStore = {}, uint64_t seed = 7) {
         rt.random().Seed(seed);
         if (seedStore) seedStore(rt.store());
-        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageStandIn(r); });
+        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageScene(r); });
         rt.RegisterScene("Match3", [configure](tav::Runtime& r) {
             tav::BuildMatch3Scene(r, [&](tav::GameObject& level) {
                 // No level table: the test gives the level's values itself.
@@ -124,7 +125,7 @@ struct LevelScene {
         overridden_ = true;
         rt.store().SetInt("FinalLevel", table.level);
         if (seedStore) seedStore(rt.store());
-        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageStandIn(r); });
+        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageScene(r); });
         rt.RegisterScene("Match3", [configure](tav::Runtime& r) {
             tav::BuildMatch3Scene(r, [&](tav::GameObject& level) {
                 if (configure) configure(*level.GetComponent<LevelManager>());

@@ -206,6 +206,11 @@ std::optional<Pixels> Backend::ReadPixels() {
 bool Backend::HandleEvents(Runtime& rt) {
     InputState& in = rt.input();
     in.BeginFrame();
+    // Keys become text only while a text box has the focus (SDL starts with it on).
+    if (window_ && in.textInputWanted != static_cast<bool>(SDL_IsTextInputActive())) {
+        if (in.textInputWanted) SDL_StartTextInput();
+        else SDL_StopTextInput();
+    }
     bool open = true;
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -241,7 +246,14 @@ bool Backend::HandleEvents(Runtime& rt) {
                 fingers_.erase(ev.tfinger.fingerId);
                 std::erase(fingerOrder_, ev.tfinger.fingerId);
                 break;
+            case SDL_TEXTINPUT:
+                if (in.textInputWanted) in.textTyped += ev.text.text;
+                break;
             case SDL_KEYDOWN:
+                if (in.textInputWanted && ev.key.keysym.scancode == SDL_SCANCODE_BACKSPACE) ++in.erasesThisFrame;
+                if (in.textInputWanted && (ev.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                                           ev.key.keysym.scancode == SDL_SCANCODE_KP_ENTER))
+                    in.submitThisFrame = true;
                 if (ev.key.repeat) break;
                 keysDown_.insert(ev.key.keysym.scancode);
                 if (ev.key.keysym.scancode == SDL_SCANCODE_ESCAPE || ev.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
@@ -249,8 +261,14 @@ bool Backend::HandleEvents(Runtime& rt) {
                 break;
             case SDL_KEYUP: keysDown_.erase(ev.key.keysym.scancode); break;
             case SDL_WINDOWEVENT:
-                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) rt.Pause(true);
-                else if (ev.window.event == SDL_WINDOWEVENT_RESTORED) rt.Pause(false);
+                // A minimised game is silent: its music and sounds wait until it is back.
+                if (ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    rt.Pause(true);
+                    if (sound_) sound_->Pause(true);
+                } else if (ev.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    rt.Pause(false);
+                    if (sound_) sound_->Pause(false);
+                }
                 break;
             default: break;
         }

@@ -101,6 +101,8 @@ public:
     void Play(const AudioSource& source, const AudioClip& clip);
     // Stops looping sounds whose source has stopped, been muted or destroyed.
     void Update();
+    // Holds every sound where it is (the window minimised), or lets them go on.
+    void Pause(bool paused);
     bool open() const { return open_; }
 
 private:

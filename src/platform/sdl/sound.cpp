@@ -55,6 +55,12 @@ void SoundPlayer::Play(const AudioSource& source, const AudioClip& clip) {
     if (loop) loops_.push_back({Ref<const AudioSource>(&source), channel});
 }
 
+void SoundPlayer::Pause(bool paused) {
+    if (!open_) return;
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+}
+
 void SoundPlayer::Update() {
     std::erase_if(loops_, [](const Loop& l) {
         const AudioSource* s = l.source.get();

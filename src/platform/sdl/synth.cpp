@@ -1,5 +1,7 @@
 #include "platform/sdl/synth.h"
 
+#include "platform/sdl/music.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -119,6 +121,7 @@ int ChainStep(std::string_view name) {
 }
 
 std::vector<int16_t> SynthesizeClip(std::string_view name, float pitchValue, int sampleRate) {
+    if (const Tune* tune = ShippedTune(name)) return SynthesizeTune(*tune, sampleRate);
     const double pitch = std::clamp(static_cast<double>(pitchValue), 0.25, 4.0);
     switch (ClassifyClip(name)) {
         case ClipSound::MatchNote: {

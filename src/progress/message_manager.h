@@ -1,0 +1,50 @@
+#pragma once
+// The shared message window: a type picks its Persian title, its formatted text and
+// which of its eight buttons are shown.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/presentation.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+
+namespace tav {
+
+class WindowManager;
+
+class MessageManager : public Component {
+public:
+    static constexpr int kButtonCount = 8;
+    static constexpr const char* kAward150Coins = "Award 150 Coins";
+
+    struct Message {
+        std::string title, text;
+        std::vector<int> buttons;
+    };
+    // What a type shows; a type not in the table shows the error title, the type
+    // itself as its text and button 5.
+    static Message MessageFor(const std::string& type);
+
+    Ref<Text> title, text;
+    Ref<WindowManager> windowManager;
+    std::vector<Ref<GameObject>> buttons;  // indexed 0 to 7
+    std::string typeOfMessage;
+    // The window opened and closed; this component's own object unless set.
+    Ref<GameObject> window;
+    // The main page's AddCoins; without it the coins go straight to the store.
+    std::function<void(int)> addCoins;
+
+    void ShowMessage(const std::string& type);
+    // "Award 150 Coins" pays its 150 coins as it closes.
+    void CloseWindow();
+    void OnDisable() override;
+
+private:
+    GameObject& Window();
+    void Clear();
+};
+
+}  // namespace tav

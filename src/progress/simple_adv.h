@@ -1,0 +1,26 @@
+#pragma once
+// The button that asks for the rewarded-coins video: while its count-down runs it
+// tells the player to wait; otherwise it asks the ad coordinator for video 0.
+
+#include <functional>
+
+#include "platform/ref.h"
+#include "platform/scene.h"
+
+namespace tav {
+
+class MessageManager;
+
+class SimpleAdv : public Component {
+public:
+    Ref<MessageManager> message;
+    // The count-down timer on this button's object: running while it is enabled.
+    Ref<Component> countDownTimer;
+    // The ad coordinator's request for a rewarded video of a type. Until the ads
+    // come there is no video: the player is told there is no connection.
+    std::function<void(int type)> advManager;
+
+    void CheckTimer();
+};
+
+}  // namespace tav
