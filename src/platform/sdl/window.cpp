@@ -24,10 +24,14 @@ double MillisecondsSinceStart() {
 struct FrameStats {
     std::vector<double> cpuMs;  // per frame, without the wait for the next frame
     double firstFrameMs = -1;   // from the program's start to the first frame shown
+    // From the program's start to the first frame shown of each scene after the first.
+    std::vector<std::pair<std::string, double>> sceneFirstFrameMs;
 
     void Print(const char* renderer) const {
         std::printf("Frames: %zu (renderer %s)\n", cpuMs.size(), renderer);
         std::printf("Start to first frame: %.1f ms\n", firstFrameMs);
+        for (const auto& [scene, ms] : sceneFirstFrameMs)
+            std::printf("Start to first frame of %s: %.1f ms\n", scene.c_str(), ms);
         std::printf("Frame CPU time (ms): median %.2f, 90th %.2f, 99th %.2f, max %.2f\n", Percentile(cpuMs, 50),
                     Percentile(cpuMs, 90), Percentile(cpuMs, 99), Percentile(cpuMs, 100));
         std::printf("Peak memory (VmHWM): %.1f MiB\n", PeakMemoryMiB());
@@ -102,6 +106,7 @@ int RunWindowed(Runtime& rt, const WindowOptions& options) {
     const Uint64 runStart = SDL_GetPerformanceCounter();
     Uint64 previousStart = runStart;
     double deadline = 0;  // seconds since runStart when the next frame is due
+    uint64_t shownLoads = 0;  // scene loads when the last frame was shown
     for (bool first = true;; first = false) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         const int fps = rt.time().targetFrameRate > 0 ? rt.time().targetFrameRate : 60;
@@ -111,13 +116,23 @@ int RunWindowed(Runtime& rt, const WindowOptions& options) {
 
         const bool windowOpen = backend->HandleEvents(rt);
         if (!windowOpen) rt.Quit();
+        // The frame draws the scene of its start; a load it asks for comes at its end.
+        const uint64_t drawnLoads = rt.sceneLoads();
+        const std::string drawnScene = rt.sceneName();
         rt.Step(real);
         if (!backend->drewThisFrame) backend->Draw(rt);
         backend->Present();
 
         const double now = (SDL_GetPerformanceCounter() - runStart) / ticksPerSecond;
         stats.cpuMs.push_back((SDL_GetPerformanceCounter() - frameStart) / ticksPerSecond * 1000.0);
-        if (first) stats.firstFrameMs = MillisecondsSinceStart();
+        if (first) {
+            stats.firstFrameMs = MillisecondsSinceStart();
+            shownLoads = drawnLoads;
+        } else if (drawnLoads != shownLoads) {
+            // The frame just shown is the first of a scene loaded at the end of the one before.
+            shownLoads = drawnLoads;
+            stats.sceneFirstFrameMs.emplace_back(drawnScene, MillisecondsSinceStart());
+        }
         if (!windowOpen || rt.quitRequested()) break;
         if (options.maxSeconds > 0 && now >= options.maxSeconds) {
             rt.Quit();
