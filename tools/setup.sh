@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libcli11-dev libfmt-dev
   libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev librsvg2-dev
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl fonts-noto-core parallel
-  xvfb xdotool x11-apps
+  xvfb xdotool x11-apps imagemagick
 )
 
 install_missing() {

@@ -6,6 +6,10 @@
 #include "app/app.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
+#include "autoplay/autoplay_manager.h"
+#include "platform/store_values.h"
+#include "progress/player_keys.h"
+#include "scenes/match3_scene.h"
 #include "scenes/scenes.h"
 #ifdef TAVORIN_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
@@ -17,6 +21,21 @@ namespace {
 bool g_stats = false;
 bool g_offscreen = false;
 double g_seconds = 0;
+float g_autoplay = 0;  // the automatic player plays each level at this speed; 0: the player does
+
+// With --autoplay the level scene lets the automatic player play the player's next
+// level once, and stays on the window that ends it for the player to press.
+void RegisterAutoplayedLevels(Runtime& rt) {
+    if (g_autoplay <= 0) return;
+    const float speed = g_autoplay;
+    rt.RegisterScene("Match3", [speed](Runtime& r) {
+        const int level = GetInt(r.store(), keys::FinalLevel);
+        BuildMatch3Scene(r, [level, speed](GameObject& o) {
+            PlayLevelByItself(o, level);
+            if (auto* player = o.GetComponent<AutoplayManager>()) player->timeScale = speed;
+        });
+    });
+}
 
 std::unique_ptr<PlayerStore> OpenPlayerStore() {
     auto store = OpenSqliteStore(DataDirectory() + "/player.db");
@@ -56,6 +75,7 @@ int RunPlay(const GlobalOptions& options) {
     ConnectGameServer(rt, options);
     options.SeedRandom(rt.random());
     RegisterGameScenes(rt);
+    RegisterAutoplayedLevels(rt);
     if (const char* first = FirstScene(rt)) rt.LoadSceneNow(first);
     sdl::WindowOptions window;
     window.stats = g_stats;
@@ -79,6 +99,9 @@ int RunPlay(const GlobalOptions& options) {
 static SubcommandRegistration playCommand("play", "Play the game (the default)", [](CLI::App& app) {
     app.add_flag("--stats", g_stats, "At exit, print frame-time percentiles and peak memory");
     app.add_flag("--offscreen", g_offscreen, "No display: draw into memory (measurements, CI)");
+    app.add_option("--autoplay", g_autoplay,
+                   "The automatic player plays every level at this speed (1 real time); the windows are yours")
+        ->check(CLI::Range(0.0, 20.0));
     app.add_option("--seconds", g_seconds, "Quit after this many seconds (0: when the window closes)")
         ->check(CLI::NonNegativeNumber);
     return SubcommandRun(RunPlay);
