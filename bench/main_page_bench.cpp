@@ -32,7 +32,7 @@ void BM_StartToMainPageFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         std::filesystem::remove_all(data);
         const std::string command = std::string(TAVORIN_BINARY) + " --data-dir " + data.string() +
-                                    " play --offscreen --stats --seconds 0.3 2>/dev/null";
+                                    " play --offscreen --stats --seconds 1 2>/dev/null";
         FILE* out = popen(command.c_str(), "r");
         if (!out) {
             state.SkipWithError("cannot start the program");
@@ -70,7 +70,7 @@ void BM_MainPagePanZoomFrame(benchmark::State& state) {
         return;
     }
     for (int i = 0; i < 60; ++i) window.Frame(1.0 / 60);  // warm caches
-    InputState& in = Input();
+    InputState& in = rt.input();
     in.pointerHeld = in.pointerDownThisFrame = true;
     in.pointerScreen = {540, 960};
     std::vector<double> frames;

@@ -14,9 +14,9 @@ using namespace tav;
 namespace {
 
 void PressBack(HeadlessRuntime& rt) {
-    Input().backPressedThisFrame = true;
+    rt.input().backPressedThisFrame = true;
     rt.Step();
-    Input().BeginFrame();
+    rt.input().BeginFrame();
 }
 
 bool Showing(HeadlessRuntime& rt, const char* path) {
@@ -39,7 +39,6 @@ struct MainPage {
         EXPECT_TRUE(rt.LoadSceneNow("MainPage"));
         rt.Step();
     }
-    ~MainPage() { Input() = InputState{}; }
 };
 
 }  // namespace

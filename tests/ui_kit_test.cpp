@@ -27,7 +27,7 @@ struct Fixture {
         o.SetActive(false);
         return o;
     }
-    ~Fixture() { Input() = InputState{}; }
+    ~Fixture() = default;
 };
 
 constexpr const char* kScreen = R"({
@@ -198,39 +198,39 @@ TEST(TextInput, TakesPersianTypingUpToItsLengthAndErasesWholeCharacters) {
     EXPECT_EQ(label.text, "نام");  // the placeholder until typed in
 
     // Typing goes nowhere until the box is pressed.
-    Input().textTyped = "x";
+    f.rt.input().textTyped = "x";
     f.rt.Step();
     EXPECT_EQ(input.text(), "");
-    Input().BeginFrame();
+    f.rt.input().BeginFrame();
 
     f.rt.Press(box);
-    Input().pointerDownThisFrame = true;
+    f.rt.input().pointerDownThisFrame = true;
     f.rt.Step();
     EXPECT_TRUE(input.focused());
-    EXPECT_TRUE(Input().textInputWanted);
+    EXPECT_TRUE(f.rt.input().textInputWanted);
 
-    Input().BeginFrame();
-    Input().textTyped = "سارا";
+    f.rt.input().BeginFrame();
+    f.rt.input().textTyped = "سارا";
     f.rt.Step();
     EXPECT_EQ(input.text(), "سارا");
     EXPECT_EQ(label.text, "سارا|");  // the caret after the last letter
-    Input().BeginFrame();
-    Input().textTyped = " جان\n";  // one letter too many, and a line break
+    f.rt.input().BeginFrame();
+    f.rt.input().textTyped = " جان\n";  // one letter too many, and a line break
     f.rt.Step();
     EXPECT_EQ(input.text(), "سارا ج");
     EXPECT_EQ(Utf8Length(input.text()), 6u);
 
-    Input().BeginFrame();
-    Input().erasesThisFrame = 2;
+    f.rt.input().BeginFrame();
+    f.rt.input().erasesThisFrame = 2;
     f.rt.Step();
     EXPECT_EQ(input.text(), "سارا");
 
-    Input().BeginFrame();
-    Input().submitThisFrame = true;
+    f.rt.input().BeginFrame();
+    f.rt.input().submitThisFrame = true;
     f.rt.Step();
     EXPECT_EQ(submitted, "سارا");
     EXPECT_FALSE(input.focused());
-    EXPECT_FALSE(Input().textInputWanted);
+    EXPECT_FALSE(f.rt.input().textInputWanted);
     EXPECT_EQ(label.text, "سارا");
 }
 
@@ -243,10 +243,10 @@ TEST(TextInput, APressElsewhereEndsTheTyping) {
     input.Focus(true);
     f.rt.Step();
     EXPECT_TRUE(input.focused());
-    Input().pointerDownThisFrame = true;  // pressed somewhere that is not the box
+    f.rt.input().pointerDownThisFrame = true;  // pressed somewhere that is not the box
     f.rt.Step();
     EXPECT_FALSE(input.focused());
-    EXPECT_FALSE(Input().textInputWanted);
+    EXPECT_FALSE(f.rt.input().textInputWanted);
 }
 
 TEST(UiWindow, OpeningPlaysItsOpenClip) {

@@ -25,7 +25,7 @@ struct Scene {
         sfxObject->AddComponent<SFXManager>();
         rt.ActivateTree(*sfxObject);
     }
-    ~Scene() { Input() = InputState{}; }
+    ~Scene() = default;
     // An object whose components wake up once it is switched on, with their values set.
     GameObject& Object(const char* name) {
         GameObject& o = rt.CreateObject(name);
@@ -126,9 +126,10 @@ struct View {
         cam.SetActive(true);
     }
     Vec2 at() const { return camera->gameObject().position().xy(); }
+    InputState& in() { return s.rt.input(); }
     void Frame() {
         s.rt.Step();
-        Input().BeginFrame();
+        in().BeginFrame();
     }
 };
 
@@ -136,19 +137,19 @@ struct View {
 
 TEST(PanZoom, APinchThatSpreadsTheFingersBy100PixelsZoomsInByOne) {
     View v;
-    Input().touches = {{400, 900}, {600, 900}};
+    v.in().touches = {{400, 900}, {600, 900}};
     v.Frame();
     EXPECT_FLOAT_EQ(v.camera->orthographicSize, 5);  // the first frame of two fingers only measures
-    Input().touches = {{350, 900}, {650, 900}};  // 100 pixels wider
+    v.in().touches = {{350, 900}, {650, 900}};  // 100 pixels wider
     v.Frame();
     EXPECT_FLOAT_EQ(v.camera->orthographicSize, 4);
     for (int i = 0; i < 10; ++i) {
-        Input().touches = {{340.f - 40 * i, 900}, {660.f + 40 * i, 900}};
+        v.in().touches = {{340.f - 40 * i, 900}, {660.f + 40 * i, 900}};
         v.Frame();
     }
     EXPECT_FLOAT_EQ(v.camera->orthographicSize, 2);  // never below zoomOutMin
-    Input().touches.clear();
-    Input().mouseWheelDelta = -100;  // the wheel zooms out, never beyond zoomOutMax
+    v.in().touches.clear();
+    v.in().mouseWheelDelta = -100;  // the wheel zooms out, never beyond zoomOutMax
     v.Frame();
     EXPECT_FLOAT_EQ(v.camera->orthographicSize, 8);
 }
@@ -156,20 +157,20 @@ TEST(PanZoom, APinchThatSpreadsTheFingersBy100PixelsZoomsInByOne) {
 TEST(PanZoom, DragMovesTheViewWithTheFingerAndStopsAtTheBounds) {
     View v;
     const float unit = v.camera->worldPerPixel();
-    Input().pointerHeld = Input().pointerDownThisFrame = true;
-    Input().pointerScreen = {540, 960};
+    v.in().pointerHeld = v.in().pointerDownThisFrame = true;
+    v.in().pointerScreen = {540, 960};
     v.Frame();
     // Dragging 100 pixels to the right moves the view left, so the garden follows the finger.
-    Input().pointerScreen = {640, 960};
+    v.in().pointerScreen = {640, 960};
     v.Frame();
     EXPECT_NEAR(v.at().x, -100 * unit, 1e-4);
     EXPECT_TRUE(PanZoom::isPainng);
     // A drag that would leave the bounds leaves the camera where it is.
     const Vec2 before = v.at();
-    Input().pointerScreen = {640 + 6 / unit, 960};
+    v.in().pointerScreen = {640 + 6 / unit, 960};
     v.Frame();
     EXPECT_EQ(v.at(), before);
-    Input().pointerHeld = false;
+    v.in().pointerHeld = false;
     v.Frame();
     EXPECT_FALSE(PanZoom::isPainng);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/input.h"
+#include "platform/runtime.h"
 
 namespace tav {
 
@@ -20,7 +21,7 @@ Vec2 PanZoom::WorldUnder(Vec2 screen) { return Cam()->ScreenToWorld(screen); }
 void PanZoom::Update() {
     Camera* cam = Cam();
     if (!cam) return;
-    const InputState& in = Input();
+    const InputState& in = runtime().input();
     if (in.pointerDownThisFrame) {
         touchStart = WorldUnder(in.pointerScreen);
         dragging_ = true;

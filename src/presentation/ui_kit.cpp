@@ -184,7 +184,7 @@ void TextInput::SetText(const std::string& t) {
 void TextInput::Focus(bool on) {
     if (focused_ == on) return;
     focused_ = on;
-    Input().textInputWanted = on;
+    runtime().input().textInputWanted = on;
     Redraw();
 }
 
@@ -194,7 +194,7 @@ void TextInput::OnPointerDown(const PointerEvent&) {
 }
 
 void TextInput::Update() {
-    InputState& in = Input();
+    InputState& in = runtime().input();
     const bool pressedHere = std::exchange(pressedHere_, false);
     if (in.pointerDownThisFrame && !pressedHere && focused_) {
         Focus(false);  // a press elsewhere ends the typing
@@ -224,7 +224,7 @@ void TextInput::Update() {
 }
 
 void TextInput::OnDisable() {
-    if (focused_) Input().textInputWanted = false;
+    if (focused_) runtime().input().textInputWanted = false;
     focused_ = false;
 }
 
