@@ -56,10 +56,6 @@ public:
     int sortingOrder = 0;
     Vec2 size{1, 1};  // world units
     bool visible = true;
-    // Drawn from a picture of this many pixels, scaled to its size on screen; zero
-    // draws the picture at its size on screen. A large backdrop that the camera
-    // zooms over keeps one picture instead of drawing it anew at every zoom.
-    Vec2 rasterPixels{};
 };
 
 // Sprites of this object and below it, up to `maxSortingOrder`, are drawn only

@@ -28,8 +28,6 @@ namespace {
 // The garden in world units: 24 x 36 around the origin. The camera's centre stays
 // inside a box small enough that even the widest view shows garden to its edges.
 constexpr Vec2 kGardenSize{24, 36};
-// The garden is drawn once at this size and scaled as the camera zooms.
-constexpr Vec2 kGardenPixels{1600, 2400};
 constexpr float kCameraSize = 8, kZoomMin = 4, kZoomMax = 10;
 constexpr Bounds kCameraBounds{{0, 0}, {12.8f, 16}};
 constexpr Vec2 kHousePlot{0, 2};  // where the view opens
@@ -74,7 +72,6 @@ Ref<PanZoom> BuildGarden(Runtime& rt) {
     backdrop.sprite = Sprite{"ui/main_page_garden"};
     backdrop.size = kGardenSize;
     backdrop.sortingOrder = -100;
-    backdrop.rasterPixels = kGardenPixels;
     return panZoom;
 }
 

@@ -144,8 +144,7 @@ void Backend::DrawSprite(const DrawItem& item) {
         const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
         SDL_RenderSetClipRect(renderer_, &area);
     }
-    const Vec2 raster = sr->rasterPixels.x > 0 && sr->rasterPixels.y > 0 ? sr->rasterPixels : item.size;
-    if (auto* e = art_->Get(sr->sprite.name, raster.x, raster.y, frame_))
+    if (auto* e = art_->Get(sr->sprite.name, item.size.x, item.size.y, frame_))
         DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, sr->color, e->opaque);
     else  // no picture: a magenta square says so
         DrawItemTexture(white_.get(), 1, 1, item, item.size, Color{1, 0, 1, sr->color.a});
