@@ -5,7 +5,10 @@
 
 #include <string>
 
+#include "online/initial_upload.h"
+#include "online/online_windows.h"
 #include "platform/input.h"
+#include "platform/services.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "presentation/keyframe_player.h"
@@ -304,6 +307,12 @@ void BuildMainPageScene(Runtime& rt) {
     auto& back = canvas.AddComponent<BackKeyToExitWindow>();
     back.windows = windows;
     back.exitWindow = page.screen.Find("Exit Window");
+
+    // The player's summary goes to the game server on every visit; the leaderboard, the
+    // version check and the rating window. Addresses are only noted until the page opens them.
+    canvas.AddComponent<InitialUpload>();
+    BuildOnlineWindows(canvas, [](const std::string& url) { LogInfo("Would open " + url); },
+                       page.screen.Find("Generals"));
 
     BuildCurtain(rt);
     rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
