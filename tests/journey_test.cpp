@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,7 +23,6 @@
 #include <vector>
 
 #include "platform/sdl/sdl_backend.h"
-#include "platform/store.h"
 
 extern char** environ;
 
@@ -154,7 +154,8 @@ public:
         game = std::make_unique<Process>(
             std::vector<std::string>{TAVORIN_BINARY, "--data-dir", (dir / "data").string(), "play", "--autoplay", "4"},
             // Leaks of the X and D-Bus libraries are not the game's.
-            std::vector<std::string>{"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"});
+            std::vector<std::string>{"DISPLAY=" + display, "SDL_AUDIODRIVER=dummy", "SDL_RENDER_DRIVER=software",
+                                     "ASAN_OPTIONS=detect_leaks=0"});
         for (int i = 0; i < 200 && window.empty(); ++i) {
             window = Run("DISPLAY=" + display + " xdotool search --name '^Tavorin$' 2>/dev/null | head -1");
             if (window.empty()) Pause(0.1);
@@ -179,16 +180,40 @@ public:
         return img ? *img : sdl::RgbaImage{};
     }
 
+    // One value of the store as its text, read afresh beside the running game (which
+    // holds the store, so the game's own opening refuses it); empty when absent, and
+    // nothing when the file cannot be read.
+    std::optional<std::string> StoredValue(const char* key) {
+        sqlite3* db = nullptr;
+        const std::string path = (dir / "data" / "player.db").string();
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return std::nullopt;
+        }
+        std::optional<std::string> out;
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM player_state WHERE key = ?", -1, &select, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(select, 1, key, -1, SQLITE_TRANSIENT);
+            const int step = sqlite3_step(select);
+            if (step == SQLITE_ROW) {
+                const auto* text = sqlite3_column_text(select, 0);
+                out = text ? reinterpret_cast<const char*>(text) : "";
+            } else if (step == SQLITE_DONE) {
+                out = "";
+            }
+        }
+        sqlite3_finalize(select);
+        sqlite3_close(db);
+        return out;
+    }
+
     // One value of the store, read afresh.
     int Stored(const char* key, int absent) {
-        std::string error;
-        auto store = OpenSqliteStore((dir / "data" / "player.db").string(), error);
-        return store ? store->GetInt(key, absent) : -999;
+        const auto value = StoredValue(key);
+        return !value ? -999 : value->empty() ? absent : std::atoi(value->c_str());
     }
     std::string StoredText(const char* key) {
-        std::string error;
-        auto store = OpenSqliteStore((dir / "data" / "player.db").string(), error);
-        return store ? store->GetString(key) : "";
+        return StoredValue(key).value_or("");
     }
 
     // Waits until the picture passes the test, taking one every half second.

@@ -74,7 +74,7 @@ TEST_F(MainPageSpinStore, AFreeSpinFromThePagePaysItsSegmentAndStartsTheCoolDown
         awardedType = type;
         awardedCount = count;
     };
-    EXPECT_EQ(TextAt("Canvas/Lucky Spin/Coins/Number").text, PersianNumber(100));
+    EXPECT_EQ(TextAt("Canvas/Shop/Lucky Spin/Coins/Number").text, PersianNumber(100));
     // The wheel shows the free tier's counts.
     EXPECT_EQ(TextAt("Canvas/Shop/Lucky Spin/Wheel/Count 0").text, PersianNumber(50));
     EXPECT_EQ(TextAt("Canvas/Shop/Lucky Spin/Wheel/Count 3").text, "");
@@ -93,7 +93,7 @@ TEST_F(MainPageSpinStore, AFreeSpinFromThePagePaysItsSegmentAndStartsTheCoolDown
     // The window's balance follows whatever changed the coins.
     rt.store().SetInt("Coins", 700);
     rt.Step();
-    EXPECT_EQ(TextAt("Canvas/Lucky Spin/Coins/Number").text, PersianNumber(700));
+    EXPECT_EQ(TextAt("Canvas/Shop/Lucky Spin/Coins/Number").text, PersianNumber(700));
     // The window closes only once the wheel stands.
     rt.Tap(At("Canvas/Shop/Lucky Spin/Close"));
     EXPECT_FALSE(Shown("Canvas/Shop/Lucky Spin"));
@@ -127,17 +127,17 @@ TEST_F(MainPageSpinStore, ThePlusesOpenTheStoreOnTheirPanelsAndACardCreditsItsPa
 
 TEST_F(MainPageSpinStore, APrizeOpensTheAwardWindowWhoseConfirmRaisesTheTier) {
     Load(16, 100);
-    rt.Tap(At("Canvas/Generals/Lucky Spin Button"));
-    auto* spin = At("Canvas/Lucky Spin").GetComponent<LuckySpin>();
+    rt.Tap(At("Canvas/Generals/Features/Lucky Spin"));
+    auto* spin = At("Canvas/Shop/Lucky Spin").GetComponent<LuckySpin>();
     // Start where a press and a stop 3 s later bring segment 0 (50 coins) under the pointer.
     spin->wheel->transform.rotation = 22.5f + 247.583f;
-    rt.Tap(At("Canvas/Lucky Spin/Spin Button"));
+    rt.Tap(At("Canvas/Shop/Lucky Spin/Spin Button"));
     rt.RunFor(3 - 2 * HeadlessRuntime::kFrame);
-    rt.Tap(At("Canvas/Lucky Spin/Spin Button"));
+    rt.Tap(At("Canvas/Shop/Lucky Spin/Spin Button"));
     ASSERT_TRUE(rt.RunUntil([&] { return !spin->isSpinning; }, 10));
     rt.Step();
     ASSERT_EQ(spin->SegmentAt(spin->WheelAngle()), 0);
-    GameObject* award = rt.Find("Canvas/Spin Award");
+    GameObject* award = rt.Find("Canvas/Shop/Spin Award");
     ASSERT_NE(award, nullptr);
     EXPECT_TRUE(award->activeInHierarchy());
     EXPECT_EQ(rt.store().GetInt("Coins"), 150);

@@ -18,6 +18,7 @@
 #include "presentation/ui_layout.h"
 #include "presentation/window_manager.h"
 #include "scenes/main_page_windows.h"
+#include "progress/award.h"
 #include "progress/lucky_spin.h"
 #include "progress/message_manager.h"
 #include "progress/store.h"
@@ -208,6 +209,11 @@ void WireShop(const Page& page) {
     store.isometricCamera = Ref<Component>(page.camera.get());
     spin.isoCamera = Ref<Component>(page.camera.get());
     spin.showAd = nullptr;  // no video on this build yet
+    // The award window of the wheel's prizes refreshes the top bar's balances.
+    if (auto* award = page.screen.Get<Award>("Shop/Spin Award")) {
+        award->coins = page.screen.Get<Text>("Generals/Top Bar/Coins/Label");
+        award->stars = page.screen.Get<Text>("Generals/Top Bar/Stars/Label");
+    }
     Ref<MessageManager> messages;
     if (GameObject* w = page.Window("Message Window")) messages = w->GetComponent<MessageManager>();
     spin.showMessage = [messages](const std::string& type) {
