@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,7 +46,14 @@ public:
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        // The extra variables replace the ones of the same name (the first one counts).
+        auto overridden = [&](const char* e) {
+            for (const auto& x : extraEnv)
+                if (const auto eq = x.find('='); std::string_view(e).substr(0, eq + 1) == x.substr(0, eq + 1)) return true;
+            return false;
+        };
+        for (char** e = environ; *e; ++e)
+            if (!overridden(*e)) env.emplace_back(*e);
         for (const auto& e : extraEnv) env.push_back(e);
         std::vector<char*> envp;
         for (auto& e : env) envp.push_back(e.data());

@@ -185,13 +185,15 @@ void WireTestPanel(const Page& page) {
         {"Increase Speed", &TestPanel::IncreaseSpeed},
         {"Decrease Cutscene Number", &TestPanel::DecreaseCutsceneNumber},
     };
-    for (const auto& [name, op] : buttons)
-        page.screen.OnClick(std::string("Test Panel/Panel/") + name, [ref, op, page] {
+    for (const auto& button : buttons) {
+        const auto op = button.second;
+        page.screen.OnClick(std::string("Test Panel/Panel/") + button.first, [ref, op, page] {
             if (ref) (ref.get()->*op)();
             // The page's own balances follow what the panel changed.
             for (const char* chip : {"Generals/Top Bar/Coins", "Generals/Top Bar/Stars", "Generals/Top Bar/Paper Money"})
                 if (auto* c = page.screen.Get<ui::BalanceChip>(chip)) c->Refresh();
         });
+    }
     page.Closable("Test Panel");
 }
 
