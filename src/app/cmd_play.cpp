@@ -21,13 +21,13 @@ namespace {
 bool g_stats = false;
 bool g_offscreen = false;
 double g_seconds = 0;
-float g_autoplay = 0;  // the automatic player plays each level at this speed; 0: the player does
+float g_playAutoplaySpeed = 0;  // the automatic player plays each level at this speed; 0: the player does
 
 // With --autoplay the level scene lets the automatic player play the player's next
 // level once, and stays on the window that ends it for the player to press.
 void RegisterAutoplayedLevels(Runtime& rt) {
-    if (g_autoplay <= 0) return;
-    const float speed = g_autoplay;
+    if (g_playAutoplaySpeed <= 0) return;
+    const float speed = g_playAutoplaySpeed;
     rt.RegisterScene("Match3", [speed](Runtime& r) {
         const int level = GetInt(r.store(), keys::FinalLevel);
         BuildMatch3Scene(r, [level, speed](GameObject& o) {
@@ -99,7 +99,7 @@ int RunPlay(const GlobalOptions& options) {
 static SubcommandRegistration playCommand("play", "Play the game (the default)", [](CLI::App& app) {
     app.add_flag("--stats", g_stats, "At exit, print frame-time percentiles and peak memory");
     app.add_flag("--offscreen", g_offscreen, "No display: draw into memory (measurements, CI)");
-    app.add_option("--autoplay", g_autoplay,
+    app.add_option("--autoplay", g_playAutoplaySpeed,
                    "The automatic player plays every level at this speed (1 real time); the windows are yours")
         ->check(CLI::Range(0.0, 20.0));
     app.add_option("--seconds", g_seconds, "Quit after this many seconds (0: when the window closes)")
