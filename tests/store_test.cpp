@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -325,6 +327,110 @@ TEST(SqliteStore, SavesThatFailAgainAndAgainWarnOnce) {
     EXPECT_EQ(log.Count("saving the player state failed again"), 2u);
     EXPECT_EQ(log.Count("saved again"), 3u);
     EXPECT_EQ(other.Text("SELECT value FROM player_state WHERE key = 'Coins'"), "3");
+}
+
+// Runs `body` in a child process, in a mount namespace of its own with a 2 MB tmpfs
+// at `dir` (gone with the child). Returns the child's exit status; 77 when no tmpfs
+// can be mounted here (not root, or no namespaces).
+int InSmallTmpfs(const std::string& dir, const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=2m") != 0)
+            _exit(77);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void FillDisk(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    const std::string block(4096, 'x');
+    while (out.write(block.data(), static_cast<std::streamsize>(block.size())) && out.flush()) {
+    }
+}
+
+// In the child: a failed expectation names itself and ends the child with its line.
+#define CHILD_EXPECT(cond)                                                       \
+    do {                                                                         \
+        if (!(cond)) {                                                           \
+            std::fprintf(stderr, "%s:%d: %s does not hold\n", __FILE__, __LINE__, #cond); \
+            return __LINE__ % 200 + 1;                                           \
+        }                                                                        \
+    } while (0)
+
+TEST(SqliteStore, TheGameStartsOnAFullDiskAndSavesOnceThereIsRoom) {
+    TempDir dir;
+    const std::string disk = dir.path();
+    const int status = InSmallTmpfs(disk, [&disk]() -> int {
+        const std::string path = disk + "/data/player.db", filler = disk + "/filler";
+        {
+            auto store = OpenSqliteStore(path);
+            CHILD_EXPECT(store);
+            (*store)->SetInt("Coins", 7);
+            (*store)->SetString("PlayerName", "سارا");
+        }
+        FillDisk(filler);
+        LogCapture log;
+        {
+            auto store = OpenSqliteStore(path);  // the progress is read all the same
+            CHILD_EXPECT(store);
+            PlayerStore& s = **store;
+            CHILD_EXPECT(s.GetInt("Coins") == 7 && s.GetString("PlayerName") == "سارا");
+            CHILD_EXPECT(!s.SavingProblem().empty());
+            for (int frame = 0; frame < 5; ++frame) {
+                s.SetInt("Coins", 8 + frame);
+                s.CommitFrame();
+            }
+            CHILD_EXPECT(log.Count("could not save the player state") == 1);
+            fs::remove(filler);
+            s.CommitFrame();
+            CHILD_EXPECT(s.SavingProblem().empty() && log.Count("saved again") == 1);
+        }
+        {
+            auto again = OpenSqliteStore(path);
+            CHILD_EXPECT(again && (*again)->GetInt("Coins") == 12 && (*again)->GetString("PlayerName") == "سارا");
+        }
+
+        // No store yet on a full disk: none is made (no empty file to refuse later)
+        // until there is room; then everything played so far is in it.
+        FillDisk(filler);
+        const std::string fresh = disk + "/fresh/player.db";
+        {
+            auto first = OpenSqliteStore(fresh);
+            CHILD_EXPECT(first && !(*first)->SavingProblem().empty());
+            (*first)->SetInt("FinalLevel", 3);
+            (*first)->CommitFrame();
+            CHILD_EXPECT(!fs::exists(fresh) && !fs::exists(fresh + ".new"));
+            fs::remove(filler);
+            for (int frame = 0; frame < 61 && !(*first)->SavingProblem().empty(); ++frame) (*first)->CommitFrame();
+            CHILD_EXPECT((*first)->SavingProblem().empty());
+        }
+        auto reopened = OpenSqliteStore(fresh);
+        CHILD_EXPECT(reopened && (*reopened)->GetInt("FinalLevel") == 3);
+        return 0;
+    });
+    if (status == 77) GTEST_SKIP() << "a small tmpfs cannot be mounted here (needs root)";
+    EXPECT_EQ(status, 0) << "see the line named above";
+}
+
+TEST(SqliteStore, AFirstStartCutShortLeavesNothingThatKeepsTheGameFromStarting) {
+    // Killed while the new store was being made: what it left beside the store.
+    TempDir dir;
+    const std::string path = dir.File("player.db");
+    WriteBytes(path + ".new", "");
+    WriteBytes(path + ".new-wal", "half");
+    auto store = OpenOrFail(path);
+    ASSERT_TRUE(store);
+    store->SetInt("Coins", 5);
+    store.reset();
+    EXPECT_FALSE(fs::exists(path + ".new"));
+    EXPECT_FALSE(fs::exists(path + ".new-wal"));
+    store = OpenOrFail(path);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->GetInt("Coins"), 5);
 }
 
 TEST(SqliteStore, StoredValuesOfAnotherKindAreSkippedButKept) {

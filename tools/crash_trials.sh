@@ -6,9 +6,9 @@
 #    time. After each kill: the file passes SQLite's integrity check, every value of the
 #    last complete frame reads back, and the next trial starts the game on what is left.
 #    At the end the real program starts on each folder's store.
-# 2. Full file system: a data folder on a small tmpfs, filled up while the game plays:
-#    the game goes on with one warning, saves again once there is room, and the file
-#    stays sound (needs root for the mount; skipped otherwise).
+# 2. Full file system: a data folder on a small tmpfs that fills up, each step on a fixed frame:
+#    the game starts on it and says so once, goes on with one warning, saves again once
+#    there is room, and the file stays sound (needs root for the mount; skipped otherwise).
 #   tools/crash_trials.sh BUILD_DIR
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,7 +28,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-integrity() { [ "$(sqlite3 "$1/player.db" 'PRAGMA integrity_check' 2>&1)" = ok ]; }
+# A game killed before it made its store leaves none (and sqlite3 must not make one).
+integrity() { [ ! -e "$1/player.db" ] || [ "$(sqlite3 "$1/player.db" 'PRAGMA integrity_check' 2>&1)" = ok ]; }
 
 # One worker's share of the kill trials; prints "TRIALS VALUES" at the end.
 kill_trials() {
@@ -70,33 +71,60 @@ read -r done_trials values < <(cat "$work"/result-* | awk '{ t += $1; v += $2 } 
 frames=$(cat "$work"/data-*/frames.log | wc -l)
 echo "crash trials: $done_trials kills over $frames frames in $(( $(date +%s) - start )) s: every file sound, $values values of the last complete frame read back, the game starts on every store"
 
-# The full file system.
+# The full file system, each step on a frame of its own, so every run is the same.
 mkdir -p "$mnt"
 if ! mount -t tmpfs -o size=8m tmpfs "$mnt" 2>/dev/null; then
   echo "crash trials: full file system skipped: a small tmpfs cannot be mounted here (run as root)"
   exit 0
 fi
+# On a full disk the store's write-ahead index has no room either: the shell's checks
+# read it the way the game then does, holding it alone.
+integrity_full() {
+  [ ! -e "$1/player.db" ] || [ "$(sqlite3 "$1/player.db" 'PRAGMA locking_mode = EXCLUSIVE; PRAGMA integrity_check' 2>&1 | tail -1)" = ok ]
+}
+said() { grep -c "$1" "$2" || true; }
 dir=$mnt/data
+log=$work/full-frames.log
 mkdir -p "$dir"
-# A game killed mid-play leaves its store with its write-ahead log; the file system
-# then fills up, the game starts again on it and plays, and room is made again.
-"$player" play "$dir" 0 "$work/full-frames.log" 2>"$work/full-1.err" &
-pid=$!
-sleep 0.5
-kill -KILL "$pid"; wait "$pid" 2>/dev/null || true
-dd if=/dev/zero of="$mnt/filler" bs=4k 2>/dev/null || true  # until the file system is full
-"$player" play "$dir" 20000 "$work/full-frames.log" 2>"$work/full-2.err" &
-pid=$!
-sleep 2
+fail() { echo "crash trials: full file system: $1"; [ -n "${2:-}" ] && tail -5 "$2"; exit 1; }
+
+# 1. Progress saved, the game closed; then the disk fills up.
+"$player" play "$dir" 300 "$log" 2>"$work/full-1.err" || fail "the first play failed" "$work/full-1.err"
+dd if=/dev/zero of="$mnt/filler" bs=4k 2>/dev/null || true
+[ "$(stat -f -c %a "$mnt")" = 0 ] || fail "the disk did not fill up"
+
+# 2. The real game starts on the full disk, on that progress and on none at all, and says so once.
+for d in "$dir" "$mnt/fresh"; do
+  "$tavorin" --data-dir "$d" play --offscreen --seconds 1 >"$work/full-2.txt" 2>&1 ||
+    fail "the game does not start on a full disk ($d)" "$work/full-2.txt"
+  [ "$(said "the disk is full" "$work/full-2.txt")" = 1 ] || fail "the game did not say once that the disk is full" "$work/full-2.txt"
+done
+if [ -e "$mnt/fresh/player.db" ]; then integrity_full "$mnt/fresh" || fail "a new store on the full disk was left unsound"; fi
+integrity_full "$dir" || fail "the store is unsound after the game ran on the full disk"
+"$player" verify "$dir" "$log" >/dev/null 2>"$work/full-2.err" || fail "values lost" "$work/full-2.err"
+
+# 3. Play on the full disk; room is made before frame 300: one warning, saved again.
+"$player" play "$dir" 600 "$log" --filler "$mnt/filler" --free-at 300 2>"$work/full-3.err" ||
+  fail "the game stopped on a full disk" "$work/full-3.err"
+[ "$(said "could not save the player state" "$work/full-3.err")" = 1 ] ||
+  fail "$(said "could not save the player state" "$work/full-3.err") warnings on a full disk (one expected)" "$work/full-3.err"
+grep -q "saved again" "$work/full-3.err" || fail "nothing saved once there was room" "$work/full-3.err"
+integrity "$dir" || fail "the store is unsound once there was room"
+"$player" verify "$dir" "$log" >/dev/null 2>"$work/full-3v.err" || fail "values lost once there was room" "$work/full-3v.err"
+
+# 4. The disk fills up during play and the game is killed while it is full.
+status=0
+( "$player" play "$dir" 0 "$log" --filler "$mnt/filler" --fill-at 200 --kill-at 400 2>"$work/full-4.err"; exit $? ) 2>/dev/null ||
+  status=$?
+[ $status = 137 ] || fail "the game was to kill itself on the full disk (status $status)" "$work/full-4.err"
+[ "$(said "could not save the player state" "$work/full-4.err")" -le 1 ] || fail "more than one warning" "$work/full-4.err"
+integrity_full "$dir" || fail "the store is unsound after a kill on the full disk"
+"$player" verify "$dir" "$log" --any-frame >/dev/null 2>"$work/full-4v.err" ||
+  fail "the store lost a saved frame on the full disk" "$work/full-4v.err"
 rm -f "$mnt/filler"
-wait "$pid" || { echo "crash trials: the game stopped on a full file system:"; tail -5 "$work/full-2.err"; exit 1; }
-warnings=$(grep -c "could not save the player state" "$work/full-2.err" || true)
-integrity "$dir" || { echo "crash trials: the store on the full file system is unsound"; exit 1; }
-"$player" verify "$dir" "$work/full-frames.log" >/dev/null 2>"$work/full-verify.err" ||
-  { echo "crash trials: values lost after the file system was full:"; cat "$work/full-verify.err"; exit 1; }
-if [ "$warnings" -ne 1 ] || ! grep -q "saved again" "$work/full-2.err"; then
-  echo "crash trials: on a full file system the game said $warnings warnings (one expected):"
-  head -5 "$work/full-2.err"
-  exit 1
-fi
-echo "crash trials: full file system: play went on with one warning and saved again once there was room; the file sound, the last frame's values read back"
+"$tavorin" --data-dir "$dir" play --offscreen --seconds 1 >"$work/full-5.txt" 2>&1 ||
+  fail "the game does not start once there is room" "$work/full-5.txt"
+integrity "$dir" || fail "the store is unsound once there was room again"
+echo "crash trials: full file system: the game starts on a full disk (with progress and without) and says so once;" \
+  "play goes on with one warning and saves again once there is room; killed on a full disk the file stays sound" \
+  "with a whole saved frame; every value of the last complete frame read back"

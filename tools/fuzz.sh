@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}; shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(level_table result_log store_values pieces_json match3_json animations_json main_page_json
+[ ${#targets[@]} -gt 0 ] || targets=(level_table result_log store_values lives_moment pieces_json match3_json animations_json main_page_json
   ranking_answer top_gamers_answer version_code)
 BUILD=build/fuzz
 if [ ! -f "$BUILD/build.ninja" ]; then

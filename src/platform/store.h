@@ -30,6 +30,9 @@ public:
     // Every stored key, sorted, and whether a key holds a text (the store tool).
     virtual std::vector<std::string> Keys() const { return {}; }
     virtual bool HoldsText(const std::string& /*key*/) const { return false; }
+    // Why the values written lately are not saved yet (a full disk: the store goes
+    // on in memory and saves at the next frame that can), or empty while saving works.
+    virtual std::string SavingProblem() const { return {}; }
 };
 
 // Values in memory only: tests and autoplay workers.
@@ -40,7 +43,9 @@ std::unique_ptr<PlayerStore> MakeMemoryStore();
 // refused while the first runs (the lock is the file `path` + ".lock").
 // A file that cannot be opened, is not a sound store (an empty file included), or
 // cannot be written (so that progress would be lost) is left untouched: the
-// problem names the path and what is wrong.
+// problem names the path and what is wrong. A full disk is no such problem: the
+// stored progress is read, the game plays on and saves once there is room
+// (SavingProblem says so meanwhile; until then other processes cannot read it).
 Result<std::unique_ptr<PlayerStore>> OpenSqliteStore(const std::string& path);
 
 // True while a running game holds the store at `path` (tools that change the

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -112,20 +113,37 @@ Result<StoreLock> LockStore(const std::string& path) {
     return lock;
 }
 
+// How the database was opened (OpenDb).
+struct OpenedDb {
+    DbPtr db;
+    bool noRoom = false;      // the disk is full: the values read, nothing can be saved yet
+    bool needsLayout = false;  // a new file whose table could not be made yet
+};
+
+Result<OpenedDb> OpenDb(const std::string& path, bool existed, bool exclusive);
+bool CreateLayout(sqlite3* db);
+// Makes a new, empty store at `path`; false when the disk has no room for it.
+Result<bool> MakeNewStore(const std::string& path);
+
 class SqliteStore final : public PlayerStore {
 public:
+    // `db` may be null: a new store on a full disk, made once there is room.
     SqliteStore(std::string path, DbPtr db, StoreLock lock)
         : path_(std::move(path)), db_(std::move(db)), lock_(std::move(lock)) {}
 
     ~SqliteStore() override {
         // Quitting may wait a moment for a reader; a frame never does.
-        sqlite3_busy_timeout(db_.get(), 2000);
+        if (db_) sqlite3_busy_timeout(db_.get(), 2000);
         Commit();
     }
 
     // Prepares the statements and reads every stored value; false on a failure,
     // with `error` set.
     bool Load(std::string& error);
+    // Opened on a full disk: the player is told once now, and every frame tries
+    // to save again; `needsLayout`, the store's table is made first.
+    void StartWithoutRoom(bool needsLayout);
+    std::string SavingProblem() const override { return failing_ ? lastError_ : std::string(); }
 
     int32_t GetInt(const std::string& key, int32_t def) const override {
         return values_.GetInt(key, def);
@@ -149,14 +167,17 @@ public:
     void Save() override {
         Commit();
         // Commits are not synced one by one; a checkpoint syncs the log and the file.
-        sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                  nullptr);
+        if (db_)
+            sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
+                                      nullptr);
     }
 
     void CommitFrame() override { Commit(); }
 
 private:
+    bool PrepareStatements();
     void Commit();
+    bool MakeFileNow();
     bool WriteKey(const std::string& key);
     void ReportCommitFailure();
     void AbandonTransaction() {
@@ -171,17 +192,25 @@ private:
     std::unordered_set<std::string> dirty_;
     bool failing_ = false;  // a commit failed; retried every frame
     bool warned_ = false;   // the player was warned once; a disk that keeps filling up says no more
+    bool needsLayout_ = false;  // the table is made by the first commit that can write
+    int makeTries_ = 0;         // attempts to make a store that could not be made at the start
+    std::string lastError_;
 };
 
-bool SqliteStore::Load(std::string& error) {
+bool SqliteStore::PrepareStatements() {
     sqlite3* db = db_.get();
     begin_ = Prepare(db, "BEGIN IMMEDIATE");
     commit_ = Prepare(db, "COMMIT");
     rollback_ = Prepare(db, "ROLLBACK");
     upsert_ = Prepare(db, "INSERT OR REPLACE INTO player_state (key, value) VALUES (?1, ?2)");
     erase_ = Prepare(db, "DELETE FROM player_state WHERE key = ?1");
+    return begin_ && commit_ && rollback_ && upsert_ && erase_;
+}
+
+bool SqliteStore::Load(std::string& error) {
+    sqlite3* db = db_.get();
     StmtPtr select = Prepare(db, "SELECT key, value FROM player_state");
-    if (!begin_ || !commit_ || !rollback_ || !upsert_ || !erase_ || !select) {
+    if (!PrepareStatements() || !select) {
         error = path_ + ": " + sqlite3_errmsg(db);
         return false;
     }
@@ -231,8 +260,50 @@ bool SqliteStore::WriteKey(const std::string& key) {
     return Run(stmt);
 }
 
+void SqliteStore::StartWithoutRoom(bool needsLayout) {
+    needsLayout_ = needsLayout;
+    lastError_ = "the disk is full";
+    failing_ = warned_ = true;
+    LogError("{}: could not save the player state: the disk is full; the game plays on and saves "
+             "the progress as soon as there is room (the progress saved before is kept)",
+             path_);
+}
+
+// A store that could not be made at the start (a full disk) is made by a later
+// frame, about once a second; then every value so far is written.
+bool SqliteStore::MakeFileNow() {
+    if (makeTries_++ % 60 != 0) return false;
+    Result<bool> made = MakeNewStore(path_);
+    if (!made || !*made) return false;
+    Result<OpenedDb> opened = OpenDb(path_, true, false);
+    if (!opened || opened->noRoom || !opened->db) return false;
+    db_ = std::move(opened->db);
+    sqlite3_busy_timeout(db_.get(), 0);
+    if (!PrepareStatements()) {
+        lastError_ = sqlite3_errmsg(db_.get());
+        return false;
+    }
+    for (const std::string& key : values_.Keys()) dirty_.insert(key);
+    return true;
+}
+
 void SqliteStore::Commit() {
     if (dirty_.empty()) return;
+    if (!db_ && !MakeFileNow()) {
+        ReportCommitFailure();
+        return;
+    }
+    if (needsLayout_) {
+        if (!CreateLayout(db_.get())) {
+            ReportCommitFailure();
+            return;
+        }
+        needsLayout_ = false;
+        if (!PrepareStatements()) {
+            ReportCommitFailure();
+            return;
+        }
+    }
     if (!Run(begin_.get())) {
         ReportCommitFailure();
         return;
@@ -259,14 +330,15 @@ void SqliteStore::ReportCommitFailure() {
     // per run of failures keeps the log readable.
     if (failing_) return;
     failing_ = true;
+    lastError_ = db_ ? sqlite3_errmsg(db_.get()) : "the disk is full";
     // The player hears of it once a run: a disk that fills up again and again after
     // being freed is told of in the developers' verbose log only.
     if (warned_) {
-        LogInfo("{}: saving the player state failed again: {}", path_, sqlite3_errmsg(db_.get()));
+        LogInfo("{}: saving the player state failed again: {}", path_, lastError_);
         return;
     }
     warned_ = true;
-    LogError("{}: could not save the player state: {}", path_, sqlite3_errmsg(db_.get()));
+    LogError("{}: could not save the player state: {}", path_, lastError_);
 }
 
 // Checks an existing file before anything may write to it. Empty means sound.
@@ -320,26 +392,23 @@ bool CreateLayout(sqlite3* db) {
     return false;
 }
 
-}  // namespace
 
-Result<std::unique_ptr<PlayerStore>> OpenSqliteStore(const std::string& path) {
-    namespace fs = std::filesystem;
+// Whether the last failure on `db` came from a full disk (the shared-memory index
+// of the write-ahead log cannot be made either then, which fails the first read).
+bool NoRoom(sqlite3* db, const std::string& path) {
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC) return true;
+    struct statvfs fs {};
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    return ::statvfs(folder.empty() ? "." : folder.c_str(), &fs) == 0 && fs.f_bavail == 0;
+}
+
+// Opens the database and checks it. `exclusive`: the write-ahead log's index is
+// kept in this process's memory instead of a file beside the store, which a full
+// disk has no room for; other processes cannot read the store meanwhile. Without
+// `exclusive`, a full disk answers `noRoom` with no database, to be tried again
+// with it.
+Result<OpenedDb> OpenDb(const std::string& path, bool existed, bool exclusive) {
     auto fail = [&path](std::string what) { return Problem{path, 0, "", std::move(what)}; };
-    std::error_code ec;
-    const bool existed = fs::exists(path, ec);
-    if (existed && !fs::is_regular_file(path, ec)) return fail("is not a file; not a player store");
-    if (existed && fs::file_size(path, ec) == 0 && !ec)
-        return fail("is empty, which no player store is; it is kept as it is (move it away to start afresh)");
-    if (!existed) {
-        const fs::path parent = fs::path(path).parent_path();
-        if (!parent.empty() && !fs::exists(parent, ec) && !fs::create_directories(parent, ec) && ec)
-            return fail("cannot create the folder " + parent.string() + ": " + ec.message());
-        if (!parent.empty() && fs::exists(parent, ec) && !fs::is_directory(parent, ec))
-            return fail("cannot be made: " + parent.string() + " is not a folder");
-    }
-    Result<StoreLock> lock = LockStore(path);
-    if (!lock) return lock.problems();
-
     sqlite3* raw = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (existed ? 0 : SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
@@ -348,13 +417,27 @@ Result<std::unique_ptr<PlayerStore>> OpenSqliteStore(const std::string& path) {
     sqlite3_extended_result_codes(db.get(), 1);
     // While it opens, a reader (a tool) may hold the file for a moment.
     sqlite3_busy_timeout(db.get(), 250);
+    OpenedDb out;
+    auto noRoomYet = [&] {
+        if (exclusive || !NoRoom(db.get(), path)) return false;
+        out.noRoom = true;
+        return true;
+    };
+    if (exclusive && sqlite3_exec(db.get(), "PRAGMA locking_mode = EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sqlite3_errmsg(db.get()));
 
     // Only reads happen until the file is known to be sound.
     if (existed) {
-        if (std::string problem = CheckExisting(db.get()); !problem.empty()) return fail(problem);
+        if (std::string problem = CheckExisting(db.get()); !problem.empty()) {
+            if (noRoomYet()) return out;
+            return fail(problem);
+        }
     }
     const Layout layout = ReadLayout(db.get());
-    if (layout == Layout::Unreadable) return fail(sqlite3_errmsg(db.get()));
+    if (layout == Layout::Unreadable) {
+        if (noRoomYet()) return out;
+        return fail(sqlite3_errmsg(db.get()));
+    }
     if (layout == Layout::Foreign) return fail("not a Tavorin player store (it holds other tables)");
     const char* unwritable = "cannot be written (%s), so the progress would not be kept";
     auto cannotWrite = [&](const std::string& why) {
@@ -368,21 +451,102 @@ Result<std::unique_ptr<PlayerStore>> OpenSqliteStore(const std::string& path) {
     // file sound after a crash of the program; Save() syncs with a checkpoint.
     StmtPtr wal = Prepare(db.get(), "PRAGMA journal_mode = WAL");
     if (!wal || sqlite3_step(wal.get()) != SQLITE_ROW ||
-        sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(sqlite3_errmsg(db.get()));
-    const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0));
-    if (!mode || std::string(mode) != "wal")
+        sqlite3_exec(db.get(), "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        if (noRoomYet()) return out;
+        if (!exclusive || !NoRoom(db.get(), path)) return fail(sqlite3_errmsg(db.get()));
+    }
+    const auto* mode = wal ? reinterpret_cast<const char*>(sqlite3_column_text(wal.get(), 0)) : nullptr;
+    if (!exclusive && (!mode || std::string(mode) != "wal"))
         LogWarning("{}: the store runs without a write-ahead log (journal mode {})", path, (mode ? mode : "unknown"));
     wal.reset();
-    if (layout == Layout::Empty ? !CreateLayout(db.get()) : !ProbeWrite(db.get()))
-        return cannotWrite(sqlite3_errmsg(db.get()));
+    if (layout == Layout::Empty ? !CreateLayout(db.get()) : !ProbeWrite(db.get())) {
+        if (noRoomYet()) return out;
+        if (!exclusive || !NoRoom(db.get(), path)) return cannotWrite(sqlite3_errmsg(db.get()));
+        out.noRoom = true;
+        out.needsLayout = layout == Layout::Empty;
+    }
+    out.db = std::move(db);
+    return out;
+}
+
+Result<bool> MakeNewStore(const std::string& path) {
+    // Made under a name of its own and renamed into place once whole, so that a
+    // game killed during its first start never leaves an empty or half-made store
+    // (which would not start again). The caller holds the store's lock.
+    namespace fs = std::filesystem;
+    const std::string fresh = path + ".new";
+    auto removeFresh = [&fresh] {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) fs::remove(fresh + suffix, ec);
+    };
+    removeFresh();  // what a start that was cut short left
+    Result<OpenedDb> opened = OpenDb(fresh, false, false);
+    if (!opened) {
+        removeFresh();
+        return Problem{path, 0, "", opened.problems().front().what};
+    }
+    const bool room = !opened->noRoom && opened->db;
+    opened->db.reset();  // closing writes the log into the file and removes it
+    std::error_code ec;
+    if (!room || fs::exists(fresh + "-wal", ec)) {
+        removeFresh();
+        return false;
+    }
+    fs::rename(fresh, path, ec);
+    if (ec) {
+        removeFresh();
+        return Problem{path, 0, "", "cannot be made: " + ec.message()};
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<std::unique_ptr<PlayerStore>> OpenSqliteStore(const std::string& path) {
+    namespace fs = std::filesystem;
+    auto fail = [&path](std::string what) { return Problem{path, 0, "", std::move(what)}; };
+    std::error_code ec;
+    bool existed = fs::exists(path, ec);
+    if (existed && !fs::is_regular_file(path, ec)) return fail("is not a file; not a player store");
+    if (existed && fs::file_size(path, ec) == 0 && !ec)
+        return fail("is empty, which no player store is; it is kept as it is (move it away to start afresh)");
+    if (!existed) {
+        const fs::path parent = fs::path(path).parent_path();
+        if (!parent.empty() && !fs::exists(parent, ec) && !fs::create_directories(parent, ec) && ec)
+            return fail("cannot create the folder " + parent.string() + ": " + ec.message());
+        if (!parent.empty() && fs::exists(parent, ec) && !fs::is_directory(parent, ec))
+            return fail("cannot be made: " + parent.string() + " is not a folder");
+    }
+    Result<StoreLock> lock = LockStore(path);
+    if (!lock) return lock.problems();
+
+    if (!existed) {
+        Result<bool> made = MakeNewStore(path);
+        if (!made) return made.problems();
+        existed = *made;
+    }
+    DbPtr db;
+    bool noRoom = !existed, needsLayout = false;
+    if (existed) {
+        Result<OpenedDb> opened = OpenDb(path, true, false);
+        if (!opened) return opened.problems();
+        noRoom = opened->noRoom;
+        // A full disk: the progress is read all the same, and saved once there is room.
+        if (noRoom) opened = OpenDb(path, true, true);
+        if (!opened) return opened.problems();
+        needsLayout = opened->needsLayout;
+        db = std::move(opened->db);
+    }
+    // Else a new store on a full disk: made by a later frame.
 
     // From here on a frame's commit never waits for another process: a busy file is
     // retried at the next frame.
-    sqlite3_busy_timeout(db.get(), 0);
+    if (db) sqlite3_busy_timeout(db.get(), 0);
+    const bool made = db != nullptr;
     auto store = std::make_unique<SqliteStore>(path, std::move(db), std::move(*lock));
     std::string error;
-    if (!store->Load(error)) return Problem{"", 0, "", error};
+    if (made && !needsLayout && !store->Load(error)) return Problem{"", 0, "", error};
+    if (noRoom) store->StartWithoutRoom(needsLayout);
     return std::unique_ptr<PlayerStore>(std::move(store));
 }
 

@@ -4,8 +4,16 @@
 //   tavorin_crash_player play DIR [FRAMES [LOG]]   plays on DIR/player.db; after every frame
 //                                                  it appends that frame's values to LOG
 //                                                  (DIR/frames.log)
-//   tavorin_crash_player verify DIR [LOG]          reopens the store and checks it against
-//                                                  the last frame in LOG
+//   tavorin_crash_player verify DIR [LOG [--any-frame]]
+//                                                  reopens the store and checks it against
+//                                                  the last frame in LOG (or, with
+//                                                  --any-frame, an earlier one whole)
+//
+// For the full-disk trials `play` also takes, after LOG: --filler PATH with
+// --fill-at N (before frame N the file PATH is written until the disk is full)
+// and --free-at N (before frame N it is removed again), and --kill-at N (the
+// process kills itself with SIGKILL before frame N), so that each step falls on
+// the same frame in every run.
 //
 // Every frame also writes witness values: a frame counter, a family of
 // "-StateNumber" keys and an "EndTime" text. A frame is complete once its line is
@@ -14,7 +22,10 @@
 // `play` continues the run the store holds, so each trial also starts the game on
 // what the last one left.
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,7 +72,23 @@ std::unique_ptr<PlayerStore> Open(const std::string& dir) {
     return std::move(*store);
 }
 
-int Play(const std::string& dir, long frames, const std::string& logPath) {
+struct DiskSteps {
+    std::string filler;
+    long fillAt = 0, freeAt = 0, killAt = 0;
+};
+
+// Writes `path` until the file system has no room left.
+void FillDisk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    static char block[65536];
+    for (size_t chunk : {sizeof block, size_t{4096}, size_t{512}})
+        while (::write(fd, block, chunk) == static_cast<ssize_t>(chunk)) {
+        }
+    ::close(fd);
+}
+
+int Play(const std::string& dir, long frames, const std::string& logPath, const DiskSteps& steps) {
     SetLogVerbose(true);  // the store says when it saves again after failing
     auto opened = Open(dir);
     if (!opened) return 3;
@@ -87,6 +114,9 @@ int Play(const std::string& dir, long frames, const std::string& logPath) {
     if (!log) return 3;
     rt.LoadSceneNow("Match3");
     for (long i = 0; frames <= 0 || i < frames; ++i) {
+        if (!steps.filler.empty() && i + 1 == steps.fillAt) FillDisk(steps.filler);
+        if (!steps.filler.empty() && i + 1 == steps.freeAt) ::unlink(steps.filler.c_str());
+        if (i + 1 == steps.killAt) std::raise(SIGKILL);
         ++frame;
         store->SetInt("CrashTrialFrame", static_cast<int32_t>(frame));
         store->SetInt(Slot(frame), static_cast<int32_t>(frame));
@@ -117,7 +147,9 @@ bool LastFrame(const std::string& logPath, int64_t& frame, std::map<std::string,
     return true;
 }
 
-int Verify(const std::string& dir, const std::string& logPath) {
+// `anyFrame`: frames played on a full disk may not be saved; the store must then
+// hold an earlier frame whole.
+int Verify(const std::string& dir, const std::string& logPath, bool anyFrame) {
     int64_t last = 0;
     std::map<std::string, int> values;
     const bool any = LastFrame(logPath, last, values);
@@ -132,7 +164,8 @@ int Verify(const std::string& dir, const std::string& logPath) {
     };
     if (!any) return stored >= 0 ? 0 : fail("no frame");
     // The frame being played when the kill came may have been committed too.
-    if (stored != last && stored != last + 1) return fail("the stored frame counter is not the last complete frame");
+    if (anyFrame ? stored > last + 1 : stored != last && stored != last + 1)
+        return fail("the stored frame counter is not the last complete frame");
     int checked = 1;
     for (int64_t f = std::max<int64_t>(1, stored - kSlots + 1); f <= stored; ++f, ++checked)
         if (store->GetInt(Slot(f), -1) != f) return fail(Slot(f) + " lost its value");
@@ -155,9 +188,24 @@ int Verify(const std::string& dir, const std::string& logPath) {
 int main(int argc, char** argv) {
     const std::string how = argc >= 3 ? argv[1] : "";
     const std::string dir = argc >= 3 ? argv[2] : "";
-    if (how == "play" && argc <= 5)
-        return Play(dir, argc >= 4 ? std::atol(argv[3]) : 0, argc == 5 ? argv[4] : dir + "/frames.log");
-    if (how == "verify" && argc <= 4) return Verify(dir, argc == 4 ? argv[3] : dir + "/frames.log");
-    std::fprintf(stderr, "usage: tavorin_crash_player play DIR [FRAMES [LOG]] | verify DIR [LOG]\n");
+    if (how == "play") {
+        DiskSteps steps;
+        bool ok = true;
+        for (int i = 5; i < argc; i += 2) {
+            const std::string flag = argv[i];
+            if (i + 1 >= argc) ok = false;
+            else if (flag == "--filler") steps.filler = argv[i + 1];
+            else if (flag == "--fill-at") steps.fillAt = std::atol(argv[i + 1]);
+            else if (flag == "--free-at") steps.freeAt = std::atol(argv[i + 1]);
+            else if (flag == "--kill-at") steps.killAt = std::atol(argv[i + 1]);
+            else ok = false;
+        }
+        if (ok) return Play(dir, argc >= 4 ? std::atol(argv[3]) : 0, argc >= 5 ? argv[4] : dir + "/frames.log", steps);
+    }
+    if (how == "verify" && argc <= 5) {
+        const bool anyFrame = argc == 5 && std::string(argv[4]) == "--any-frame";
+        if (argc < 5 || anyFrame) return Verify(dir, argc >= 4 ? argv[3] : dir + "/frames.log", anyFrame);
+    }
+    std::fprintf(stderr, "usage: tavorin_crash_player play DIR [FRAMES [LOG [--filler PATH --fill-at N --free-at N --kill-at N]]] | verify DIR [LOG [--any-frame]]\n");
     return 2;
 }
