@@ -100,6 +100,8 @@ void SelectTypeOfObject::Fill() {
         GameObject& copy = parent.CreateChild("Per Object " + std::to_string(i));
         if (buildVersionButton) buildVersionButton(copy);
         copy.transform = perObject->transform;
+        copy.transform.position.x += buttonSpacing.x * static_cast<float>(i);
+        copy.transform.position.y += buttonSpacing.y * static_cast<float>(i);
         SetBackground(copy, backgroundNotSelected);
         ShowPart(PriceBubble(copy), false);
         SetPicture(copy, versions[i].sprite);
@@ -166,9 +168,13 @@ void SelectTypeOfObject::SubmitObject() {
     PlayerStore& store = runtime().store();
     if (GetInt(store, keys::FinalLevel) < version.openInLevelNumber) {
         if (notEnoughLevel) {
-            for (const char* path : {"Window/Level Number 1", "Window/Level Number 2"})
-                if (GameObject* o = notEnoughLevel->Find(path))
-                    if (auto* label = o->GetComponent<Text>()) label->SetText(PersianNumber(version.openInLevelNumber));
+            for (const char* name : {"Level Number 1", "Level Number 2"}) {
+                // "Window/..." below the notice, wherever its window kit puts "Window".
+                GameObject* o = notEnoughLevel->Find(std::string("Window/") + name);
+                if (!o) o = notEnoughLevel->FindDeep(name);
+                if (auto* label = o ? o->GetComponent<Text>() : nullptr)
+                    label->SetText(PersianNumber(version.openInLevelNumber));
+            }
             windowManager.Open(*notEnoughLevel);
         }
         return;

@@ -33,6 +33,8 @@ public:
     Ref<Text> PaperMoney;
     Ref<Text> paperMoneyInGeneral;
     int selectedObjectNumber = 0;
+    // Where each copy of perObject goes from the one before (reference pixels).
+    Vec2 buttonSpacing{-300, 0};
 
     // Builds a version button like perObject (the window's builder sets it): a
     // background image whose children are the picture, the lock badge and the
