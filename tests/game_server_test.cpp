@@ -181,7 +181,7 @@ TEST(GameServer, TheLeaderboardWindowAgainstTheReferenceServer) {
     world.rt.store().SetInt("Coins", 77);
     GameObject& canvas = world.rt.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
-    OnlineWindows w = BuildOnlineWindows(canvas, {});
+    OnlineWindows w = BuildOnlineWindows(canvas, OnlineWiring{});
     w.leaderBoard->CheckInternetAndShowLeaderboard();
     ASSERT_TRUE(world.RunUntil([&] { return w.leaderBoard->rankingDone(); }));
     world.rt.Step();

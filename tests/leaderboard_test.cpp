@@ -199,7 +199,7 @@ TEST(LeaderBoardWindow, NoNetworkShowsTheMessageAndNotTheWindow) {
     HeadlessRuntime rt;  // no server set
     GameObject& canvas = rt.CreateObject("Canvas");
     canvas.AddComponent<Canvas>();
-    OnlineWindows windows = BuildOnlineWindows(canvas, {});
+    OnlineWindows windows = BuildOnlineWindows(canvas, OnlineWiring{});
     std::vector<std::string> messages;
     windows.leaderBoard->message = [&](const std::string& type) { messages.push_back(type); };
     windows.leaderBoard->CheckInternetAndShowLeaderboard();

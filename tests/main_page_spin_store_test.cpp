@@ -7,6 +7,7 @@
 #include "platform/headless/headless.h"
 #include "platform/presentation.h"
 #include "platform/services.h"
+#include "presentation/keyframe_player.h"
 #include "presentation/persian_digits.h"
 #include "progress/lucky_spin.h"
 #include "scenes/main_page_windows.h"
@@ -163,4 +164,60 @@ TEST(PackCards, ListWhatAPackHolds) {
         {{"e", 1000, 900}, PersianNumber(1000) + " سکه<br>" + PersianNumber(900) + " اسکناس"},
     };
     for (const auto& c : cases) EXPECT_EQ(PackAmountsText(c.pack), c.text) << c.pack.id;
+}
+
+// The companion beside the wheel is a figure of parts that its two animations move:
+// losing drops her arm, sinks her head, shuts her eyes, turns her smile and brings a
+// tear; pointing again puts her face back and waves the arm at the wheel.
+TEST(LuckySpinCompanion, HerPartsFollowTheTwoAnimations) {
+    HeadlessRuntime rt;
+    GameObject& canvas = rt.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    LuckySpin& spin = BuildLuckySpinWindow(canvas, SpinStoreContentFromAssets());
+    rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
+    spin.gameObject().SetActive(true);
+    rt.Step();
+    GameObject* figure = rt.Find("Canvas/Lucky Spin/Character");
+    ASSERT_NE(figure, nullptr);
+    auto part = [&](const char* path) -> GameObject& {
+        GameObject* o = figure->Find(path);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    };
+    auto alpha = [&](const char* path) { return part(path).GetComponent<Image>()->color.a; };
+    const float armAtRest = part("Arm").transform.rotation;
+    const Vec3 headAtRest = part("Head").transform.position;
+    EXPECT_FLOAT_EQ(alpha("Head/Eyes"), 1);
+    EXPECT_FLOAT_EQ(alpha("Head/Tear"), 0);
+
+    struct Pose {
+        const char* animation;
+        double seconds;  // after it starts
+        float armTurn, eyes, shut, smile, frown, tear;
+        bool headLower;
+    };
+    const Pose poses[] = {
+        {"Lose_Sad", 1.3, -100, 0, 1, 0, 1, 1, true},
+        {"Pointing To Side", 0.4, 10, 1, 0, 1, 0, 0, false},
+        {"Pointing To Side", 0.8, 0, 1, 0, 1, 0, 0, false},
+    };
+    const char* started = "";
+    for (const Pose& p : poses) {
+        SCOPED_TRACE(std::string(p.animation) + " at " + std::to_string(p.seconds));
+        if (std::string(started) != p.animation) {
+            spin.character->SetAnimation(0, p.animation, std::string(p.animation) == "Pointing To Side");
+            started = p.animation;
+            rt.Step();  // the figure takes up the animation
+            rt.RunFor(p.seconds - HeadlessRuntime::kFrame);
+        } else {
+            rt.RunFor(p.seconds - poses[1].seconds);
+        }
+        EXPECT_NEAR(part("Arm").transform.rotation - armAtRest, p.armTurn, 2.5f);
+        EXPECT_NEAR(alpha("Head/Eyes"), p.eyes, 0.05f);
+        EXPECT_NEAR(alpha("Head/Eyes Shut"), p.shut, 0.05f);
+        EXPECT_NEAR(alpha("Head/Smile"), p.smile, 0.05f);
+        EXPECT_NEAR(alpha("Head/Frown"), p.frown, 0.05f);
+        EXPECT_NEAR(alpha("Head/Tear"), p.tear, 0.05f);
+        EXPECT_EQ(part("Head").transform.position.y < headAtRest.y - 5, p.headLower);
+    }
 }

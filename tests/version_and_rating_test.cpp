@@ -112,7 +112,7 @@ TEST(Rating, FourStarsOrMoreOpenTheCommentPage) {
 TEST(Rating, TappingAStarFillsItAndTheOnesBeforeIt) {
     HeadlessRuntime rt;
     GameObject& canvas = rt.CreateObject("Canvas");
-    OnlineWindows w = BuildOnlineWindows(canvas, {});
+    OnlineWindows w = BuildOnlineWindows(canvas, OnlineWiring{});
     auto& c = *w.commenting;
     auto filled = [&] {
         std::string s;

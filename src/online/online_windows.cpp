@@ -2,6 +2,7 @@
 
 #include "online/leader_board.h"
 #include "online/update_game.h"
+#include "platform/open_url.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 
@@ -45,8 +46,25 @@ GameObject& AddButton(GameObject& parent, const char* name, Vec2 at, const char*
     return o;
 }
 
+void Open(const OnlineWiring& wiring, GameObject* window) {
+    if (!window) return;
+    if (wiring.openWindow)
+        wiring.openWindow(*window);
+    else
+        window->SetActive(true);
+}
+
+void Close(const OnlineWiring& wiring, GameObject* window) {
+    if (!window || !window->activeSelf()) return;
+    if (wiring.closeWindow)
+        wiring.closeWindow(*window);
+    else
+        window->SetActive(false);
+}
+
 // A dimmed full-screen window with a panel and a title; closed by its close button.
-GameObject& AddWindow(GameObject& canvas, const char* name, const char* panel, Vec2 size, const std::string& title) {
+GameObject& AddWindow(GameObject& canvas, const char* name, const char* panel, Vec2 size, const std::string& title,
+                      const OnlineWiring& wiring) {
     GameObject& w = Child(canvas, name, {0, 0});
     auto& dim = AddImage(w, "", {1080, 1920});
     dim.color = Color{0, 0, 0, 0.7f};
@@ -54,9 +72,8 @@ GameObject& AddWindow(GameObject& canvas, const char* name, const char* panel, V
     AddImage(background, panel, size);
     AddText(Child(background, "Title", {0, size.y / 2 - 120}), title, 60, {520, 100}, kLight).bold = true;
     Ref<GameObject> self(w);
-    AddButton(background, "Close", {size.x / 2 - 40, size.y / 2 - 40}, "ui/close_button", {110, 110}, "", [self] {
-        if (self) self->SetActive(false);
-    });
+    AddButton(background, "Close", {size.x / 2 - 40, size.y / 2 - 40}, "ui/close_button", {110, 110}, "",
+              [self, wiring] { Close(wiring, self.get()); });
     return w;
 }
 
@@ -74,8 +91,9 @@ Template GamerRow() {
     });
 }
 
-LeaderBoard& BuildLeaderboard(GameObject& canvas) {
-    GameObject& w = AddWindow(canvas, "Leaderboard", "ui/leaderboard_window", {900, 1560}, "جدول امتیازها");
+LeaderBoard& BuildLeaderboard(GameObject& canvas, const OnlineWiring& wiring) {
+    GameObject& w =
+        AddWindow(canvas, "Leaderboard", "ui/leaderboard_window", {900, 1560}, "جدول امتیازها", wiring);
     w.SetActive(false);  // its upload and ranking start when it opens, not while it is built
     GameObject& background = *w.Find("Background");
     GameObject& heads = Child(background, "Headings", {0, 540});
@@ -98,27 +116,27 @@ LeaderBoard& BuildLeaderboard(GameObject& canvas) {
     board.Coins.resize(kLeaderboardRows);
     board.rowSpacing = 112;
     board.currentGamerFontColor = kLight;
+    board.message = wiring.message;
+    board.windowManager = wiring.openWindow;
     w.SetActive(false);
     return board;
 }
 
-UpdateGame& BuildUpdate(GameObject& canvas, GameObject& buttons, OnlineWindows& out,
-                        std::function<void(const std::string&)> openUrl) {
-    GameObject& w = AddWindow(canvas, "Update Window", "ui/small_window", {900, 900}, "نسخهٔ تازه");
+UpdateGame& BuildUpdate(GameObject& canvas, GameObject& buttons, OnlineWindows& out, const OnlineWiring& wiring) {
+    GameObject& w = AddWindow(canvas, "Update Window", "ui/small_window", {900, 900}, "نسخهٔ تازه", wiring);
     GameObject& background = *w.Find("Background");
     AddText(Child(background, "Text", {0, 80}), "نسخهٔ تازه‌ای از بازی آمده است.", 48, {720, 220}, kDark);
     GameObject& check = Child(canvas, "Version Check", {0, 0});
     auto& update = check.AddComponent<UpdateGame>();
-    update.openUrl = std::move(openUrl);
+    update.openUrl = wiring.openUrl;
+    update.windowManager = wiring.openWindow;
     Ref<UpdateGame> u(update);
     AddButton(background, "Download", {0, -250}, "ui/button_green", {420, 150}, "به‌روزرسانی", [u] {
         if (u) u->DownloadNewVersion();
     });
     Ref<GameObject> window(w);
     GameObject& button = AddButton(buttons, "Update Button", {-320, -880}, "ui/button_blue", {360, 130}, "به‌روزرسانی",
-                                   [window] {
-                                       if (window) window->SetActive(true);
-                                   });
+                                   [window, wiring] { Open(wiring, window.get()); });
     button.SetActive(false);
     update.updateGame = w;
     update.updateGameButton = button;
@@ -127,14 +145,14 @@ UpdateGame& BuildUpdate(GameObject& canvas, GameObject& buttons, OnlineWindows& 
     return update;
 }
 
-Commenting& BuildRating(GameObject& canvas, std::function<void(const std::string&)> openUrl) {
-    GameObject& w = AddWindow(canvas, "Rating Window", "ui/small_window", {900, 900}, "امتیاز شما");
+Commenting& BuildRating(GameObject& canvas, const OnlineWiring& wiring) {
+    GameObject& w = AddWindow(canvas, "Rating Window", "ui/small_window", {900, 900}, "امتیاز شما", wiring);
     GameObject& background = *w.Find("Background");
     AddText(Child(background, "Text", {0, 160}), "بازی را دوست دارید؟ به آن ستاره بدهید.", 44, {720, 140}, kDark);
     auto& rating = w.AddComponent<Commenting>();
     rating.starFull = Sprite{"ui/star_full"};
     rating.StarFree = Sprite{"ui/star_free"};
-    rating.openUrl = std::move(openUrl);
+    rating.openUrl = wiring.openUrl;
     Ref<Commenting> c(rating);
     GameObject& stars = Child(background, "Stars", {0, -20});
     for (int i = 0; i < 5; ++i) {
@@ -146,10 +164,10 @@ Commenting& BuildRating(GameObject& canvas, std::function<void(const std::string
         rating.starsImage[static_cast<size_t>(i)] = star.GetComponent<Image>();
     }
     Ref<GameObject> window(w);
-    AddButton(background, "Submit", {0, -250}, "ui/button_green", {420, 150}, "ثبت", [c, window] {
+    AddButton(background, "Submit", {0, -250}, "ui/button_green", {420, 150}, "ثبت", [c, window, wiring] {
         if (!c) return;
         c->SubmitStar();
-        if (window) window->SetActive(false);
+        Close(wiring, window.get());
     });
     w.SetActive(false);
     return rating;
@@ -157,24 +175,31 @@ Commenting& BuildRating(GameObject& canvas, std::function<void(const std::string
 
 }  // namespace
 
+void OpenOnlineAddress(const std::string& url) { OpenExternalUrl(url, {"myket"}); }
+
 OnlineWindows BuildOnlineWindows(GameObject& canvas, std::function<void(const std::string&)> openUrl,
                                  GameObject* buttons) {
+    OnlineWiring wiring;
+    wiring.openUrl = std::move(openUrl);
+    return BuildOnlineWindows(canvas, wiring, buttons);
+}
+
+OnlineWindows BuildOnlineWindows(GameObject& canvas, const OnlineWiring& wiring, GameObject* buttons) {
     OnlineWindows out;
     GameObject& row = buttons ? *buttons : Child(canvas, "Online Buttons", {0, 0});
-    LeaderBoard& board = BuildLeaderboard(canvas);
+    LeaderBoard& board = BuildLeaderboard(canvas, wiring);
     out.leaderBoard = board;
     Ref<LeaderBoard> b(board);
     out.leaderboardButton = AddButton(row, "Leaderboard Button", {400, -800}, "ui/leaderboard_button", {150, 150}, "",
                                       [b] {
                                           if (b) b->CheckInternetAndShowLeaderboard();
                                       });
-    out.updateGame = BuildUpdate(canvas, row, out, openUrl);
-    Commenting& rating = BuildRating(canvas, openUrl);
+    out.updateGame = BuildUpdate(canvas, row, out, wiring);
+    Commenting& rating = BuildRating(canvas, wiring);
     out.commenting = rating;
     Ref<GameObject> ratingWindow(rating.gameObject());
-    out.ratingButton = AddButton(row, "Rating Button", {240, -800}, "ui/star_full", {130, 130}, "", [ratingWindow] {
-        if (ratingWindow) ratingWindow->SetActive(true);
-    });
+    out.ratingButton = AddButton(row, "Rating Button", {240, -800}, "ui/star_full", {130, 130}, "",
+                                 [ratingWindow, wiring] { Open(wiring, ratingWindow.get()); });
     return out;
 }
 

@@ -24,10 +24,27 @@ struct OnlineWindows {
 // Row capacity of the leaderboard: the eight players above, the player and two below.
 constexpr int kLeaderboardRows = 11;
 
-// `openUrl` opens an address with the desktop's opener. The page's buttons for them
-// go under `buttons` (created before the page's windows, so that every window is
-// drawn over them); without it, under the canvas before the online windows.
+// What the online windows reach on their page. Each may be empty: windows are then
+// switched on and off, addresses and messages go nowhere.
+struct OnlineWiring {
+    // Opens an address with the desktop's opener (the store's pages, the comment link).
+    std::function<void(const std::string& url)> openUrl;
+    // The page's window manager: opening and closing with their sounds and clips.
+    std::function<void(GameObject& window)> openWindow, closeWindow;
+    // The page's message window (MessageManager::ShowMessage by type).
+    std::function<void(const std::string& type)> message;
+};
+
+// The page's buttons for them go under `buttons` (created before the page's windows,
+// so that every window is drawn over them); without it, under the canvas before the
+// online windows.
+OnlineWindows BuildOnlineWindows(GameObject& canvas, const OnlineWiring& wiring, GameObject* buttons = nullptr);
+// The same with only an opener of addresses.
 OnlineWindows BuildOnlineWindows(GameObject& canvas, std::function<void(const std::string&)> openUrl,
                                  GameObject* buttons = nullptr);
+
+// Opens an address of the online windows with the desktop's opener: https pages, and
+// the store app's own scheme for its comment page ("myket://comment?id=...").
+void OpenOnlineAddress(const std::string& url);
 
 }  // namespace tav

@@ -1,5 +1,6 @@
 // The lucky-spin window of the main page.
 
+#include <cctype>
 #include <cmath>
 
 #include "platform/presentation.h"
@@ -38,21 +39,49 @@ Vec3 Around(float radius, float degrees, float y0 = 0) {
     return {radius * std::sin(degrees * kDegToRad), y0 + radius * std::cos(degrees * kDegToRad), 0};
 }
 
-// The lose reaction's figure: a picture per pose, following its skeleton player.
-class PoseFromAnimation : public Component {
+// The companion beside the wheel: a 2-D figure of parts (body, pointing arm, head
+// with its eyes and mouth) whose animator plays what its skeleton player is told,
+// "Lose_Sad" and "Pointing To Side"; the page's pose player moves the parts by the
+// clips of the same names.
+class FigureFollowsSkeleton : public Component {
 public:
-    std::string lastPose;
+    std::string shown;
     void Update() override {
         auto* skeleton = GetComponent<SkeletonAnimation>();
-        auto* image = GetComponent<Image>();
-        if (!skeleton || !image) return;
+        auto* animator = GetComponent<Animator>();
+        if (!skeleton || !animator) return;
         const std::string& pose = skeleton->current(0);
-        if (pose == lastPose) return;
-        lastPose = pose;
-        image->sprite = Sprite{pose == "Lose_Sad" ? "ui/spin_character_sad" : "ui/spin_character"};
-        gameObject().transform.rotation = pose == "Pointing To Side" ? -4.f : 0.f;
+        if (pose == shown) return;
+        shown = pose;
+        if (animator->HasState(pose)) animator->Play(pose);
     }
 };
+
+// The figure is drawn 1.3 times its art's size; each part's picture has its pivot
+// (the neck, the shoulder) in its middle.
+GameObject& BuildCompanion(GameObject& window) {
+    constexpr float k = 1.3f;
+    GameObject& figure = window.CreateChild("Character");
+    figure.transform.position = {-380, -560, 0};
+    Picture(figure, "Body", "ui/spin_character_body", {0, -65 * k}, {200 * k, 170 * k});
+    Picture(figure, "Arm", "ui/spin_character_arm", {34 * k, -10 * k}, {120 * k, 120 * k});
+    GameObject& head = Picture(figure, "Head", "ui/spin_character_head", {0, 0}, {244 * k, 244 * k});
+    const std::pair<const char*, bool> features[] = {
+        {"Eyes", true}, {"Eyes Shut", false}, {"Smile", true}, {"Frown", false}, {"Tear", false}};
+    for (const auto& [name, shownAtRest] : features) {
+        std::string sprite = std::string("ui/spin_character_") + name;
+        for (char& c : sprite) c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        GameObject& part = Picture(head, name, sprite.c_str(), {0, 0}, {244 * k, 244 * k});
+        part.GetComponent<Image>()->color.a = shownAtRest ? 1.f : 0.f;
+    }
+    auto& skeleton = figure.AddComponent<SkeletonAnimation>();
+    skeleton.animations = {{"Lose_Sad", 1.2f}, {"Pointing To Side", 1.6f}};
+    auto& animator = figure.AddComponent<Animator>();
+    animator.AddState(AnimationClip{"Lose_Sad", 1.2f, false});
+    animator.AddState(AnimationClip{"Pointing To Side", 1.6f, true});
+    figure.AddComponent<FigureFollowsSkeleton>();
+    return figure;
+}
 
 // A balance label that follows its key: whatever credits or spends it (a prize, a
 // paid spin), the label shows the store's value.
@@ -131,10 +160,7 @@ LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& cont
     timer.timerText = timerText;
     timerBackground.SetActive(false);
 
-    GameObject& character = Picture(window, "Character", "ui/spin_character", {-380, -560}, {260, 390});
-    auto& skeleton = character.AddComponent<SkeletonAnimation>();
-    skeleton.animations = {{"Lose_Sad", 1.2f}, {"Pointing To Side", 1.6f}};
-    character.AddComponent<PoseFromAnimation>();
+    GameObject& character = BuildCompanion(window);
 
     GameObject& close = Picture(window, "Close", "ui/close_button", {440, 860}, {120, 120});
     auto& closeButton = close.AddComponent<Button>();
@@ -162,7 +188,7 @@ LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& cont
     spin.sfxManager = sound("effects");
     spin.notEnoguhCoins = {"not enough coins"};
     spin.PanelOut = {"panel out"};
-    spin.character = skeleton;
+    spin.character = *character.GetComponent<SkeletonAnimation>();
 
     Ref<LuckySpin> spinRef(spin);
     button.GetComponent<Button>()->AddListener([spinRef] {

@@ -290,6 +290,46 @@ void BuildCurtain(Runtime& rt) {
     curtain.SetActive(false);
 }
 
+// The leaderboard, the version check and the rating window on the page's window
+// manager and message window; their addresses go to the desktop's opener.
+void WireOnline(const Page& page, GameObject& canvas) {
+    OnlineWiring wiring;
+    wiring.openUrl = OpenOnlineAddress;
+    Ref<WindowManager> windows = page.windows;
+    wiring.openWindow = [windows](GameObject& w) {
+        if (windows) windows->OpenWindow(w);
+    };
+    wiring.closeWindow = [windows](GameObject& w) {
+        if (windows) windows->CloseWindow(w);
+    };
+    Ref<MessageManager> messages;
+    if (GameObject* w = page.Window("Message Window")) messages = w->GetComponent<MessageManager>();
+    wiring.message = [messages](const std::string& type) {
+        if (messages) messages->ShowMessage(type);
+    };
+    BuildOnlineWindows(canvas, wiring, page.screen.Find("Generals"));
+}
+
+// When the player's progress cannot be saved (a full disk), the page says so once a
+// visit, in the message window; the game plays on and saves once there is room.
+class SavingNotice : public Component {
+public:
+    Ref<MessageManager> messages;
+    bool told = false;
+    void Update() override {
+        if (told || !messages || runtime().store().SavingProblem().empty()) return;
+        told = true;
+        messages->ShowMessage(kText);
+    }
+    static constexpr const char* kText =
+        "حافظهٔ دستگاه پر است؛ تا جا باز نشود، پیشرفت بازی ذخیره نمی‌شود.<br>کمی از حافظه را خالی کنید.";
+};
+
+void WireSavingNotice(const Page& page, GameObject& canvas) {
+    auto& notice = canvas.AddComponent<SavingNotice>();
+    if (GameObject* w = page.Window("Message Window")) notice.messages = w->GetComponent<MessageManager>();
+}
+
 }  // namespace
 
 void BuildMainPageScene(Runtime& rt) {
@@ -317,10 +357,10 @@ void BuildMainPageScene(Runtime& rt) {
     back.exitWindow = page.screen.Find("Exit Window");
 
     // The player's summary goes to the game server on every visit; the leaderboard, the
-    // version check and the rating window. Addresses are only noted until the page opens them.
+    // version check and the rating window.
     canvas.AddComponent<InitialUpload>();
-    BuildOnlineWindows(canvas, [](const std::string& url) { LogInfo("Would open " + url); },
-                       page.screen.Find("Generals"));
+    WireOnline(page, canvas);
+    WireSavingNotice(page, canvas);
 
     BuildCurtain(rt);
     rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
