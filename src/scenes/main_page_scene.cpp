@@ -18,6 +18,7 @@
 #include "presentation/ui_layout.h"
 #include "presentation/window_manager.h"
 #include "scenes/main_page_windows.h"
+#include "scenes/renovation_windows.h"
 #include "progress/award.h"
 #include "progress/lucky_spin.h"
 #include "progress/message_manager.h"
@@ -282,6 +283,34 @@ void WireProfile(const Page& page) {
     });
 }
 
+// The house in the garden and its windows: the task window from the top of the
+// page's features, the style window when a piece of furniture is held.
+void WireRenovation(const Page& page, GameObject& canvas) {
+    RenovationWiring wiring;
+    const Ref<WindowManager> windows = page.windows;
+    wiring.windows = {[windows](GameObject& w) {
+                          if (windows) windows->OpenWindow(w);
+                      },
+                      [windows](GameObject& w) {
+                          if (windows) windows->CloseWindow(w);
+                      }};
+    wiring.generals = page.screen.Find("Generals");
+    wiring.paperMoneyInGeneral = page.screen.Get<Text>("Generals/Top Bar/Paper Money/Label");
+    wiring.store = page.screen.Find("Shop/Store");
+    wiring.isPanning = [] { return PanZoom::isPainng; };
+    // What is on now is the page itself; its windows are built switched off.
+    for (const auto& child : canvas.children())
+        if (child->activeSelf()) wiring.pageChildren.push_back(child->name);
+    const Renovation renovation = BuildRenovation(page.rt, canvas, nullptr, wiring);
+    if (auto* store = wiring.store ? wiring.store->GetComponent<class Store>() : nullptr) {
+        store->selectObject = renovation.style->gameObject();
+        const Ref<CutsceneSequencer> sequencer = renovation.tasks->cutsceneManager;
+        store->selectObjectInTimeline = [sequencer] { return sequencer && sequencer->selectObjectInTimeline; };
+    }
+    const WindowOpener opener = wiring.windows;
+    page.screen.OnClick("Generals/Tasks", [renovation, opener] { renovation.OpenTasks(opener); });
+}
+
 void BuildCurtain(Runtime& rt) {
     GameObject& curtain = rt.CreateObject("Curtain");
     curtain.AddComponent<Canvas>().sortingOrder = kCurtainOrder;
@@ -361,6 +390,8 @@ void BuildMainPageScene(Runtime& rt) {
     canvas.AddComponent<InitialUpload>();
     WireOnline(page, canvas);
     WireSavingNotice(page, canvas);
+
+    WireRenovation(page, canvas);
 
     BuildCurtain(rt);
     rt.CreateObject("Animation").AddComponent<KeyframePlayer>();

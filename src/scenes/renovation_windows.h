@@ -1,0 +1,46 @@
+#pragma once
+// The house and its windows on the main page: the house inside the garden camera's
+// view, the task window with its not-enough-stars notice, the style window with
+// its not-enough-level notice and the hourglass of the long press, wired to each
+// other and to a cutscene sequencer (the story's, or the stand-in until it comes).
+
+#include <functional>
+
+#include "platform/ref.h"
+#include "platform/scene.h"
+#include "renovation/cutscene_seam.h"
+#include "renovation/house.h"
+#include "renovation/select_type_of_object.h"
+#include "renovation/task_cutscenes.h"
+#include "renovation/task_manager.h"
+
+namespace tav {
+
+class Store;
+
+struct RenovationWiring {
+    WindowOpener windows;                 // the page's window manager
+    Ref<GameObject> generals;             // the page's interface, hidden while a window is open
+    Ref<Text> paperMoneyInGeneral;        // the page's paper-money balance
+    Ref<GameObject> store;                // the store window
+    std::function<bool()> isPanning;      // the garden camera is being dragged
+    Ref<CutsceneSequencer> sequencer;     // none: the stand-in plays the tasks
+    std::vector<std::string> pageChildren;  // the canvas's children that are not windows
+};
+
+struct Renovation {
+    House house;
+    Ref<TaskManager> tasks;
+    Ref<SelectTypeOfObject> style;
+    Ref<TaskCutscenes> standIn;  // null when the story's sequencer plays the tasks
+    Ref<GameObject> taskWindow;
+
+    // Opens the task window, filled for the due task.
+    void OpenTasks(const WindowOpener& windows) const;
+};
+
+// Builds the house under `world` (its origin at the garden's house plot) and the
+// windows under `canvas`.
+Renovation BuildRenovation(Runtime& rt, GameObject& canvas, GameObject* world, const RenovationWiring& wiring);
+
+}  // namespace tav
