@@ -220,6 +220,16 @@ public:
         const auto value = StoredValue(key);
         return !value ? -999 : value->empty() ? absent : std::atoi(value->c_str());
     }
+    // Waits until a value of the store is `expected`, looking every tenth of a second:
+    // a frame of a loaded machine may come late.
+    bool WaitForStored(const char* key, int absent, int expected, double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (Stored(key, absent) != expected) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            Pause(0.1);
+        }
+        return true;
+    }
     std::string StoredText(const char* key) {
         return StoredValue(key).value_or("");
     }
@@ -277,14 +287,13 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     // 2. Music off and on in the settings window.
     j.Tap(-440, -860);
     ASSERT_TRUE(j.WaitForPicture("settings-window", MessageFamilyWindowShown, 5));
+    Pause(1);  // the window's opening clip ends before its buttons are pressed
     j.Tap(160, 80);
-    Pause(0.5);
-    EXPECT_EQ(j.Stored("Music", 1), 0);
+    EXPECT_TRUE(j.WaitForStored("Music", 1, 0, 5));
     const sdl::RgbaImage off = j.Picture("music-off");
     EXPECT_FALSE(Near(At(off, 100, 80), {31, 181, 176}, 50)) << "the music switch still shows on";
     j.Tap(160, 80);
-    Pause(0.5);
-    EXPECT_EQ(j.Stored("Music", 0), 1);
+    EXPECT_TRUE(j.WaitForStored("Music", 0, 1, 5));
     j.Tap(380, 330);  // the window's close button
     ASSERT_TRUE(j.WaitForPicture("settings-closed", MainPageShown, 5));
 
