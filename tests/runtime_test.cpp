@@ -332,3 +332,96 @@ TEST_F(RuntimeTest, FixedStepsFollowGameTime) {
     rt.RunFor(1.0);
     EXPECT_NEAR(f.steps, 100, 2);
 }
+
+// ---- Handles, waiting for another sequence, sequence owners ---------------------------
+
+TEST_F(RuntimeTest, AHandleIsEightBytesAndNeverTakesANewObjectForTheOldOne) {
+    static_assert(sizeof(Ref<GameObject>) == 8);
+    static_assert(sizeof(Ref<Component>) == 8);
+    // Objects made and destroyed over and over reuse freed memory and entries of the
+    // object table; every handle to an old one stays null and keeps its identity.
+    std::vector<Ref<GameObject>> old;
+    for (int round = 0; round < 50; ++round) {
+        auto& o = rt.CreateObject("piece");
+        Ref<GameObject> fresh(o);
+        for (const auto& r : old) {
+            EXPECT_FALSE(r) << "round " << round;
+            EXPECT_FALSE(r.SameAs(fresh));
+            EXPECT_FALSE(RefLess()(r, fresh) == RefLess()(fresh, r)) << "distinct identities are ordered";
+        }
+        rt.Destroy(o);
+        rt.Step();
+        old.push_back(fresh);
+    }
+    // A component outlives nothing of its object: both read null once it is gone.
+    auto& o = rt.CreateObject("o");
+    Ref<Recorder> c(o.AddComponent<Recorder>());
+    Ref<Component> base = c;
+    EXPECT_TRUE(base.SameAs(Ref<Component>(c.get())));
+    rt.Destroy(o);
+    rt.Step();
+    EXPECT_FALSE(c);
+    EXPECT_FALSE(base);
+}
+
+TEST_F(RuntimeTest, WaitForResumesInTheSequenceStepOnceTheAwaitedSequenceEnds) {
+    struct Pair : Component {
+        std::vector<std::string> log;
+        int frames = 2;
+        Sequence Work() {
+            for (int i = 0; i < frames; ++i) co_await NextFrame();
+            log.push_back("work done");
+        }
+        Sequence Forever() {
+            for (;;) co_await NextFrame();
+        }
+        Sequence Watch(SequenceHandle h) {
+            co_await WaitFor(h);
+            log.push_back("watch resumed at frame " + std::to_string(runtime().time().frameCount));
+        }
+    };
+    // Ends on its own: the watcher resumes in the same frame's sequence step.
+    auto& p = rt.CreateObject("p").AddComponent<Pair>();
+    const uint64_t start = rt.time().frameCount;
+    auto work = p.StartSequence(p.Work());
+    p.StartSequence(p.Watch(work));
+    rt.Frames(3);
+    EXPECT_EQ(p.log, (std::vector<std::string>{"work done",
+                                               "watch resumed at frame " + std::to_string(start + 2)}));
+
+    // Already over, or never started: no wait at all.
+    p.log.clear();
+    p.StartSequence(p.Watch(work));
+    p.StartSequence(p.Watch(SequenceHandle{}));
+    EXPECT_EQ(p.log.size(), 2u);
+
+    // Stopped because its object went away: the watcher on another object resumes.
+    auto& doomed = rt.CreateObject("doomed").AddComponent<Pair>();
+    auto forever = doomed.StartSequence(doomed.Forever());
+    p.log.clear();
+    p.StartSequence(p.Watch(forever));
+    rt.Step();
+    EXPECT_TRUE(p.log.empty());
+    rt.Destroy(doomed.gameObject());
+    rt.Frames(2);
+    ASSERT_EQ(p.log.size(), 1u);
+    EXPECT_EQ(rt.liveTaskCount(), 0u);
+}
+
+TEST(SequenceOwner, AMemberSequenceStartedOnAnotherObjectStopsTheGame) {
+    struct Board : Component {
+        Sequence Fly() { co_await NextFrame(); }
+    };
+    struct Piece : Component {};
+    auto wrongOwner = [] {
+        HeadlessRuntime rt;
+        auto& board = rt.CreateObject("Board").AddComponent<Board>();
+        auto& piece = rt.CreateObject("Piece").AddComponent<Piece>();
+        piece.StartSequence(board.Fly());
+    };
+    EXPECT_DEATH(wrongOwner(), "member sequence of another component was started on 'Piece'");
+    // On its own object it runs.
+    HeadlessRuntime rt;
+    auto& board = rt.CreateObject("Board").AddComponent<Board>();
+    EXPECT_TRUE(board.StartSequence(board.Fly()).Running());
+}

@@ -124,7 +124,7 @@ TEST(UiLayout, EveryShippedScreenBuildsWithoutProblems) {
     for (const char* name : {"main_page", "intro"}) {
         Fixture f;
         LogCapture log;
-        const Screen screen = BuildScreen(*f.canvas, name);
+        BuildScreen(*f.canvas, name);
         EXPECT_FALSE(f.canvas->children().empty()) << name;
         EXPECT_TRUE(log.lines().empty()) << name << ": " << log.lines().front();
     }

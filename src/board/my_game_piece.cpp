@@ -8,6 +8,8 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 
+MyGrid* MyGamePiece::GridRef() const { return grid.get(); }
+
 std::vector<int> PieceColor::InPlay(const LevelManager* lm) {
     // A colour number without a look (a level table's typo) is left out rather
     // than given to a piece that could not be drawn.

@@ -77,7 +77,7 @@ public:
     int X() const { return x; }
     int Y() const { return y; }
     PieceType Type() const { return type; }
-    MyGrid* GridRef() const { return grid.get(); }
+    MyGrid* GridRef() const;
     int Color() const { return color; }
     void SetColor(int c) { color = c; }
     bool Matched() const { return matched; }

@@ -140,10 +140,10 @@ void Runtime::DestroyNow(GameObject& obj) {
             if (c.awoken_) c.OnDestroy();
             c.destroyed_ = true;
             c.live_ = false;
-            c.KillLifeToken();
+            c.Retire();
             UnregisterComponent(c);
         }
-        o.KillLifeToken();
+        o.Retire();
     };
     kill(obj);
     auto& owner = obj.parent_ ? obj.parent_->children_ : roots_;
@@ -268,6 +268,12 @@ size_t Runtime::liveTaskCount() const {
 }
 
 void Runtime::FreeTask(SequenceTask& task) {
+    // Whoever waits for this sequence to end resumes in the next sequence step.
+    for (auto& w : std::exchange(task.endWaiters, {}))
+        if (auto waiter = w.lock(); waiter && !waiter->done && waiter->wait == WaitKind::Sequence) {
+            waiter->wait = WaitKind::Frame;
+            waiter->wakeFrame = waiter->runtime ? waiter->runtime->time().frameCount : 0;
+        }
     task.done = true;
     task.wait = WaitKind::None;
     task.until = nullptr;
@@ -318,6 +324,10 @@ void RegisterUntilWait(SequenceTask& task, std::function<bool()> cond) {
     task.wait = WaitKind::Until;
     task.until = std::move(cond);
 }
+void RegisterSequenceWait(SequenceTask& task, const SequenceHandle& awaited) {
+    task.wait = WaitKind::Sequence;
+    if (auto t = awaited.task().lock()) t->endWaiters.push_back(task.weak_from_this());
+}
 }  // namespace detail
 
 void Runtime::RunSequences(WaitKind phase) {
@@ -333,7 +343,8 @@ void Runtime::RunSequences(WaitKind phase) {
             case WaitKind::Until: due = phase != WaitKind::EndOfFrame && t.until && t.until(); break;
             case WaitKind::EndOfFrame: due = phase == WaitKind::EndOfFrame; break;
             case WaitKind::None:
-            case WaitKind::Posted: break;
+            case WaitKind::Posted:
+            case WaitKind::Sequence: break;
         }
         if (!due) continue;
         t.until = nullptr;

@@ -1,6 +1,8 @@
 #include "platform/scene.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/runtime.h"
 
@@ -30,6 +32,13 @@ void Component::SetEnabled(bool on) {
 
 SequenceHandle Component::StartSequence(Sequence seq) {
     if (!seq.valid() || destroyed_ || !object_->activeInHierarchy()) return {};
+    // A member sequence runs on its own object, so that it stops with it:
+    // board->StartSequence(board->PaperPlane(...)), never piece->StartSequence(board->...).
+    if (const Component* self = seq.belongsTo(); self && self != this) {
+        std::fprintf(stderr, "StartSequence: a member sequence of another component was started on '%s'\n",
+                     object_->name.c_str());
+        std::abort();
+    }
     Runtime& rt = object_->runtime();
     auto task = rt.NewTask();
     task->owner = this;

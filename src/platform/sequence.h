@@ -17,7 +17,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace tav {
 
@@ -25,7 +27,8 @@ class Component;
 class Runtime;
 
 // Posted: waiting for a result that a completion delivers (platform/posted.h).
-enum class WaitKind : uint8_t { None, Time, Frame, Until, EndOfFrame, Posted };
+// Sequence: waiting for another started sequence to end, which wakes it.
+enum class WaitKind : uint8_t { None, Time, Frame, Until, EndOfFrame, Posted, Sequence };
 
 // Bookkeeping of one started sequence (its root and the child it currently waits in).
 struct SequenceTask : std::enable_shared_from_this<SequenceTask> {
@@ -40,6 +43,7 @@ struct SequenceTask : std::enable_shared_from_this<SequenceTask> {
     bool running = false;
     bool stopRequested = false;
     bool done = false;
+    std::vector<std::weak_ptr<SequenceTask>> endWaiters;  // tasks in WaitFor on this one
 };
 
 class Sequence {
@@ -47,6 +51,15 @@ public:
     struct promise_type {
         SequenceTask* task = nullptr;
         std::coroutine_handle<> continuation;
+        // The component a member sequence belongs to: the compiler hands `*this` to
+        // the promise first (and, for a free sequence, its first parameter, so one
+        // whose first parameter is a component belongs to that component).
+        const Component* self = nullptr;
+
+        promise_type() = default;
+        template <class Self, class... Args>
+            requires std::is_base_of_v<Component, std::remove_cvref_t<Self>>
+        explicit promise_type(Self& s, Args&...) : self(&s) {}
 
         Sequence get_return_object() {
             return Sequence(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -99,6 +112,8 @@ public:
 
     Handle Release() { return std::exchange(h_, {}); }
     bool valid() const { return static_cast<bool>(h_); }
+    // The component the sequence belongs to, if it is a member sequence.
+    const Component* belongsTo() const { return h_ ? h_.promise().self : nullptr; }
 
 private:
     void Reset() {
@@ -130,6 +145,7 @@ void RegisterTimeWait(SequenceTask& task, double seconds);
 void RegisterFrameWait(SequenceTask& task);
 void RegisterEndOfFrameWait(SequenceTask& task);
 void RegisterUntilWait(SequenceTask& task, std::function<bool()> cond);
+void RegisterSequenceWait(SequenceTask& task, const SequenceHandle& awaited);
 }  // namespace detail
 
 struct Wait {
@@ -161,9 +177,15 @@ struct WaitUntil {
     void await_resume() const noexcept {}
 };
 
-// Waits for a sequence started elsewhere.
-inline WaitUntil WaitFor(SequenceHandle h) {
-    return WaitUntil([h] { return h.Done(); });
-}
+// Waits for a sequence started elsewhere: does not wait if it has ended (or was
+// never started); otherwise the awaited sequence, when it ends or is stopped, wakes
+// this one, which resumes in the frame's sequence step.
+struct WaitForSequence {
+    SequenceHandle awaited;
+    bool await_ready() const { return awaited.Done(); }
+    void await_suspend(Sequence::Handle h) const { detail::RegisterSequenceWait(*h.promise().task, awaited); }
+    void await_resume() const noexcept {}
+};
+inline WaitForSequence WaitFor(SequenceHandle h) { return WaitForSequence{std::move(h)}; }
 
 }  // namespace tav
