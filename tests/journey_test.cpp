@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_backend.h"
+#include "platform/store.h"
 
 extern char** environ;
 
@@ -260,10 +261,12 @@ bool Reddish(Rgb c) { return c.r > 150 && c.g < 90 && c.b < 90; }
 bool Greenish(Rgb c) { return c.g > 120 && c.g > c.r + 50 && c.g > c.b + 50; }
 bool Bluish(Rgb c) { return c.b > 100 && c.b > c.r + 40; }
 
-// The main page: the lapis top bar, the red heart, the green play button.
+// The main page: the lapis top bar, the profile's red disc, the green play button.
 bool MainPageShown(const sdl::RgbaImage& img) {
-    return Bluish(At(img, 0, 930)) && Reddish(At(img, -410, 650)) && Greenish(At(img, 0, -760));
+    return Bluish(At(img, 0, 930)) && Reddish(At(img, 475, 690)) && Greenish(At(img, 0, -760));
 }
+// The start window: its green play button under the booster row.
+bool StartWindowShown(const sdl::RgbaImage& img) { return Greenish(At(img, 120, -370)) && !Greenish(At(img, 0, -760)); }
 // A window of the message family: its red title ribbon over the dimmed page.
 bool MessageFamilyWindowShown(const sdl::RgbaImage& img) { return Reddish(At(img, 0, 290)); }
 // The level's win window: its green confirm button.
@@ -275,6 +278,13 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     for (const char* tool : {"Xvfb", "xdotool", "import"})
         if (!Have(tool)) GTEST_SKIP() << tool << " is missing";
     Journey j;
+    {
+        // One booster to choose in the start window, as the store tool would set it.
+        auto opened = OpenSqliteStore((j.dir / "data" / "player.db").string());
+        ASSERT_TRUE(opened) << opened.Describe();
+        (*opened)->SetInt("PreGameBooster1", 1);
+        (*opened)->Save();
+    }
     ASSERT_TRUE(j.StartX()) << "Xvfb did not start";
     ASSERT_TRUE(j.StartGame()) << "the game's window did not appear";
 
@@ -297,8 +307,15 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     j.Tap(380, 330);  // the window's close button
     ASSERT_TRUE(j.WaitForPicture("settings-closed", MainPageShown, 5));
 
-    // 3. A level, won by the automatic player; its confirm button brings the main page back.
+    // 3. The start window with a booster chosen; the level, won by the automatic player;
+    // its confirm button brings the main page back.
     j.Tap(60, -720);
+    ASSERT_TRUE(j.WaitForPicture("start-window", StartWindowShown, 5)) << "no start window";
+    j.Tap(200, -190);  // the first booster
+    Pause(0.5);
+    EXPECT_EQ(j.Stored("UsePreGameBooster1", 0), 1);
+    j.Picture("booster-chosen");
+    j.Tap(0, -370);
     ASSERT_TRUE(j.WaitForPicture("level", [](const sdl::RgbaImage& img) { return !MainPageShown(img); }, 10));
     ASSERT_TRUE(j.WaitForPicture("level-won", WinWindowShown, 240)) << "the level was not won";
     Pause(3);  // the counters count up
@@ -312,6 +329,8 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     // 4. A level left through the exit window costs a life.
     auto leaveALevel = [&](const std::string& name) {
         j.Tap(60, -720);
+        if (!j.WaitForPicture(name + "-start-window", StartWindowShown, 5)) return false;
+        j.Tap(0, -370);
         if (!j.WaitForPicture(name + "-level", [](const sdl::RgbaImage& img) { return !MainPageShown(img); }, 10))
             return false;
         Pause(3);
@@ -323,6 +342,8 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     };
     ASSERT_TRUE(leaveALevel("left-once"));
     EXPECT_EQ(j.Stored("currentLives", 5), 4);
+    // The count-down to the next life runs: its period started.
+    EXPECT_FALSE(j.StoredText("FirstNeedTimeForLive").empty());
     EXPECT_EQ(j.Stored("FinalLevel", 1), 2);
 
     // 5. With no lives left the play button opens the refill window.

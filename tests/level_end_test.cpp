@@ -267,7 +267,8 @@ TEST(LevelEnd, SaveProgressPaysByDifficulty) {
         EXPECT_EQ(s.rt.sceneName(), "Match3");
         s.rt.RunFor(0.2);
         EXPECT_EQ(s.rt.sceneName(), "MainPage");
-        EXPECT_FALSE(s.rt.store().HasKey("currentLives"));
+        // The page's lives manager writes the full count it starts from.
+        EXPECT_EQ(s.rt.store().GetInt("currentLives", -1), 5);
         EXPECT_EQ(s.rt.Find("Canvas/Generals/Top Bar/Level/Level Number")->GetComponent<Text>()->text, "۱۳");
     }
 }

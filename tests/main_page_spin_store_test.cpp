@@ -10,6 +10,7 @@
 #include "presentation/keyframe_player.h"
 #include "presentation/persian_digits.h"
 #include "progress/lucky_spin.h"
+#include "progress/main_page_settings.h"
 #include "scenes/main_page_windows.h"
 #include "scenes/scenes.h"
 
@@ -21,7 +22,10 @@ constexpr int64_t kNow = 1798160523;  // 2026-12-25 01:02:03
 
 class MainPageSpinStore : public testing::Test {
 protected:
-    void SetUp() override { SetLocalNow(kNow); }
+    void SetUp() override {
+        SetLocalNow(kNow);
+        MainPageSettings::ForgetShownBalances();
+    }
     void TearDown() override { UseRealClock(); }
 
     void Load(int finalLevel, int coins = 0) {

@@ -6,7 +6,12 @@
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
+#include "platform/services.h"
 #include "presentation/pan_zoom.h"
+#include "presentation/ui_kit.h"
+#include "progress/lives_manager.h"
+#include "progress/main_page_settings.h"
+#include "progress/message_manager.h"
 #include "scenes/scenes.h"
 
 using namespace tav;
@@ -35,6 +40,8 @@ struct MainPage {
     HeadlessRuntime rt;
     explicit MainPage(const std::function<void(PlayerStore&)>& seed = {}) {
         if (seed) seed(rt.store());
+        // Each page of a test starts from its own balances, not those of an earlier test.
+        MainPageSettings::ForgetShownBalances();
         RegisterGameScenes(rt);
         EXPECT_TRUE(rt.LoadSceneNow("MainPage"));
         rt.Step();
@@ -93,6 +100,8 @@ TEST(MainPage, PlayButtonStartsTheNextLevel) {
     HeadlessRuntime& rt = page.rt;
     EXPECT_EQ(TextAt(rt, "Canvas/Generals/Play/Label"), "مرحله ۱");
     rt.Tap(*rt.Find("Canvas/Generals/Play"));
+    rt.RunFor(0.5);
+    rt.Tap(*rt.Find("Canvas/Intro Window/Panel/Play"));
     ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "Match3"; }, 5.0));
 }
 
@@ -154,4 +163,145 @@ TEST(MainPage, TheFirstSceneIsTheIntroWhichLoadsTheMainPage) {
     rt.Frames(2);
     EXPECT_EQ(rt.sceneName(), "MainPage");
     EXPECT_EQ(rt.store().GetInt("NumberOfEnteries", 0), 1);
+}
+
+// ---- The page's parts wired together ---------------------------------------------------
+
+TEST(MainPage, PlayOpensTheStartWindowWhoseBoosterChoiceAndPlayStartTheLevelOnce) {
+    MainPage page([](PlayerStore& s) {
+        s.SetInt("FinalLevel", 3);
+        s.SetInt("PreGameBooster1", 2);
+    });
+    HeadlessRuntime& rt = page.rt;
+    int loads = 0;
+    rt.RegisterScene("Match3", [&loads](Runtime& r) {
+        ++loads;
+        r.CreateObject("Board");
+    });
+    rt.Tap(*rt.Find("Canvas/Generals/Play"));
+    rt.RunFor(0.5);
+    ASSERT_TRUE(Showing(rt, "Canvas/Intro Window"));
+    EXPECT_FALSE(Showing(rt, "Canvas/Generals"));
+    EXPECT_EQ(TextAt(rt, "Canvas/Intro Window/Panel/Level Number"), "مرحله ۳");
+    // Only the booster the player owns is offered, with its count.
+    EXPECT_TRUE(Showing(rt, "Canvas/Intro Window/Panel/Boosters/Booster 1"));
+    EXPECT_FALSE(Showing(rt, "Canvas/Intro Window/Panel/Boosters/Booster 2"));
+    EXPECT_EQ(TextAt(rt, "Canvas/Intro Window/Panel/Boosters/Booster 1/Badge/Count"), "۲");
+    rt.Tap(*rt.Find("Canvas/Intro Window/Panel/Boosters/Booster 1"));
+    EXPECT_EQ(rt.store().GetInt("UsePreGameBooster1", 0), 1);
+    EXPECT_TRUE(Showing(rt, "Canvas/Intro Window/Panel/Boosters/Booster 1/Selected"));
+    GameObject& play = *rt.Find("Canvas/Intro Window/Panel/Play");
+    rt.Tap(play);
+    rt.Tap(play);
+    ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "Match3"; }, 5.0));
+    rt.RunFor(1.0);
+    EXPECT_EQ(loads, 1);
+}
+
+TEST(MainPage, TheStartWindowsCloseButtonBringsThePageBack) {
+    MainPage page;
+    HeadlessRuntime& rt = page.rt;
+    rt.Tap(*rt.Find("Canvas/Generals/Play"));
+    rt.RunFor(0.5);
+    ASSERT_TRUE(Showing(rt, "Canvas/Intro Window"));
+    rt.Tap(*rt.Find("Canvas/Intro Window/Panel/Close"));
+    rt.RunFor(2.0);
+    EXPECT_FALSE(Showing(rt, "Canvas/Intro Window"));
+    EXPECT_TRUE(Showing(rt, "Canvas/Generals"));
+    EXPECT_TRUE(rt.Find("Main Camera")->GetComponent<PanZoom>()->enabled());
+}
+
+TEST(MainPage, EveryLevelWonShowsTheNoLevelNotice) {
+    MainPage page([](PlayerStore& s) { s.SetInt("FinalLevel", 141); });
+    HeadlessRuntime& rt = page.rt;
+    rt.Tap(*rt.Find("Canvas/Generals/Play"));
+    rt.RunFor(0.5);
+    EXPECT_TRUE(Showing(rt, "Canvas/No Level"));
+    EXPECT_FALSE(Showing(rt, "Canvas/Intro Window"));
+    rt.Tap(*rt.Find("Canvas/No Level/Panel/OK"));
+    rt.RunFor(1.0);
+    EXPECT_FALSE(Showing(rt, "Canvas/No Level"));
+}
+
+TEST(MainPage, MissingLivesCountDownOnThePageAndARefillBuysThemForExactly900Coins) {
+    SetLocalNow(1798160523);  // 2026-12-25 01:02:03
+    MainPage page([](PlayerStore& s) {
+        s.SetInt("currentLives", 3);
+        s.SetInt("Coins", 900);
+        // The period started 45 minutes ago: one life is back, the next in 15 minutes.
+        s.SetString("FirstNeedTimeForLive", LocalMomentToTicksText(LocalNow() - 45 * 60));
+    });
+    HeadlessRuntime& rt = page.rt;
+    EXPECT_EQ(TextAt(rt, "Canvas/Generals/Lives/Count"), "۴");
+    EXPECT_EQ(TextAt(rt, "Canvas/Generals/Lives/Timer And Add Lives/Timer"), "۱۵:۰");
+    EXPECT_FALSE(Showing(rt, "Canvas/Generals/Lives/Lives Is Complete"));
+    rt.Tap(*rt.Find("Canvas/Generals/Lives/Timer And Add Lives"));
+    rt.RunFor(0.5);
+    ASSERT_TRUE(Showing(rt, "Canvas/Refill Window"));
+    EXPECT_EQ(TextAt(rt, "Canvas/Refill Window/Panel/Lives"), "۴");
+    rt.Tap(*rt.Find("Canvas/Refill Window/Panel/Refill"));
+    rt.RunFor(1.0);
+    EXPECT_EQ(rt.store().GetInt("currentLives", 0), 5);
+    EXPECT_EQ(rt.store().GetInt("Coins", -1), 0);
+    EXPECT_EQ(TextAt(rt, "Canvas/Generals/Top Bar/Coins/Label"), "۰");
+    EXPECT_EQ(TextAt(rt, "Canvas/Generals/Lives/Count"), "۵");
+    EXPECT_FALSE(Showing(rt, "Canvas/Refill Window"));
+    UseRealClock();
+}
+
+TEST(MainPage, BalancesCountUpFromTheOnesShownBefore) {
+    MainPage first([](PlayerStore& s) { s.SetInt("Coins", 100); });
+    HeadlessRuntime& rt = first.rt;
+    EXPECT_EQ(TextAt(rt, "Canvas/Generals/Top Bar/Coins/Label"), "۱۰۰");
+    // A level won meanwhile: the page comes back with more coins and stars.
+    rt.store().SetInt("Coins", 180);
+    rt.store().SetInt("Stars", 2);
+    ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
+    rt.Step();
+    EXPECT_NE(TextAt(rt, "Canvas/Generals/Top Bar/Coins/Label"), "۱۸۰");
+    rt.RunFor(4.0);
+    EXPECT_EQ(TextAt(rt, "Canvas/Generals/Top Bar/Coins/Label"), "۱۸۰");
+    EXPECT_EQ(TextAt(rt, "Canvas/Generals/Top Bar/Stars/Label"), "۲");
+}
+
+TEST(MainPage, FeatureButtonsComeWithTheLevel) {
+    const struct {
+        int level;
+        bool adv, spin;
+    } cases[] = {{1, false, false}, {9, false, false}, {10, true, false}, {16, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        MainPage page([&](PlayerStore& s) { s.SetInt("FinalLevel", c.level); });
+        EXPECT_EQ(Showing(page.rt, "Canvas/Generals/Features/Adv"), c.adv);
+        EXPECT_EQ(Showing(page.rt, "Canvas/Generals/Features/Lucky Spin"), c.spin);
+    }
+}
+
+TEST(MainPage, TheProfileWindowKeepsTheTypedName) {
+    MainPage page([](PlayerStore& s) { s.SetString("PlayerName", "سارا"); });
+    HeadlessRuntime& rt = page.rt;
+    rt.Tap(*rt.Find("Canvas/Generals/Profile"));
+    rt.RunFor(0.5);
+    ASSERT_TRUE(Showing(rt, "Canvas/Profile Window"));
+    auto* box = rt.Find("Canvas/Profile Window/Panel/Name")->GetComponent<ui::TextInput>();
+    EXPECT_EQ(box->text(), "سارا");
+    // Typed beyond the box's 30 characters: the rest is left out.
+    box->SetText("مریم" + std::string(40, 'a'));
+    rt.Tap(*rt.Find("Canvas/Profile Window/Panel/Save"));
+    EXPECT_EQ(rt.store().GetString("PlayerName"), "مریم" + std::string(26, 'a'));
+    rt.RunFor(1.0);
+    EXPECT_FALSE(Showing(rt, "Canvas/Profile Window"));
+}
+
+TEST(MainPage, TheAwardOf150CoinsReachesTheTopBarOnce) {
+    MainPage page([](PlayerStore& s) { s.SetInt("Coins", 10); });
+    HeadlessRuntime& rt = page.rt;
+    auto* messages = rt.Find("Canvas/Message Window")->GetComponent<MessageManager>();
+    messages->ShowMessage("Award 150 Coins");
+    rt.RunFor(0.5);
+    GameObject& ok = *rt.Find("Canvas/Message Window/Panel/Button 2");
+    rt.Tap(ok);
+    rt.Tap(ok);
+    EXPECT_EQ(rt.store().GetInt("Coins", 0), 160);
+    EXPECT_EQ(TextAt(rt, "Canvas/Generals/Top Bar/Coins/Label"), "۱۶۰");
 }

@@ -85,7 +85,9 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         EXPECT_EQ(rt.Find("Canvas/Generals/Top Bar/Level/Level Number")->GetComponent<Text>()->text, "۱");
 
         rt.Tap(*rt.Find("Canvas/Generals/Play"));
-        ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "Match3"; }, 1.0));
+        ASSERT_TRUE(rt.RunUntil([&] { return rt.Find("Canvas/Intro Window")->activeInHierarchy(); }, 1.0));
+        rt.Tap(*rt.Find("Canvas/Intro Window/Panel/Play"));  // behind the curtain
+        ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "Match3"; }, 5.0));
         auto* lm = rt.Find("Level")->GetComponent<LevelManager>();
         auto* grid = rt.Find("Level")->GetComponent<MyGrid>();
         ASSERT_EQ(lm->levelNumber, 1);
@@ -137,7 +139,9 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
 
         // The loop goes on: the next level.
         rt.Tap(*rt.Find("Canvas/Generals/Play"));
-        ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "Match3"; }, 1.0));
+        ASSERT_TRUE(rt.RunUntil([&] { return rt.Find("Canvas/Intro Window")->activeInHierarchy(); }, 1.0));
+        rt.Tap(*rt.Find("Canvas/Intro Window/Panel/Play"));
+        ASSERT_TRUE(rt.RunUntil([&] { return rt.sceneName() == "Match3"; }, 5.0));
         EXPECT_EQ(rt.Find("Level")->GetComponent<LevelManager>()->levelNumber, 2);
         rt.RunFor(1.0);
         rt.Quit();
@@ -153,5 +157,5 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
     EXPECT_EQ(reopened->GetInt("CoinConvertTimes", -1), 0);
     EXPECT_EQ(reopened->GetInt("ContinueToNextLevel", -1), 0);  // written when the program quit
     EXPECT_EQ(reopened->GetInt("LastPlayedLevel", -1), 0);
-    EXPECT_FALSE(reopened->HasKey("currentLives"));
+    EXPECT_EQ(reopened->GetInt("currentLives", -1), 5);  // written full by the page's lives
 }

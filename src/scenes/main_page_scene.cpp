@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "ads/adv_manager.h"
+#include "level/goal_icons.h"
+#include "level/intro_to_match3_window.h"
+#include "level/match3_content.h"
 #include "online/initial_upload.h"
 #include "online/online_windows.h"
 #include "platform/input.h"
@@ -20,11 +24,16 @@
 #include "scenes/main_page_windows.h"
 #include "scenes/renovation_windows.h"
 #include "progress/award.h"
+#include "progress/lives_manager.h"
 #include "progress/lucky_spin.h"
+#include "progress/main_page_settings.h"
 #include "progress/message_manager.h"
+#include "progress/number_counter.h"
 #include "progress/store.h"
 #include "progress/player_keys.h"
+#include "progress/profile.h"
 #include "progress/test_panel.h"
+#include "tutorials/event_manager.h"
 
 namespace tav {
 
@@ -96,42 +105,6 @@ Ref<AudioSource> BuildSound(Runtime& rt) {
 
 // ---- The interface ----------------------------------------------------------------------
 
-void ShowBalances(const Page& page) {
-    const PlayerStore& store = page.rt.store();
-    const std::string level = PersianNumber(GetInt(store, keys::FinalLevel));
-    page.screen.SetText("Generals/Top Bar/Level/Level Number", level);
-    page.screen.SetText("Generals/Play", "مرحله " + level);
-    page.screen.SetText("Generals/Lives/Count", PersianNumber(GetInt(store, keys::currentLives)));
-}
-
-void WireSwitches(const Page& page) {
-    // The switches show what the store says and flip it.
-    auto showMusic = [page] {
-        const bool on = GetInt(page.rt.store(), keys::Music) == 1;
-        if (auto* image = page.screen.Get<Image>("Settings Window/Panel/Music"))
-            image->sprite = Sprite{on ? "ui/music_on" : "ui/music_off"};
-    };
-    auto showEffects = [page] {
-        const bool on = GetInt(page.rt.store(), keys::AudioEffects) == 1;
-        if (auto* image = page.screen.Get<Image>("Settings Window/Panel/Audio Effects"))
-            image->sprite = Sprite{on ? "ui/effects_on" : "ui/effects_off"};
-    };
-    showMusic();
-    showEffects();
-    page.screen.OnClick("Settings Window/Panel/Music", [page, showMusic] {
-        PlayerStore& store = page.rt.store();
-        const bool on = GetInt(store, keys::Music) != 1;
-        SetInt(store, keys::Music, on ? 1 : 0);
-        if (AudioSource* music = page.music.get()) on ? music->Play() : music->Pause();
-        showMusic();
-    });
-    page.screen.OnClick("Settings Window/Panel/Audio Effects", [page, showEffects] {
-        PlayerStore& store = page.rt.store();
-        SetInt(store, keys::AudioEffects, GetInt(store, keys::AudioEffects) == 1 ? 0 : 1);
-        showEffects();
-    });
-}
-
 void WireSettingsAndExit(const Page& page) {
     page.screen.OnClick("Generals/Settings", [page] { page.Open("Settings Window"); });
     page.Closable("Settings Window");
@@ -143,15 +116,12 @@ void WireSettingsAndExit(const Page& page) {
         page.Close("Settings Window");
         page.Open("Test Panel");
     });
-    Runtime* rt = &page.rt;
-    page.screen.OnClick("Exit Window/Panel/Quit", [rt] { rt->Quit(); });
     page.screen.OnClick("Exit Window/Panel/Stay", [page] { page.Close("Exit Window"); });
-    WireSwitches(page);
 }
 
-void WireMessages(const Page& page) {
+Ref<MessageManager> WireMessages(const Page& page) {
     GameObject* window = page.Window("Message Window");
-    if (!window) return;
+    if (!window) return {};
     auto& messages = window->AddComponent<MessageManager>();
     messages.windowManager = page.windows;
     messages.title = page.screen.Get<Text>("Message Window/Panel/Title");
@@ -166,6 +136,7 @@ void WireMessages(const Page& page) {
             if (ref) ref->CloseWindow();
         });
     }
+    return ref;
 }
 
 void WireTestPanel(const Page& page) {
@@ -191,8 +162,10 @@ void WireTestPanel(const Page& page) {
         page.screen.OnClick(std::string("Test Panel/Panel/") + button.first, [ref, op, page] {
             if (ref) (ref.get()->*op)();
             // The page's own balances follow what the panel changed.
-            for (const char* chip : {"Generals/Top Bar/Coins", "Generals/Top Bar/Stars", "Generals/Top Bar/Paper Money"})
-                if (auto* c = page.screen.Get<ui::BalanceChip>(chip)) c->Refresh();
+            const PlayerStore& store = page.rt.store();
+            page.screen.SetText("Generals/Top Bar/Coins", PersianNumber(GetInt(store, keys::Coins)));
+            page.screen.SetText("Generals/Top Bar/Stars", PersianNumber(GetInt(store, keys::Stars)));
+            page.screen.SetText("Generals/Top Bar/Paper Money", PersianNumber(GetInt(store, keys::PaperMoney)));
         });
     }
     page.Closable("Test Panel");
@@ -239,46 +212,190 @@ void WireShop(const Page& page) {
              GetInt(page.rt.store(), keys::FinalLevel) > 15);
 }
 
-// The back key opens the exit window, or closes it when it is open.
-class BackKeyToExitWindow : public Component {
-public:
-    Ref<WindowManager> windows;
-    Ref<GameObject> exitWindow;
 
-    void Update() override {
-        if (!runtime().input().backPressedThisFrame || !exitWindow || !windows) return;
-        if (exitWindow->activeSelf()) windows->CloseWindow(*exitWindow);
-        else windows->OpenWindow(*exitWindow);
+std::function<void(GameObject&)> Opener(const Page& page) {
+    Ref<WindowManager> windows = page.windows;
+    return [windows](GameObject& w) {
+        if (windows) windows->OpenWindow(w);
+    };
+}
+std::function<void(GameObject&)> Closer(const Page& page) {
+    Ref<WindowManager> windows = page.windows;
+    return [windows](GameObject& w) {
+        if (windows && w.activeSelf()) windows->CloseWindow(w);
+    };
+}
+
+// A counter of a top-bar balance: an object of its own under the chip (hidden until
+// its turn), counting on the chip's label.
+Ref<NumberCounter> BalanceCounter(const Page& page, const std::string& chip) {
+    GameObject* o = page.screen.Find(chip);
+    if (!o) return {};
+    GameObject& holder = ui::Child(*o, "Counter", {}, false);
+    holder.AddComponent<AudioSource>().clip = AudioClip{"counting", 0.1f};
+    auto& counter = holder.AddComponent<NumberCounter>();
+    counter.label = page.screen.Get<Text>(chip + "/Label");
+    counter.CounterEnd = AudioClip{"counter-end", 0.3f};
+    return counter;
+}
+
+// The switchboard: level, balances counted up after a level, version, the feature
+// buttons by level, the sound switches, the back key's exit window.
+Ref<MainPageSettings> WireMainPageSettings(const Page& page, GameObject& canvas, Ref<EventManager> events) {
+    auto& settings = canvas.AddComponent<MainPageSettings>();
+    const ui::Screen& s = page.screen;
+    settings.LevelNumberShower = s.Get<Text>("Generals/Top Bar/Level/Level Number");
+    settings.Coins = s.Get<Text>("Generals/Top Bar/Coins/Label");
+    settings.Stars = s.Get<Text>("Generals/Top Bar/Stars/Label");
+    settings.PaperMoney = s.Get<Text>("Generals/Top Bar/Paper Money/Label");
+    settings.VersionCode = s.Get<Text>("Generals/Version Code");
+    settings.exit = s.Find("Exit Window");
+    settings.openWindow = Opener(page);
+    settings.closeWindow = Closer(page);
+    settings.eventManager = events;
+    settings.MusicPlayer = page.music;
+    settings.MusicImage = s.Get<Image>("Settings Window/Panel/Music");
+    settings.MusicOn = Sprite{"ui/music_on"};
+    settings.MusicOff = Sprite{"ui/music_off"};
+    // The sound-effect player (SFXManager takes it when it wakes, after the scene is built).
+    if (GameObject* sfx = page.rt.Find("SFX")) settings.SFXPlayer = sfx->GetComponent<AudioSource>();
+    settings.AudioEffectsImage = s.Get<Image>("Settings Window/Panel/Audio Effects");
+    settings.AudioEffectsOn = Sprite{"ui/effects_on"};
+    settings.AudioEffectsOff = Sprite{"ui/effects_off"};
+    settings.LuckySpin = s.Find("Generals/Features/Lucky Spin");
+    settings.Adv = s.Find("Generals/Features/Adv");
+    settings.coinsCounter = BalanceCounter(page, "Generals/Top Bar/Coins");
+    settings.starsCounter = BalanceCounter(page, "Generals/Top Bar/Stars");
+    settings.paperMoneyCounter = BalanceCounter(page, "Generals/Top Bar/Paper Money");
+    Ref<MainPageSettings> ref(settings);
+    s.OnClick("Settings Window/Panel/Music", [ref] {
+        if (ref) ref->SwitchMusic();
+    });
+    s.OnClick("Settings Window/Panel/Audio Effects", [ref] {
+        if (ref) ref->SwitchAudioEffects();
+    });
+    s.OnClick("Exit Window/Panel/Quit", [ref] {
+        if (ref) ref->Exit();
+    });
+    return ref;
+}
+
+// Lives: the heart with its count and count-down, the refill window.
+Ref<LivesManager> WireLives(const Page& page, const Ref<MainPageSettings>& settings) {
+    GameObject* livesObject = page.screen.Find("Generals/Lives");
+    if (!livesObject) return {};
+    const ui::Screen& s = page.screen;
+    auto& lives = livesObject->AddComponent<LivesManager>();
+    lives.liveOnUI = s.Get<Text>("Generals/Lives/Count");
+    lives.liveOnRefillWindow = s.Get<Text>("Refill Window/Panel/Lives");
+    lives.timerAndAddLives = s.Find("Generals/Lives/Timer And Add Lives");
+    lives.heart = s.Get<Image>("Generals/Lives/Heart");
+    lives.livesIsComplete = s.Find("Generals/Lives/Lives Is Complete");
+    lives.RefillWindow = s.Find("Refill Window");
+    lives.timerOnUI = s.Get<Text>("Generals/Lives/Timer And Add Lives/Timer");
+    lives.timerOnRefillWindow = s.Get<Text>("Refill Window/Panel/Timer");
+    lives.coinsOnUI = s.Get<Text>("Refill Window/Panel/Coins/Label");
+    lives.notEnoughCoin = s.Find("Refill Window/Panel/Not Enough Coin");
+    lives.EnvironmentCamera = Ref<Component>(page.camera.get());
+    lives.heartIsFull = Sprite{"ui/heart"};
+    lives.heartIsNotFull = Sprite{"ui/heart_empty"};
+    lives.openWindow = Opener(page);
+    lives.closeWindow = Closer(page);
+    Ref<LivesManager> ref(lives);
+    s.OnClick("Generals/Lives/Timer And Add Lives", [ref] {
+        if (ref) ref->OpenRefillWindow();
+    });
+    s.OnClick("Refill Window/Panel/Refill", [ref, settings] {
+        if (!ref) return;
+        ref->ConvertCoinsToLives();
+        if (settings) settings->AddCoins(0);  // the top bar shows what the refill cost
+    });
+    page.Closable("Refill Window");
+    return ref;
+}
+
+// The level-start window: the next level's goals, the booster choice, the extra-moves
+// video and the play button that loads the level behind the curtain.
+void WireStartWindow(const Page& page, const Ref<LivesManager>& lives, const Ref<EventManager>& events,
+                     const Ref<AdvManager>& adv, const Ref<Animator>& curtain) {
+    GameObject* windowObject = page.Window("Intro Window");
+    if (!windowObject) return;
+    const ui::Screen& s = page.screen;
+    const std::string panel = "Intro Window/Panel/";
+    auto& intro = windowObject->AddComponent<IntroToMatch3Window>();
+    intro.CurtainSound = AudioClip{"curtain", 1.0f};
+    intro.generalUI = {Ref<GameObject>(s.Find("Generals"))};
+    intro.introUI = *windowObject;
+    intro.mainCamera = Ref<Component>(page.camera.get());
+    intro.LevelNumber = s.Get<Text>(panel + "Level Number");
+    intro.LevelNumberCaption = "مرحله ";
+    intro.Goal1Sprite = s.Get<Image>(panel + "Goal 1");
+    intro.Goal1Counter = s.Get<Text>(panel + "Goal 1/Counter");
+    intro.Goal2Sprite = s.Get<Image>(panel + "Goal 2");
+    intro.Goal2Counter = s.Get<Text>(panel + "Goal 2/Counter");
+    intro.GoalsTypes = GoalIconSprites();
+    intro.textFile = ReadTextAsset("levels.csv");
+    intro.curtainFull = curtain;
+    intro.refillLives = s.Find("Refill Window");
+    intro.eventManager = events;
+    intro.window = s.Get<Image>("Intro Window/Panel");
+    intro.closeButton = s.Get<Image>(panel + "Close");
+    intro.difficultyLevels = Match3ContentFromAssets().difficultyLevels;
+    intro.AddMovementByAdvButton = s.Find(panel + "Add Movement By Adv");
+    intro.submitButton = s.Get<Button>(panel + "Play");
+    intro.noLevel = s.Find("No Level");
+    intro.advManager = adv;
+    intro.openWindow = Opener(page);
+    intro.playSFX = [](const AudioClip& clip) { SFXManager::PlaySFX(clip); };
+    GameObject* boosters[3] = {};
+    Text* counts[3] = {};
+    for (int n = 1; n <= 3; ++n) {
+        const std::string path = panel + "Boosters/Booster " + std::to_string(n);
+        boosters[n - 1] = s.Find(path);
+        if (auto* badge = s.Get<ui::CountBadge>(path + "/Badge")) counts[n - 1] = badge->label.get();
     }
-};
+    intro.booster1 = Ref<GameObject>(boosters[0]);
+    intro.booster2 = Ref<GameObject>(boosters[1]);
+    intro.booster3 = Ref<GameObject>(boosters[2]);
+    intro.booster1Count = Ref<Text>(counts[0]);
+    intro.booster2Count = Ref<Text>(counts[1]);
+    intro.booster3Count = Ref<Text>(counts[2]);
 
-void WirePlayAndLives(const Page& page) {
-    const bool livesFull = GetInt(page.rt.store(), keys::currentLives) >= keys::currentLives.absent;
-    ui::Show(Ref<GameObject>(page.screen.Find("Generals/Lives/Timer And Add Lives")), !livesFull);
-    ui::Show(Ref<GameObject>(page.screen.Find("Generals/Lives/Lives Is Complete")), livesFull);
-    page.screen.OnClick("Generals/Play", [page] {
+    Ref<IntroToMatch3Window> ref(intro);
+    for (int n = 1; n <= 3; ++n)
+        s.OnClick(panel + "Boosters/Booster " + std::to_string(n), [ref, n] {
+            if (ref) ref->UseBooster(n);
+        });
+    s.OnClick(panel + "Play", [ref] {
+        if (ref) ref->GoMatch3();
+    });
+    s.OnClick(panel + "Close", [ref] {
+        if (ref) ref->ReturnFrom();
+    });
+    s.OnClick(panel + "Add Movement By Adv", [ref] {
+        if (ref) ref->AskForExtraMovesVideo();
+    });
+    // The page's play button opens it; with no life left, the refill window instead.
+    s.OnClick("Generals/Play", [ref, lives, page] {
         if (GetInt(page.rt.store(), keys::currentLives) <= 0) {
-            page.Open("Refill Window");
+            if (lives) lives->OpenRefillWindow();
             return;
         }
-        page.rt.LoadScene("Match3");
+        if (ref) ref->CheckLevelNumberAndShowIntroWindow();
     });
-    page.screen.OnClick("Generals/Lives/Timer And Add Lives", [page] { page.Open("Refill Window"); });
-    page.Closable("Refill Window");
-    page.screen.OnClick("No Level/Panel/OK", [page] { page.Close("No Level"); });
-    page.Closable("Intro Window");
+    s.OnClick("No Level/Panel/OK", [page] { page.Close("No Level"); });
 }
 
 void WireProfile(const Page& page) {
-    page.screen.OnClick("Generals/Profile", [page] {
-        if (auto* input = page.screen.Get<ui::TextInput>("Profile Window/Panel/Name"))
-            input->SetText(GetString(page.rt.store(), keys::PlayerName));
-        page.Open("Profile Window");
-    });
+    GameObject* window = page.Window("Profile Window");
+    if (!window) return;
+    auto& profile = window->AddComponent<Profile>();
+    profile.nameBox = page.screen.Get<ui::TextInput>("Profile Window/Panel/Name");
+    Ref<Profile> ref(profile);
+    page.screen.OnClick("Generals/Profile", [page] { page.Open("Profile Window"); });
     page.Closable("Profile Window");
-    page.screen.OnClick("Profile Window/Panel/Save", [page] {
-        if (auto* input = page.screen.Get<ui::TextInput>("Profile Window/Panel/Name"))
-            SetString(page.rt.store(), keys::PlayerName, input->text());
+    page.screen.OnClick("Profile Window/Panel/Save", [page, ref] {
+        if (ref) ref->SetPlayerName();
         page.Close("Profile Window");
     });
 }
@@ -311,12 +428,16 @@ void WireRenovation(const Page& page, GameObject& canvas) {
     page.screen.OnClick("Generals/Tasks", [renovation, opener] { renovation.OpenTasks(opener); });
 }
 
-void BuildCurtain(Runtime& rt) {
+// The curtain that closes over the page before a level; its sound with it.
+Ref<Animator> BuildCurtain(Runtime& rt) {
     GameObject& curtain = rt.CreateObject("Curtain");
     curtain.AddComponent<Canvas>().sortingOrder = kCurtainOrder;
     ui::AddImage(curtain, "ui/black_page", {1080, 1920}, Color{1, 1, 1, 0});
-    curtain.AddComponent<Animator>().AddState(AnimationClip{"Close Curtain", 1.0f});
+    auto& animator = curtain.AddComponent<Animator>();
+    animator.AddState(AnimationClip{"Close Curtain", 1.0f});
+    curtain.AddComponent<AudioSource>().clip = AudioClip{"curtain", 1.0f};
     curtain.SetActive(false);
+    return animator;
 }
 
 // The leaderboard, the version check and the rating window on the page's window
@@ -374,16 +495,28 @@ void BuildMainPageScene(Runtime& rt) {
     canvas.AddComponent<Canvas>().sortingOrder = 10;
     const Page page{rt, ui::BuildScreen(canvas, "main_page"), windows, camera, music};
 
-    ShowBalances(page);
+    // The page's tutorial events (each shown once in the store's life) go below "Tutorials".
+    GameObject& tutorials = ui::Child(canvas, "Tutorials", {});
+    auto& events = tutorials.AddComponent<EventManager>();
+    events.forMainScene = true;
+    auto& adv = rt.CreateObject("Adv Manager").AddComponent<AdvManager>();
+
     WireSettingsAndExit(page);
-    WireMessages(page);
+    const Ref<MessageManager> messages = WireMessages(page);
+    adv.showMessage = [messages](const std::string& type) {
+        if (messages) messages->ShowMessage(type);
+    };
+    const Ref<MainPageSettings> settings = WireMainPageSettings(page, canvas, events);
+    if (messages)
+        messages->addCoins = [settings](int coins) {
+            if (settings) settings->AddCoins(coins);
+        };
     WireShop(page);
     WireTestPanel(page);
-    WirePlayAndLives(page);
+    const Ref<LivesManager> lives = WireLives(page, settings);
+    WireStartWindow(page, lives, events, adv, BuildCurtain(rt));
     WireProfile(page);
-    auto& back = canvas.AddComponent<BackKeyToExitWindow>();
-    back.windows = windows;
-    back.exitWindow = page.screen.Find("Exit Window");
+    page.screen.SetText("Generals/Play", "مرحله " + PersianNumber(GetInt(rt.store(), keys::FinalLevel)));
 
     // The player's summary goes to the game server on every visit; the leaderboard, the
     // version check and the rating window.
@@ -392,8 +525,6 @@ void BuildMainPageScene(Runtime& rt) {
     WireSavingNotice(page, canvas);
 
     WireRenovation(page, canvas);
-
-    BuildCurtain(rt);
     rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
 }
 
