@@ -311,9 +311,9 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     // its confirm button brings the main page back.
     j.Tap(60, -720);
     ASSERT_TRUE(j.WaitForPicture("start-window", StartWindowShown, 5)) << "no start window";
+    Pause(1);
     j.Tap(200, -190);  // the first booster
-    Pause(0.5);
-    EXPECT_EQ(j.Stored("UsePreGameBooster1", 0), 1);
+    EXPECT_TRUE(j.WaitForStored("UsePreGameBooster1", 0, 1, 5));
     j.Picture("booster-chosen");
     j.Tap(0, -370);
     ASSERT_TRUE(j.WaitForPicture("level", [](const sdl::RgbaImage& img) { return !MainPageShown(img); }, 10));
@@ -330,6 +330,7 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     auto leaveALevel = [&](const std::string& name) {
         j.Tap(60, -720);
         if (!j.WaitForPicture(name + "-start-window", StartWindowShown, 5)) return false;
+        Pause(1);
         j.Tap(0, -370);
         if (!j.WaitForPicture(name + "-level", [](const sdl::RgbaImage& img) { return !MainPageShown(img); }, 10))
             return false;
@@ -341,7 +342,7 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
         return j.WaitForPicture(name + "-main-page", MainPageShown, 15);
     };
     ASSERT_TRUE(leaveALevel("left-once"));
-    EXPECT_EQ(j.Stored("currentLives", 5), 4);
+    EXPECT_TRUE(j.WaitForStored("currentLives", 5, 4, 5));
     // The count-down to the next life runs: its period started.
     EXPECT_FALSE(j.StoredText("FirstNeedTimeForLive").empty());
     EXPECT_EQ(j.Stored("FinalLevel", 1), 2);
@@ -349,17 +350,19 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     // 5. With no lives left the play button opens the refill window.
     for (int lives = 3; lives >= 0; --lives) {
         ASSERT_TRUE(leaveALevel("left-to-" + std::to_string(lives)));
-        EXPECT_EQ(j.Stored("currentLives", 5), lives);
+        EXPECT_TRUE(j.WaitForStored("currentLives", 5, lives, 5));
     }
     j.Tap(60, -720);
     ASSERT_TRUE(j.WaitForPicture("refill-window", MessageFamilyWindowShown, 5));
     EXPECT_EQ(j.Stored("currentLives", 5), 0);
+    Pause(1);
 
     // 6. The back key, twice, and the exit window's quit button end the game.
     j.Tap(380, 330);  // close the refill window
     Pause(1);
     j.Key("Escape");
     ASSERT_TRUE(j.WaitForPicture("exit-window", MessageFamilyWindowShown, 5));
+    Pause(1);
     j.Tap(-190, -300);
     EXPECT_EQ(j.game->Wait(10), std::optional<int>(0)) << "the game did not quit";
 }
