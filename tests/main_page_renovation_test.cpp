@@ -6,6 +6,7 @@
 #include "platform/headless/headless.h"
 #include "platform/presentation.h"
 #include "platform/services.h"
+#include "progress/main_page_settings.h"
 #include "scenes/scenes.h"
 
 using namespace tav;
@@ -16,6 +17,8 @@ struct Page {
     HeadlessRuntime rt;
     explicit Page(std::initializer_list<std::pair<const char*, int>> store) {
         for (const auto& [key, value] : store) rt.store().SetInt(key, value);
+        // The balances show at once, not counted up from an earlier test's page.
+        MainPageSettings::ForgetShownBalances();
         RegisterGameScenes(rt);
         EXPECT_TRUE(rt.LoadSceneNow("MainPage"));
         rt.Step();

@@ -305,3 +305,17 @@ TEST(MainPage, TheAwardOf150CoinsReachesTheTopBarOnce) {
     EXPECT_EQ(rt.store().GetInt("Coins", 0), 160);
     EXPECT_EQ(TextAt(rt, "Canvas/Generals/Top Bar/Coins/Label"), "۱۶۰");
 }
+
+TEST(MainPage, ThePageShownAgainKeepsABalanceChangedMeanwhile) {
+    MainPage page([](PlayerStore& s) { s.SetInt("Coins", 100); });
+    HeadlessRuntime& rt = page.rt;
+    rt.RunFor(1.0);
+    // Another window pays and writes the balance while the page's interface is hidden.
+    GameObject& generals = *rt.Find("Canvas/Generals");
+    generals.SetActive(false);
+    rt.store().SetInt("Coins", 40);
+    rt.Find("Canvas/Generals/Top Bar/Coins/Label")->GetComponent<Text>()->SetText("۴۰");
+    generals.SetActive(true);
+    rt.RunFor(1.0);
+    EXPECT_EQ(TextAt(rt, "Canvas/Generals/Top Bar/Coins/Label"), "۴۰");
+}

@@ -226,15 +226,16 @@ std::function<void(GameObject&)> Closer(const Page& page) {
     };
 }
 
-// A counter of a top-bar balance: an object of its own under the chip (hidden until
-// its turn), counting on the chip's label.
-Ref<NumberCounter> BalanceCounter(const Page& page, const std::string& chip) {
-    GameObject* o = page.screen.Find(chip);
-    if (!o) return {};
-    GameObject& holder = ui::Child(*o, "Counter", {}, false);
+// A counter of a top-bar balance, counting on the chip's label: an object of its own
+// (hidden until its turn) under "Balance Counters", outside "Generals", so that showing
+// the page's interface again does not count a balance anew from an old target.
+Ref<NumberCounter> BalanceCounter(const Page& page, GameObject& counters, const std::string& chip) {
+    Text* label = page.screen.Get<Text>(chip + "/Label");
+    if (!label) return {};
+    GameObject& holder = ui::Child(counters, chip.substr(chip.rfind('/') + 1), {}, false);
     holder.AddComponent<AudioSource>().clip = AudioClip{"counting", 0.1f};
     auto& counter = holder.AddComponent<NumberCounter>();
-    counter.label = page.screen.Get<Text>(chip + "/Label");
+    counter.label = label;
     counter.CounterEnd = AudioClip{"counter-end", 0.3f};
     return counter;
 }
@@ -264,9 +265,10 @@ Ref<MainPageSettings> WireMainPageSettings(const Page& page, GameObject& canvas,
     settings.AudioEffectsOff = Sprite{"ui/effects_off"};
     settings.LuckySpin = s.Find("Generals/Features/Lucky Spin");
     settings.Adv = s.Find("Generals/Features/Adv");
-    settings.coinsCounter = BalanceCounter(page, "Generals/Top Bar/Coins");
-    settings.starsCounter = BalanceCounter(page, "Generals/Top Bar/Stars");
-    settings.paperMoneyCounter = BalanceCounter(page, "Generals/Top Bar/Paper Money");
+    GameObject& counters = ui::Child(canvas, "Balance Counters");
+    settings.coinsCounter = BalanceCounter(page, counters, "Generals/Top Bar/Coins");
+    settings.starsCounter = BalanceCounter(page, counters, "Generals/Top Bar/Stars");
+    settings.paperMoneyCounter = BalanceCounter(page, counters, "Generals/Top Bar/Paper Money");
     Ref<MainPageSettings> ref(settings);
     s.OnClick("Settings Window/Panel/Music", [ref] {
         if (ref) ref->SwitchMusic();
