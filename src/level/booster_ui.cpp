@@ -11,6 +11,7 @@
 #include "platform/runtime.h"
 #include "progress/player_keys.h"
 #include "presentation/persian_digits.h"
+#include "presentation/ui_kit.h"
 
 namespace {
 
@@ -65,53 +66,38 @@ private:
     bool shaded_ = false;
 };
 
-tav::GameObject& Child(tav::GameObject& parent, const char* name, tav::Vec3 at = {}) {
-    tav::GameObject& child = parent.CreateChild(name);
-    child.transform.position = at;
-    return child;
-}
-
-tav::Image& AddImage(tav::GameObject& o, const std::string& sprite, tav::Vec2 size, tav::Color tint = {}) {
-    auto& image = o.AddComponent<tav::Image>();
-    image.sprite = tav::Sprite{sprite};
-    image.size = size;
-    image.color = tint;
-    return image;
-}
+// Built with the interface kit's helpers; these labels keep the plain Text look
+// (white, regular) and record their first words like every later one.
+using tav::ui::AddImage;
+using tav::ui::Child;
 
 tav::Text& AddText(tav::GameObject& o, std::string text, float fontSize, tav::Vec2 size) {
-    auto& label = o.AddComponent<tav::Text>();
+    tav::Text& label = tav::ui::AddText(o, "", fontSize, size, tav::Color{}, false);
     label.SetText(std::move(text));
-    label.fontSize = fontSize;
-    label.size = size;
     return label;
 }
 
-tav::Button& AddButton(tav::GameObject& o, std::function<void()> onClick) {
-    auto& button = o.AddComponent<tav::Button>();
-    button.AddListener(std::move(onClick));
-    return button;
-}
+void OnPress(tav::GameObject& o, std::function<void()> onClick) { tav::ui::ButtonOn(o).AddListener(std::move(onClick)); }
 
 BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const tav::Match3Content& content,
                          std::vector<tav::Ref<tav::Text>>& labels) {
-    tav::GameObject& barObject = Child(canvas, "Booster Bar", {0, kBarY, 0});
+    tav::GameObject& barObject = Child(canvas, "Booster Bar", {0, kBarY});
     auto& bar = barObject.AddComponent<BoosterManager>();
     bar.boostersOpeningLevel = content.boostersOpeningLevel;
     tav::Ref<MyGrid> board(grid);
     for (size_t i = 0; i < kBoosters.size(); ++i) {
         const float x = 2 * kButtonStep - kButtonStep * static_cast<float>(i);
-        tav::GameObject& button = Child(barObject, kBoosters[i].object, {x, 0, 0});
+        tav::GameObject& button = Child(barObject, kBoosters[i].object, {x, 0});
         // A round plate with the booster's icon on it.
         AddImage(button, "ui/booster_slot", {kButtonSize, kButtonSize});
-        AddImage(Child(button, "Icon", {0, 8, 0}), kBoosters[i].image, {kButtonSize * 0.7f, kButtonSize * 0.7f});
+        AddImage(Child(button, "Icon", {0, 8}), kBoosters[i].image, {kButtonSize * 0.7f, kButtonSize * 0.7f});
         const int type = static_cast<int>(i) + 1;
-        AddButton(button, [board, type] {
+        OnPress(button, [board, type] {
             if (board) board->UseInGameBooster(type);
         });
-        tav::GameObject& badge = Child(button, "Badge", {kButtonSize / 2 - 26, -kButtonSize / 2 + 30, 0});
+        tav::GameObject& badge = Child(button, "Badge", {kButtonSize / 2 - 26, -kButtonSize / 2 + 30});
         AddImage(badge, "ui/badge", {64, 64});
-        tav::GameObject& count = Child(badge, "Count", {0, 2, 0});
+        tav::GameObject& count = Child(badge, "Count", {0, 2});
         tav::Text& label = AddText(count, "+", 38, {60, 56});
         label.color = kOnRibbon;
         label.bold = true;
@@ -128,12 +114,12 @@ tav::GameObject& BuildBlackPage(tav::GameObject& canvas, MyGrid& grid) {
     // stays bright where the tap is wanted; the booster's image and the cancel
     // button sit above the board.
     tav::GameObject& page = Child(canvas, "Black Page For Boosters");
-    tav::GameObject& armed = Child(page, "Booster", {0, kArmedY, 0});
+    tav::GameObject& armed = Child(page, "Booster", {0, kArmedY});
     AddImage(armed, kBoosters[0].image, {140, 140});
-    tav::GameObject& cancel = Child(page, "Cancel", {420, kArmedY, 0});
+    tav::GameObject& cancel = Child(page, "Cancel", {420, kArmedY});
     AddImage(cancel, "ui/close_button", {110, 110});
     tav::Ref<MyGrid> board(grid);
-    AddButton(cancel, [board] {
+    OnPress(cancel, [board] {
         if (board) board->DeactiveInGameBooster();
     });
     auto& shade = page.AddComponent<ShadeWhileShown>();
@@ -161,38 +147,38 @@ BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Cont
     props.boosterCounts = std::move(counts);
     props.panelOut = tav::AudioClip{"panel-out", 0.4f};
 
-    props.boosterIcon = &AddImage(Child(window, "Icon", {0, 120, 0}), kBoosters[0].image, {210, 210});
-    tav::GameObject& name = Child(window, "Name", {0, 355, 0});
+    props.boosterIcon = &AddImage(Child(window, "Icon", {0, 120}), kBoosters[0].image, {210, 210});
+    tav::GameObject& name = Child(window, "Name", {0, 355});
     props.boosterText = &AddImage(name, "", {520, 100}, tav::Color{1, 1, 1, 0});
-    props.boosterName = &AddText(Child(name, "Text", {0, 4, 0}), kBoosters[0].name, 64, {520, 100});
+    props.boosterName = &AddText(Child(name, "Text", {0, 4}), kBoosters[0].name, 64, {520, 100});
     props.boosterName->color = kOnRibbon;
     props.boosterName->bold = true;
-    props.boosterPrice = &AddText(Child(window, "Price", {40, -120, 0}), "", 60, {260, 90});
+    props.boosterPrice = &AddText(Child(window, "Price", {40, -120}), "", 60, {260, 90});
     props.boosterPrice->color = kInk;
     props.boosterPrice->bold = true;
-    AddImage(Child(window, "Coin", {-130, -120, 0}), "ui/coin", {80, 80});
-    tav::GameObject& buy = Child(window, "Buy", {0, -280, 0});
+    AddImage(Child(window, "Coin", {-130, -120}), "ui/coin", {80, 80});
+    tav::GameObject& buy = Child(window, "Buy", {0, -280});
     AddImage(buy, "ui/button_green", {380, 136});
-    tav::Text& buyLabel = AddText(Child(buy, "Label", {0, 6, 0}), "خرید", 60, {300, 100});
+    tav::Text& buyLabel = AddText(Child(buy, "Label", {0, 6}), "خرید", 60, {300, 100});
     buyLabel.color = kOnRibbon;
     buyLabel.bold = true;
     tav::Ref<BoosterProperties> sale(props);
-    AddButton(buy, [sale] {
+    OnPress(buy, [sale] {
         if (sale) sale->BuyBooster();
     });
-    tav::GameObject& close = Child(window, "Close", {380, 410, 0});
+    tav::GameObject& close = Child(window, "Close", {380, 410});
     AddImage(close, "ui/close_button", {100, 100});
-    AddButton(close, [sale] {
+    OnPress(close, [sale] {
         if (sale) sale->CloseWindow();
     });
-    AddImage(Child(window, "Coins Icon", {-90, -382, 0}), "ui/coin", {60, 60});
-    props.coinsNumber = &AddText(Child(window, "Coins", {30, -382, 0}), "", 48, {200, 70});
+    AddImage(Child(window, "Coins Icon", {-90, -382}), "ui/coin", {60, 60});
+    props.coinsNumber = &AddText(Child(window, "Coins", {30, -382}), "", 48, {200, 70});
     props.coinsNumber->color = kInk;
 
-    tav::GameObject& outOfCoin = Child(window, "Out Of Coin", {0, 0, 0});
+    tav::GameObject& outOfCoin = Child(window, "Out Of Coin", {0, 0});
     // The panel's text plate: x 80..520, y 95..210 of its 760 x 320.
     AddImage(outOfCoin, "ui/out_of_coins_panel", {760, 320});
-    AddText(Child(outOfCoin, "Text", {-80, 8, 0}), "سکه‌هایت کافی نیست", 46, {440, 115}).color = kInk;
+    AddText(Child(outOfCoin, "Text", {-80, 8}), "سکه‌هایت کافی نیست", 46, {440, 115}).color = kInk;
     props.OutOfCoin = outOfCoin;
     outOfCoin.SetActive(false);
 

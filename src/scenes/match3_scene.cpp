@@ -14,6 +14,7 @@
 #include "level/match3_content.h"
 #include "presentation/board_camera.h"
 #include "presentation/keyframe_player.h"
+#include "presentation/ui_kit.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "progress/number_counter.h"
@@ -39,43 +40,12 @@ constexpr float kCounterStep = 0.01f;  // one step a frame
 constexpr Color kOnPlate = kTextOnPlate;
 constexpr Color kOnRibbon = kTextOnRibbon;
 
-GameObject& Child(GameObject& parent, const std::string& name, Vec2 at = {}, bool active = true) {
-    GameObject& o = parent.CreateChild(name);
-    o.transform.position = {at.x, at.y, 0};
-    o.SetActive(active);
-    return o;
-}
-
-Image& AddImage(GameObject& o, const std::string& sprite, Vec2 size) {
-    auto& image = o.AddComponent<Image>();
-    image.sprite = Sprite{sprite};
-    image.size = size;
-    return image;
-}
-
-Text& AddText(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color, bool bold = true) {
-    auto& label = o.AddComponent<Text>();
-    label.text = text;
-    label.fontSize = fontSize;
-    label.size = size;
-    label.color = color;
-    label.bold = bold;
-    return label;
-}
-
-Button& AddButton(GameObject& o, const std::string& sprite, Vec2 size, std::function<void()> onClick) {
-    AddImage(o, sprite, size);
-    auto& button = o.AddComponent<Button>();
-    button.AddListener(std::move(onClick));
-    return button;
-}
-
-// A button drawn by the window's own picture: the press lands on a clear area over it.
-Button& AddButtonOverArt(GameObject& o, Vec2 size, std::function<void()> onClick) {
-    Button& button = AddButton(o, "", size, std::move(onClick));
-    o.GetComponent<Image>()->color = Color{1, 1, 1, 0};
-    return button;
-}
+// The level scene is built with the interface kit's helpers.
+using ui::AddButton;
+using ui::AddButtonOverArt;
+using ui::AddImage;
+using ui::AddText;
+using ui::Child;
 
 // A goal icon with its tick (shown once reached) and its counter on the plate below.
 struct GoalSlot {
@@ -104,20 +74,8 @@ void ShowObject(const Ref<GameObject>& o, bool on) {
     if (o) o->SetActive(on);
 }
 
-}  // namespace
-
-void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>& configure) {
-    const Match3Content content = Match3ContentFromAssets();
-
-    GameObject& cameraObject = rt.CreateObject("Main Camera");
-    cameraObject.AddComponent<Camera>().orthographicSize = 8;
-
-    GameObject& backgroundObject = rt.CreateObject("Background");
-    auto& background = backgroundObject.AddComponent<SpriteRenderer>();
-    background.sortingOrder = -100;
-    background.size = {10, 18};
-
-    // ---- The board and its session -----------------------------------------------------
+// The board, its session and their sounds and content values.
+LevelManager& BuildBoardAndSession(Runtime& rt, const Match3Content& content, SpriteRenderer& background) {
     GameObject& level = rt.CreateObject("Level");
     auto& grid = level.AddComponent<MyGrid>();
     grid.SetEnabled(false);  // the session enables it when the level starts
@@ -154,8 +112,11 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     for (const char* name : {"ui/background_garden", "ui/background_night", "ui/background_tiles"})
         session.levelBackgrounds.push_back(Sprite{name});
     for (const char* name : kGoalIcons) session.GoalsTypes.push_back(Sprite{std::string("goals/") + name});
+    return session;
+}
 
-    // ---- The interface ---------------------------------------------------------------------
+// The canvas with the clips of its presentations.
+Animator& BuildCanvas(Runtime& rt) {
     GameObject& canvasObject = rt.CreateObject("Canvas");
     canvasObject.AddComponent<Canvas>().sortingOrder = 10;
     auto& canvas = canvasObject.AddComponent<Animator>();
@@ -164,8 +125,12 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     for (const char* state : {LevelManager::kCompleteLevel, LevelManager::kOutOfMove, LevelManager::kOutOfMoveBack,
                               LevelManager::kOutOfCoin, "Canvas-ExitIn", "Canvas-Exit-Out"})
         canvas.AddState(AnimationClip{state, clips.LengthOf(state, kWindowIn)});
+    return canvas;
+}
 
-    // The top bar: the move counter at the left, the goal panel at the right, the level below it.
+// The top bar: the move counter at the left, the goal panel at the right, the level below it.
+void BuildTopBar(GameObject& canvasObject, LevelManager& session) {
+    const AnimationLibrary& clips = AnimationLibrary::Shipped();
     // Positions follow the pictures: each window or panel names where its plates are.
     GameObject& top = Child(canvasObject, "Top Bar", {0, 775});
     session.PanelLeft = AddImage(Child(top, "Panel Left", {-385, 0}), "ui/move_counter", {280, 320});
@@ -190,24 +155,17 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.LevelNumberShower = levelNumber;
     // The theme's colour goes to the numbers on the cream plates.
     session.texts = {Ref<Text>(levelNumber), Ref<Text>(moves), Ref<Text>(goal1.counter), Ref<Text>(goal2.counter)};
+}
 
+void BuildQuickButtons(GameObject& canvasObject, LevelManager& session) {
     GameObject& quick = Child(canvasObject, "Quick Buttons", {-440, -870});
     session.quickButtonsClose = quick;
     session.SettingsBarClosed = AddImage(Child(quick, "Settings Bar Closed"), "ui/settings_button", {110, 110});
     session.SettingsBarOpened = AddImage(Child(quick, "Settings Bar Opened", {}, false), "", {140, 420});
+}
 
-    // The in-game booster bar, its dimming page and the buy window, themed by difficulty;
-    // under the end windows and their dimming page.
-    const BoosterInterface boosters = BuildBoosterInterface(canvasObject, grid, content);
-    BuildBoardTutorials(rt, grid, canvasObject);
-    GameObject& buyBooster = boosters.buyWindow->gameObject();
-    session.BuyBoosterWindow = *buyBooster.GetComponent<Image>();
-    session.CloseButtonInBuyBoosterWindow = *buyBooster.Find("Close")->GetComponent<Image>();
-
-    GameObject& blackPage = Child(canvasObject, "Black Page", {}, false);
-    AddImage(blackPage, "ui/black_page", {1080, 1920}).color = Color{1, 1, 1, 0.6f};
-    session.BlackPage = blackPage;
-
+// The win window and its three chained counters; the first counter is returned.
+NumberCounter& BuildAwardWindow(GameObject& canvasObject, LevelManager& session) {
     // The win window (900 x 1180): the title on its ribbon, the goal reward, the moves-left
     // reward and the total on three plates, the confirm button below them.
     GameObject& award = Child(canvasObject, "Award", {}, false);
@@ -253,7 +211,11 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
         if (lm) lm->WinBackToMainScene();
     });
     AddText(Child(submit, "Label", {0, 6}), "ادامه", 60, {340, 110}, kOnRibbon);
+    return counter1;
+}
 
+OutOfMove& BuildOutOfMoveWindow(GameObject& canvasObject, LevelManager& session) {
+    Ref<LevelManager> lm = session;
     // The out-of-moves window (900 x 1180): the title, the goals still open, the moves on
     // offer, the buy button with its price and the leave button; the balance above it.
     GameObject& outOfMove = Child(canvasObject, "Out Of Move", {0, -40}, false);
@@ -303,14 +265,21 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     AddText(Child(outOfCoin, "Text", {-72, 7}), "سکه‌هایت کافی نیست", 42, {390, 100}, kOnPlate);
     session.OutOfCoin = outOfCoin;
     panel.outOfCoin = outOfCoin;
+    return panel;
+}
 
+GameObject& BuildExitWindow(GameObject& canvasObject, LevelManager& session) {
     // The exit window (900 x 1000): the goals given up and what leaving costs.
     GameObject& exitWindow = Child(canvasObject, "Exit Window", {}, false);
     session.ExitWindow = AddImage(exitWindow, "ui/exit_window", {900, 1000});
     AddText(Child(exitWindow, "Title", {0, 240}), "خروج از مرحله", 56, {520, 100}, kOnRibbon);
     AddText(Child(exitWindow, "Text", {0, -190}), "با خروج، یک جان از دست می‌دهی.", 40, {620, 120}, kOnPlate, false);
+    return exitWindow;
+}
 
-    // The presentations show and hide their windows.
+// The presentations show and hide their windows.
+void WirePresentations(Animator& canvas, GameObject& award, GameObject& outOfMove, GameObject& blackPage,
+                       GameObject& exitWindow, NumberCounter& counter1) {
     Ref<GameObject> awardRef = award, outOfMoveRef = outOfMove, blackRef = blackPage, exitRef = exitWindow;
     Ref<NumberCounter> firstCounter = counter1;
     canvas.OnStateEnter(LevelManager::kCompleteLevel, [awardRef, blackRef, firstCounter] {
@@ -333,8 +302,11 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
         ShowObject(blackRef, false);
         ShowObject(exitRef, false);
     });
+}
 
-    // ---- Leaving the level -------------------------------------------------------------------
+// The settings that leave the level: the exit window's goals and leave button, the curtain.
+void BuildLeaving(Runtime& rt, MyGrid& grid, Animator& canvas, GameObject& canvasObject, GameObject& exitWindow,
+                  LevelManager& session, OutOfMove& panel) {
     GameObject& settingsObject = rt.CreateObject("Settings");
     auto& settings = settingsObject.AddComponent<Settings>();
     settings.Grid = grid;
@@ -354,17 +326,61 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     session.settings = settings;
     panel.settings = settings;
     AddLevelLeavingButtons(canvasObject, settings);
+}
 
-    // ---- The look ----------------------------------------------------------------------------
-    // The camera fits the board between the top bar and the bottom of the screen, and one
-    // player shows what every animator of the scene plays.
+// The camera fits the board between the top bar and the bottom of the screen, and one
+// player shows what every animator of the scene plays.
+void BuildLook(Runtime& rt, GameObject& cameraObject, MyGrid& grid, SpriteRenderer& background) {
     auto& fit = cameraObject.AddComponent<BoardCamera>();
     fit.grid = grid;
     fit.background = background;
     fit.area = ReferenceRect{-525, 525, -610, 565};  // below the top bar, above the booster bar
     rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
+}
 
-    if (configure) configure(level);
+}  // namespace
+
+void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>& configure) {
+    const Match3Content content = Match3ContentFromAssets();
+
+    GameObject& cameraObject = rt.CreateObject("Main Camera");
+    cameraObject.AddComponent<Camera>().orthographicSize = 8;
+
+    GameObject& backgroundObject = rt.CreateObject("Background");
+    auto& background = backgroundObject.AddComponent<SpriteRenderer>();
+    background.sortingOrder = -100;
+    background.size = {10, 18};
+
+    LevelManager& session = BuildBoardAndSession(rt, content, background);
+    MyGrid& grid = *session.gameObject().GetComponent<MyGrid>();
+
+    // ---- The interface ---------------------------------------------------------------------
+    Animator& canvas = BuildCanvas(rt);
+    GameObject& canvasObject = canvas.gameObject();
+    BuildTopBar(canvasObject, session);
+    BuildQuickButtons(canvasObject, session);
+    // The in-game booster bar, its dimming page and the buy window, themed by difficulty;
+    // under the end windows and their dimming page.
+    const BoosterInterface boosters = BuildBoosterInterface(canvasObject, grid, content);
+    BuildBoardTutorials(rt, grid, canvasObject);
+    GameObject& buyBooster = boosters.buyWindow->gameObject();
+    session.BuyBoosterWindow = *buyBooster.GetComponent<Image>();
+    session.CloseButtonInBuyBoosterWindow = *buyBooster.Find("Close")->GetComponent<Image>();
+
+    GameObject& blackPage = Child(canvasObject, "Black Page", {}, false);
+    AddImage(blackPage, "ui/black_page", {1080, 1920}).color = Color{1, 1, 1, 0.6f};
+    session.BlackPage = blackPage;
+
+    NumberCounter& counter1 = BuildAwardWindow(canvasObject, session);
+    GameObject& award = session.AwardWindow->gameObject();
+    OutOfMove& panel = BuildOutOfMoveWindow(canvasObject, session);
+    GameObject& exitWindow = BuildExitWindow(canvasObject, session);
+    WirePresentations(canvas, award, panel.gameObject(), blackPage, exitWindow, counter1);
+
+    BuildLeaving(rt, grid, canvas, canvasObject, exitWindow, session, panel);
+    BuildLook(rt, cameraObject, grid, background);
+
+    if (configure) configure(session.gameObject());
 }
 
 void PlayLevelByItself(GameObject& level, int levelNumber) {
