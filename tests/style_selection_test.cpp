@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.h"
+#include "presentation/keyframe_player.h"
 #include "renovation/objects_manager.h"
 #include "renovation/select_type_of_object.h"
 
@@ -266,6 +267,20 @@ TEST(SelectTypeOfObject, CancelPutsTheHouseBackAndAChoiceInACutsceneResumesIt) {
     w.select->SubmitObject();
     EXPECT_EQ(w.cutscenes->resumed, 1);
     EXPECT_FALSE(w.generals->activeSelf());
+}
+
+TEST(SelectTypeOfObject, ButtonsFoldedAwayByACancelOpenAgainAtTheirSize) {
+    StyleWindow w(kThree);
+    w.rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
+    w.Open();
+    w.select->CloseUI();
+    w.rt.RunFor(0.45);  // "Reverse" has shrunk them
+    EXPECT_LT(w.Buttons()[0]->transform.scale.x, 0.5f);
+    w.rt.RunFor(0.2);
+    w.Open();
+    for (GameObject* b : w.Buttons()) EXPECT_FLOAT_EQ(b->transform.scale.x, 1.0f) << b->name;
+    EXPECT_FLOAT_EQ(w.Buttons()[2]->transform.position.x - w.Buttons()[0]->transform.position.x,
+                    2 * w.select->buttonSpacing.x);
 }
 
 // ---- The long press ------------------------------------------------------------------

@@ -90,6 +90,9 @@ void SelectTypeOfObject::Fill() {
 
     for (GameObject* old : Buttons())
         if (old != perObject.get()) runtime().Destroy(old);
+    // The buttons folded away by a cancel open again as they rest.
+    if (!buttonRest_) buttonRest_ = perObject->transform;
+    perObject->transform = *buttonRest_;
     SetBackground(*perObject, backgroundNotSelected);
     ShowPart(Part(*perObject, 1), false);
     ShowPart(PriceBubble(*perObject), false);
@@ -99,7 +102,7 @@ void SelectTypeOfObject::Fill() {
     for (int i = 1; i < count; ++i) {
         GameObject& copy = parent.CreateChild("Per Object " + std::to_string(i));
         if (buildVersionButton) buildVersionButton(copy);
-        copy.transform = perObject->transform;
+        copy.transform = *buttonRest_;
         copy.transform.position.x += buttonSpacing.x * static_cast<float>(i);
         copy.transform.position.y += buttonSpacing.y * static_cast<float>(i);
         SetBackground(copy, backgroundNotSelected);
@@ -148,9 +151,7 @@ void SelectTypeOfObject::SelectObject(GameObject& objectThis) {
 
     const auto& version = objectsManager->groupOfObjects[index];
     PlayerStore& store = runtime().store();
-    const ObjectManager* first = FirstObject(version);
-    const bool bought = first && GetInt(store, keys::IsBought(first->gameObject().name)) == 1;
-    if (GetInt(store, keys::FinalLevel) >= version.openInLevelNumber && version.price > 0 && !bought) {
+    if (GetInt(store, keys::FinalLevel) >= version.openInLevelNumber && version.price > 0 && !Bought(index)) {
         if (GameObject* bubble = PriceBubble(objectThis)) {
             if (!bubble->children().empty())
                 if (auto* label = bubble->children().front()->GetComponent<Text>())

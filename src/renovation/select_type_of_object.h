@@ -6,6 +6,7 @@
 // piece of furniture that belongs to a place (ChangeObject).
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
 private:
     void Fill();
     bool Bought(int version) const;
+    // How the first button rests, before any clip of it (its "Reverse") has moved it.
+    std::optional<Transform> buttonRest_;
     bool LockShown(int version) const;
 };
 

@@ -1,0 +1,121 @@
+// The renovation in the real program, as a player goes through it: a level won
+// pays the star that buys the due task, the old sofa goes and the style window
+// offers the new ones on the real sofa, two tried and the free one chosen; then the
+// sofa held opens the window again, two versions tried and cancelled, and held
+// once more the locked one is bought with paper money. Pressed with xdotool under
+// an X server of its own; the window's pictures are checked at every step.
+#ifdef TAVORIN_HAVE_SDL
+#include <gtest/gtest.h>
+
+#include "x_journey.h"
+
+using namespace tav;
+using namespace tav::journey;
+
+namespace {
+
+// Where things are in the reference layout with the garden camera where the page
+// opens (world (0, 2), 120 reference pixels a world unit).
+constexpr float kSofaX = 300, kSofaY = -432;
+constexpr float kVersionX[] = {330, 30, -270}, kVersionY = -690;
+constexpr float kConfirmX = -170, kCancelX = 170, kBarButtonsY = -890;
+
+bool Turquoise(Rgb c) { return c.g > c.r + 60 && c.b > c.r + 40; }
+bool Coral(Rgb c) { return c.r > 190 && c.r > c.g + 60 && c.r > c.b + 60; }
+bool Lapis(Rgb c) { return c.b > c.r + 50 && c.b > c.g + 40; }
+bool Faded(Rgb c) { return std::abs(c.r - c.g) < 40 && std::abs(c.g - c.b) < 40 && c.r > 60 && c.r < 200; }
+bool Cream(Rgb c) { return c.r > 215 && c.g > 200 && c.b > 150; }
+
+Rgb Sofa(const sdl::RgbaImage& img) { return At(img, kSofaX, kSofaY + 40); }
+// The task window: its turquoise title ribbon.
+bool TaskWindowShown(const sdl::RgbaImage& img) { return Turquoise(At(img, 0, 650)); }
+// The style window: its cream bar at the bottom, the page's play button gone.
+bool StyleWindowShown(const sdl::RgbaImage& img) { return Cream(At(img, 470, -930)) && Cream(At(img, -470, -930)); }
+
+}  // namespace
+
+TEST(RenovationJourneyUnderX, AWinBuysTheTaskTheSofaIsChosenTriedCancelledAndBought) {
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (!Have(tool)) GTEST_SKIP() << tool << " is missing";
+    Journey j;
+    // The story so far: the sofa task due and five of its six stars (level 1 again, the
+    // level the automatic player always wins).
+    for (const auto& [key, value] : {std::pair{"FinalLevel", 1}, {"Stars", 5}, {"TaskNumber", 8},
+                                     {"NextCutsceneNumber", 10}, {"PaperMoney", 300}})
+        ASSERT_TRUE(j.SetStored(key, value)) << key;
+    ASSERT_TRUE(j.StartX()) << "Xvfb did not start";
+    ASSERT_TRUE(j.StartGame()) << "the game's window did not appear";
+    ASSERT_TRUE(j.WaitForPicture("main-page", MainPageShown, 20)) << "no main page";
+    EXPECT_TRUE(Faded(Sofa(j.Picture("old-sofa")))) << "the old sofa is not in the living room";
+
+    // 1. A level won pays the sixth star.
+    j.Tap(60, -720);
+    ASSERT_TRUE(j.WaitForPicture("start-window", StartWindowShown, 5)) << "no start window";
+    Pause(1);
+    j.Tap(0, -370);
+    ASSERT_TRUE(j.WaitForPicture("level", [](const sdl::RgbaImage& img) { return !MainPageShown(img); }, 10));
+    ASSERT_TRUE(j.WaitForPicture("level-won", [](const sdl::RgbaImage& img) {
+        return Greenish(At(img, 150, -445)) && Greenish(At(img, -150, -445));
+    }, 240)) << "the level was not won";
+    Pause(3);
+    j.Tap(0, -445);
+    ASSERT_TRUE(j.WaitForPicture("back-on-main-page", MainPageShown, 15));
+    EXPECT_EQ(j.Stored("Stars", 0), 6);
+
+    // 2. The task window sells the due task for the six stars.
+    j.Tap(-420, 470);
+    ASSERT_TRUE(j.WaitForPicture("task-window", TaskWindowShown, 5)) << "no task window";
+    Pause(1);
+    j.Tap(-10, 165);
+    EXPECT_TRUE(j.WaitForStored("Stars", 0, 0, 5));
+    EXPECT_TRUE(j.WaitForStored("OldSofa-StateNumber", 0, 1, 5));
+
+    // 3. The task's cutscene asks for the sofa's style: the classic one on the sofa's place.
+    ASSERT_TRUE(j.WaitForPicture("style-window", StyleWindowShown, 10)) << "no style window";
+    Pause(1);
+    EXPECT_TRUE(Turquoise(Sofa(j.Picture("classic-previewed"))));
+    j.Tap(kVersionX[1], kVersionY);
+    Pause(1);
+    EXPECT_TRUE(Coral(Sofa(j.Picture("modern-previewed")))) << "the modern sofa is not tried on";
+    j.Tap(kVersionX[0], kVersionY);
+    Pause(1);
+    EXPECT_TRUE(Turquoise(Sofa(j.Picture("classic-again"))));
+    j.Tap(kConfirmX, kBarButtonsY);
+    EXPECT_TRUE(j.WaitForStored("SofaClassic-StateNumber", -1, 1, 5));
+    EXPECT_TRUE(j.WaitForStored("TaskNumber", 0, 9, 5));
+    ASSERT_TRUE(j.WaitForPicture("classic-chosen", MainPageShown, 10));
+    EXPECT_EQ(j.Stored("PaperMoney", 0), 300);  // the classic sofa is free
+
+    // 4. Held, the sofa opens its styles again: two tried, then cancelled.
+    j.Hold(kSofaX, kSofaY, 1.8);
+    ASSERT_TRUE(j.WaitForPicture("held-open", StyleWindowShown, 5)) << "holding the sofa did not open its styles";
+    Pause(1);
+    j.Tap(kVersionX[1], kVersionY);
+    Pause(1);
+    EXPECT_TRUE(Coral(Sofa(j.Picture("held-modern"))));
+    j.Tap(kVersionX[2], kVersionY);
+    Pause(1);
+    EXPECT_TRUE(Lapis(Sofa(j.Picture("held-royal"))));
+    j.Tap(kCancelX, kBarButtonsY);
+    ASSERT_TRUE(j.WaitForPicture("cancelled", MainPageShown, 5));
+    Pause(1);
+    EXPECT_TRUE(Turquoise(Sofa(j.Picture("classic-back"))));
+    EXPECT_EQ(j.Stored("SofaClassic-StateNumber", -1), 1);
+    EXPECT_EQ(j.Stored("SofaModern-StateNumber", -1), -1);
+
+    // 5. Held once more: the modern sofa, locked, bought with 250 of the 300 paper money.
+    j.Hold(kSofaX, kSofaY, 1.8);
+    ASSERT_TRUE(j.WaitForPicture("held-again", StyleWindowShown, 5));
+    Pause(1);
+    j.Tap(kVersionX[1], kVersionY);
+    Pause(1);
+    j.Picture("modern-price");
+    j.Tap(kConfirmX, kBarButtonsY);
+    EXPECT_TRUE(j.WaitForStored("PaperMoney", 0, 50, 5));
+    EXPECT_EQ(j.Stored("SofaModern-IsBought", 0), 1);
+    ASSERT_TRUE(j.WaitForPicture("modern-bought", MainPageShown, 5));
+    Pause(1);
+    EXPECT_TRUE(Coral(Sofa(j.Picture("modern-in-place"))));
+}
+
+#endif  // TAVORIN_HAVE_SDL
