@@ -81,7 +81,7 @@ TEST(LevelExport, WritesNamesTwoGoalsAndCoordinates) {
     e.lm->TwoGoals = true;
     e.lm->Goal1Type = 10;
     e.lm->Goal1Number = 4;
-    e.lm->Goal2Type = 27;
+    e.lm->Goal2Type = LevelManager::kCarpetGoal;
     e.lm->Goal2Number = 9;
     e.lm->availableNormalPieces = {1, 3};
     e.grid->xDim = 6;

@@ -78,7 +78,7 @@ TEST(LevelTable, FullTailWithPredefinedPiecesAndCarpet) {
     Loader l("3,30,True,0,10,27,5,5,6,1,2,4,0,1,1,Sohan3,2,2,Rock,2,0,5,1,3,5,3,2,2,2,3,2,1,4,4,4");
     l.grid->LoadLevelProperties(3);
     EXPECT_TRUE(l.lm->TwoGoals);
-    EXPECT_EQ(l.lm->Goal2Type, 27);
+    EXPECT_EQ(l.lm->Goal2Type, LevelManager::kCarpetGoal);
     EXPECT_EQ(l.lm->Goal2Number, 5);
     EXPECT_EQ(l.grid->DeletedPieces, (std::vector<tav::Vec2>{{4, 0}}));
     // An unknown obstacle name loads as a bubble.

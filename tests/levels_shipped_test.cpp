@@ -66,7 +66,6 @@ std::vector<std::pair<int, LevelLine>> GeneratedLevels() {
     return levels;
 }
 
-constexpr int kCarpet = static_cast<int>(LevelManager::Types::Carpet);
 bool IsObstacleGoal(int type) {
     return type >= static_cast<int>(LevelManager::Types::Bubble) && type <= static_cast<int>(LevelManager::Types::GiftBox_Empty);
 }
@@ -176,7 +175,7 @@ TEST(LevelGenerator, ColourAndCarpetGoalsFitTheBoard) {
             if (type <= 4) {
                 EXPECT_GE(amount, 12) << "level " << n;
                 EXPECT_LE(amount, 90) << "level " << n;
-            } else if (type == kCarpet) {
+            } else if (type == LevelManager::kCarpetGoal) {
                 EXPECT_GE(amount, 8) << "level " << n;
                 EXPECT_LE(amount, open * 4 / 5) << "level " << n;
             }

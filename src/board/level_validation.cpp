@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kMaxBoardSize = 9;  // the level scene fits boards up to 9 x 9
-constexpr int kCarpetGoal = static_cast<int>(LevelManager::Types::Carpet);
 constexpr int kLastObstacleGoal = static_cast<int>(LevelManager::Types::GiftBox_Empty);
 
 struct Checker {
@@ -46,7 +45,7 @@ void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int
                int amount) {
     const std::string field = "goal " + std::to_string(which);
     if (amount <= 0) c.Report(field, "amount " + std::to_string(amount) + " is not above 0");
-    if (type < 0 || type > kCarpetGoal) {
+    if (type < 0 || type > LevelManager::kCarpetGoal) {
         c.Report(field, "type " + std::to_string(type) + " is not a goal type");
         return;
     }
@@ -66,7 +65,7 @@ void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int
         if (count < amount)
             c.Report(field, "needs " + std::to_string(amount) + " obstacles of goal type " + std::to_string(type) +
                                 " but the board has " + std::to_string(count));
-    } else if (type == kCarpetGoal) {
+    } else if (type == LevelManager::kCarpetGoal) {
         // Carpet spreads from carpeted cells over cleared neighbours: the cells it can
         // reach are the live cells connected to the carpet.
         std::set<std::pair<int, int>> seen;

@@ -39,6 +39,7 @@ public:
         Carpet,
     };
     static constexpr int kGoalTypeCount = 28;
+    static constexpr int kCarpetGoal = static_cast<int>(Types::Carpet);  // the carpet goal type
 
     // The end presentations, as animation states of the interface ("Canvas").
     static constexpr const char* kCompleteLevel = "Canvas-CompleteLevel";

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr int kCarpetGoal = static_cast<int>(LevelManager::Types::Carpet);
 
 bool CarpetGoalOpen(const MyGrid& grid) {
-    return std::find(grid.targetColors.begin(), grid.targetColors.end(), kCarpetGoal) != grid.targetColors.end();
+    return std::find(grid.targetColors.begin(), grid.targetColors.end(), LevelManager::kCarpetGoal) !=
+           grid.targetColors.end();
 }
 
 // Carpets a cell known to be bare and counts it toward the carpet goal.
@@ -75,7 +75,7 @@ void MyGrid::UpdateCarpetGoal() {
     LevelManager* lm = LM.get();
     if (!lm) return;
     auto count = [&](int goal, int type, int& number, const tav::Ref<tav::Text>& counter) {
-        if (type != kCarpetGoal || number <= 0) return;
+        if (type != LevelManager::kCarpetGoal || number <= 0) return;
         --number;
         if (counter) counter->SetText(tav::PersianNumber(number));
         if (number == 0) lm->GoalIsComplete(goal);

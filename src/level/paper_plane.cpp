@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int kCarpetGoal = static_cast<int>(LevelManager::Types::Carpet);
 
 bool IsPartnerEffect(PieceType t) {
     return t == PieceType::Clear_Column || t == PieceType::Clear_Row || t == PieceType::Bomb;
@@ -51,7 +50,8 @@ TargetCell ChooseTarget(MyGrid& grid, int x, int y) {
             if (wanted && IsAvailable(grid, *p)) grid.suitablePieces.emplace_back(p);
         }
     // Cells still to carpet.
-    const bool carpetOpen = (goal1Open && lm->Goal1Type == kCarpetGoal) || (goal2Open && lm->Goal2Type == kCarpetGoal);
+    const bool carpetOpen = (goal1Open && lm->Goal1Type == LevelManager::kCarpetGoal) ||
+                            (goal2Open && lm->Goal2Type == LevelManager::kCarpetGoal);
     if (grid.suitablePieces.empty() && carpetOpen)
         for (int i = 0; i < grid.xDim; ++i)
             for (int j = 0; j < grid.yDim; ++j) {

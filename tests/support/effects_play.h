@@ -19,7 +19,7 @@
 
 namespace fx {
 
-constexpr int kCarpet = static_cast<int>(LevelManager::Types::Carpet);  // the carpet goal type
+constexpr int kCarpet = LevelManager::kCarpetGoal;
 
 using ::Plain;
 
