@@ -1,16 +1,37 @@
 #pragma once
-// The rewarded-video coordinator. This build has no ad network, so every request
-// takes the path of a device without a connection: it is logged and the player
-// sees the "No Internet" message; nothing is paid.
+// The rewarded-video coordinator of a scene: it owns the two ad networks (Tapsell
+// and Adivery, through the runtime's clients), chooses which one serves the next
+// video, shows it, and when a view is reported complete pays the reward of the
+// place that asked for it. The networks take turns after every paid view, and the
+// turn is kept in the store across restarts.
+//
+// A window asks for a video with ShowAd(kind); the reward arrives later, through
+// the network's callbacks, on the game loop. Each scene that offers videos has one,
+// on the scene object "Adv Manager".
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/presentation.h"
 #include "platform/ref.h"
 #include "platform/scene.h"
 
+class LevelManager;
+
 namespace tav {
+
+// A network's keys: its application key and a zone (placement) id per reward kind.
+struct Key {
+    std::string name;  // a label: what log lines and messages name the zone by
+    std::string key;   // the zone or placement id; never logged or shown
+};
+struct AgencyKey {
+    std::string name;
+    std::string generalKey;  // the application key; never logged or shown
+    std::vector<Key> zoneKey;
+};
 
 class AdvManager : public Component {
 public:
@@ -24,17 +45,67 @@ public:
         FailWindow = 5,
     };
 
-    // The objects each reward touches; refObject[0] carries the message window.
+    bool adivery = true;
+    bool tapsell = true;
+    std::vector<AgencyKey> keys;
+    // The objects each reward touches: [0] the message window (the win window's total
+    // label in the level scene), [1] the free-coins button with its CountDownTimer,
+    // [2] the lucky spin (the win window's video button in the level scene), [3] the
+    // task window's video button (the out-of-moves offer in the level scene), [4] the
+    // level-start window's extra-moves button, [5] the task window (TaskManager).
     std::vector<Ref<GameObject>> refObject;
+    Ref<Text> consoleText;
+    std::string rewardedId;  // not read here
+    int _adivery = 0;
+    int _tapsell = 1;
+    std::string SourceOfAward;
+    int sourceOfAdv = -1;
+    std::vector<bool> isAdiveryNextArray;
+    bool tapsellInitializingfailed = false;
+    std::string _responseId;
     int selectedIndex = -1;
-    // Shows a message of the message window by type ("No Internet").
+    bool IsNextAdivery = false;
+    bool rewarded = false;
+
+    // The level whose out-of-moves offer pays moves for a watched video.
+    Ref<::LevelManager> levelManager;
+    // The task window's current task number (its TaskManager's taskNumber); the
+    // stored "TaskNumber" when not set.
+    std::function<int()> taskNumber;
+    // Shows a message of the message window by type, where refObject[0] carries none.
     std::function<void(const std::string&)> showMessage;
 
-    // Requests a video for reward kind `index`.
+    void Start() override;
+
+    // Requests and shows a video for reward kind `index`; the reward comes later.
     void ShowAd(int index);
-    // Whether an ad network can be reached: never, in this build.
-    bool IsConnectedToInternet() const { return false; }
+    void Retry() { ShowAd(selectedIndex); }
+    void TapsellRequest(int index);
+    void TapsellShow();
+    void RewardUser();
+    void PleaseCompleteView();
+    bool IsConnectedToInternet();
+    void Log(const std::string& message);
+
+    void OnAdiveryError(const std::string& placementId, const std::string& reason);
+    void OnAdiveryLoaded(const std::string& placementId);
+    void OnAdiveryClosed(const std::string& placementId, bool isRewarded);
+
     int requests = 0;  // videos asked for so far
+
+private:
+    class Listener;
+    void StartAdivery();
+    void StartTapsell();
+    void ChooseFirstNetwork();
+    void Message(const std::string& type);
+    void Hide(size_t slot);
+    void DoubleTheWinTotal();
+    // A zone's label by its id, so that log lines never carry the id.
+    std::string ZoneName(const std::string& id) const;
+    const Key* Zone(int network, int index) const;
+
+    std::shared_ptr<Listener> listener;
 };
 
 }  // namespace tav

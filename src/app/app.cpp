@@ -6,7 +6,9 @@
 #include <iostream>
 #include <memory>
 
+#include "ads/ads_content.h"
 #include "platform/curl/curl_client.h"
+#include "platform/local_ad_network.h"
 #include "platform/runtime.h"
 #include "platform/problems.h"
 #include "platform/services.h"
@@ -51,6 +53,8 @@ void ConnectGameServer(Runtime& rt, const GlobalOptions& options) {
     settings.extraCaFile = options.serverCa;
     rt.SetWebClient(MakeCurlClient(settings, rt.completions()));
 }
+
+void ConnectAdNetworks(Runtime& rt) { rt.SetAdNetworks(MakeLocalAdNetworks(rt, LoadAdsContent().local)); }
 
 int RunApp(int argc, char** argv) {
     CLI::App app{"Tavorin: a match-3 game with a Persian interface, and its level tools."};

@@ -35,6 +35,8 @@ class Runtime;
 // Gives the runtime its HTTPS client for the game server of the options (none
 // set: the game plays without the network).
 void ConnectGameServer(Runtime& rt, const GlobalOptions& options);
+// The desktop build's rewarded videos: the local ad network, as content sets it.
+void ConnectAdNetworks(Runtime& rt);
 
 // A subcommand registers its options on `app` and returns the code to run once
 // the command line parsed; the code returns the exit status.

@@ -73,6 +73,7 @@ int RunPlay(const GlobalOptions& options) {
 #ifdef TAVORIN_HAVE_SDL
     Runtime rt(std::move(store));
     ConnectGameServer(rt, options);
+    ConnectAdNetworks(rt);
     options.SeedRandom(rt.random());
     RegisterGameScenes(rt);
     RegisterAutoplayedLevels(rt);
@@ -85,6 +86,7 @@ int RunPlay(const GlobalOptions& options) {
 #else
     HeadlessRuntime rt(std::move(store));
     ConnectGameServer(rt, options);
+    ConnectAdNetworks(rt);
     options.SeedRandom(rt.random());
     RegisterGameScenes(rt);
     const char* first = FirstScene(rt);

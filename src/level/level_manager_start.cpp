@@ -82,6 +82,8 @@ void LevelManager::OnEnable() {
     CurrentMoveNumber = moveNumber + GetInt(store, keys::AdditionalMovement);
     ShowMoves();
     SetInt(store, keys::AdditionalMovement, 0);
+    // A doubling taken for a win that was never confirmed does not carry over.
+    store.DeleteKey(std::string(keys::Counter3Multiple.name));
 
     ShowGoalIcons();
     Goal1NumberTotal = Goal1Number;

@@ -22,7 +22,10 @@ void LevelManager::SaveProgress() {
     PlayerStore& store = runtime().store();
     if (useProgressStore) {
         // The win window's total already holds the level's base coins.
-        const int total = Counter3 ? Counter3->num : TotalReward() + BaseReward();
+        // A rewarded video on the win window doubled the total it shows.
+        const int multiple = GetInt(store, keys::Counter3Multiple) == 2 ? 2 : 1;
+        store.DeleteKey(std::string(keys::Counter3Multiple.name));
+        const int total = multiple * (Counter3 ? Counter3->num : TotalReward() + BaseReward());
         if (difficultyLevels.empty()) {
             AddInt(store, keys::Coins, total);
             AddInt(store, keys::Stars, 1);

@@ -19,7 +19,8 @@ constexpr int kMostFixedStepsPerFrame = 50;
 Runtime::Runtime(std::unique_ptr<PlayerStore> store)
     : store_(std::move(store)),
       completions_(std::make_shared<CompletionQueue>()),
-      web_(MakeNoServerClient(completions_)) {
+      web_(MakeNoServerClient(completions_)),
+      ads_(MakeNoAdNetworks(completions_)) {
     if (!store_) store_ = MakeMemoryStore();
 }
 
@@ -33,6 +34,10 @@ Runtime::~Runtime() {
 
 void Runtime::SetWebClient(std::unique_ptr<WebClient> client) {
     web_ = client ? std::move(client) : MakeNoServerClient(completions_);
+}
+
+void Runtime::SetAdNetworks(std::unique_ptr<AdNetworks> networks) {
+    ads_ = networks ? std::move(networks) : MakeNoAdNetworks(completions_);
 }
 
 void Runtime::RemoveAnimator(Animator& a) { std::erase(animators_, &a); }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ad_networks.h"
 #include "platform/posted.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -138,6 +139,11 @@ public:
     WebClient& web() { return *web_; }
     void SetWebClient(std::unique_ptr<WebClient> client);
 
+    // The clients of the rewarded-video ad networks (platform/ad_networks.h); without
+    // any set, a device without a connection.
+    AdNetworks& ads() { return *ads_; }
+    void SetAdNetworks(std::unique_ptr<AdNetworks> networks);
+
     // Counters for the benchmarks and tests.
     size_t liveTaskCount() const;
 
@@ -195,6 +201,7 @@ private:
     FrameHooks* hooks_ = nullptr;
     std::shared_ptr<CompletionQueue> completions_;
     std::unique_ptr<WebClient> web_;
+    std::unique_ptr<AdNetworks> ads_;
 };
 
 }  // namespace tav

@@ -19,6 +19,7 @@
 #include "platform/runtime.h"
 #include "progress/number_counter.h"
 #include "progress/settings.h"
+#include "scenes/match3_ads.h"
 #include "scenes/match3_leaving.h"
 #include "scenes/match3_tutorials.h"
 
@@ -326,6 +327,8 @@ void BuildLeaving(Runtime& rt, MyGrid& grid, Animator& canvas, GameObject& canva
     session.settings = settings;
     panel.settings = settings;
     AddLevelLeavingButtons(canvasObject, settings);
+    // The win window's total counter is built by now, with its video button and the out-of-moves offer.
+    if (session.Counter3) AddLevelVideoOffers(rt, session, session.Counter3->gameObject());
 }
 
 // The camera fits the board between the top bar and the bottom of the screen, and one

@@ -1,0 +1,21 @@
+#pragma once
+// The level scene's rewarded videos: its "Adv Manager" and the two offers that ask
+// it for a video. The win window's "Adv Window" doubles the coin total for a video;
+// the out-of-moves window's "Additional Move By Adv" gives the moves on offer for one.
+//
+// Objects, by name:
+//   "Adv Manager"                                  AdvManager: [0] the win total, [2] its video button,
+//                                                  [3] the out-of-moves offer
+//   "Canvas/Award/Adv Window"                      Button: ShowAd(DoubleCoins)
+//   "Canvas/Out Of Move/Additional Move By Adv"    Button: ShowAd(FailWindow)
+
+class LevelManager;
+
+namespace tav {
+class GameObject;
+
+class Runtime;
+
+void AddLevelVideoOffers(Runtime& rt, ::LevelManager& session, GameObject& counter3);
+
+}  // namespace tav
