@@ -62,6 +62,7 @@ struct AdScene {
         adv->tapsell = tapsell;
         adv->keys = {kAdivery, kTapsell};
         adv->showMessage = [this](const std::string& m) { messages.push_back(m); };
+        adv->consoleText = rt.CreateObject("Console").AddComponent<Text>();
 
         freeCoins = &rt.CreateObject("Free Coins");
         timer = &freeCoins->AddComponent<CountDownTimer>();
@@ -101,6 +102,8 @@ struct AdScene {
     test::ScriptedTapsell& tapsell() { return ads->tapsellDouble; }
     test::ScriptedAdivery& adivery() { return ads->adiveryDouble; }
     int Stored(const IntKey& k) { return GetInt(rt.store(), k); }
+    const std::string& Console() const { return adv->consoleText->text; }
+    bool Logged(const std::string& line) const { return Console().find(line + "\n") != std::string::npos; }
 
     // A Tapsell view of kind `index`: the request answered, then the video reported.
     void TapsellView(int index, bool reward) {
@@ -156,16 +159,17 @@ TEST_F(AdvManagerTest, StartConfiguresBothNetworksAndAsksTapsellForTheFirstVideo
     s.tapsell().AnswerRequest(0, "resp-1");
     s.rt.Step();
     EXPECT_EQ(s.adv->_responseId, "resp-1");
-    EXPECT_TRUE(log.Contains("Adivery configured."));
-    EXPECT_TRUE(log.Contains("Tapsell initialized."));
-    EXPECT_TRUE(log.Contains("Tapsell requested. Response id = resp-1"));
-    EXPECT_TRUE(log.Contains("Is Next Adivery? = "));
+    EXPECT_TRUE(s.Logged("Adivery configured."));
+    EXPECT_TRUE(s.Logged("Tapsell initialized."));
+    EXPECT_TRUE(s.Logged("Tapsell requested. Response id = resp-1"));
+    EXPECT_TRUE(s.Logged("Is Next Adivery? = True") || s.Logged("Is Next Adivery? = False"));
+    // The console is the manager's only log: a scene's start writes nothing to the game's.
+    EXPECT_TRUE(log.lines().empty());
     // Keys and zone ids are the operator's: no line carries one.
-    for (const std::string& line : log.lines())
-        for (const AgencyKey* a : {&kAdivery, &kTapsell}) {
-            EXPECT_EQ(line.find(a->generalKey), std::string::npos) << line;
-            for (const Key& z : a->zoneKey) EXPECT_EQ(line.find(z.key), std::string::npos) << line;
-        }
+    for (const AgencyKey* a : {&kAdivery, &kTapsell}) {
+        EXPECT_EQ(s.Console().find(a->generalKey), std::string::npos);
+        for (const Key& z : a->zoneKey) EXPECT_EQ(s.Console().find(z.key), std::string::npos);
+    }
 }
 
 TEST_F(AdvManagerTest, TheFirstNetworkFollowsTheEnabledOnesTheStoredTurnOrEvenOdds) {
@@ -259,12 +263,11 @@ TEST_F(AdvManagerTest, AdiveryShowsOnlyALoadedPlacementAndReportsItsErrorsByZone
     EXPECT_TRUE(s.adivery().shown.empty());
     EXPECT_TRUE(s.messages.empty());
 
-    LogCapture log;
     s.adivery().Error(AdiveryZone(2), "no fill");
     s.rt.Step();
     EXPECT_EQ(s.messages, std::vector<std::string>{"Zone: Task Window error: no fill"});
-    EXPECT_TRUE(log.Contains("Adivery Error = Zone: Task Window error: no fill"));
-    for (const std::string& line : log.lines()) EXPECT_EQ(line.find(AdiveryZone(2)), std::string::npos);
+    EXPECT_TRUE(s.Logged("Adivery Error = Zone: Task Window error: no fill"));
+    EXPECT_EQ(s.Console().find(AdiveryZone(2)), std::string::npos);
 }
 
 TEST_F(AdvManagerTest, EachRewardKindPaysItsOwnRewardAndTouchesItsOwnObjects) {
@@ -383,15 +386,15 @@ TEST_F(AdvManagerTest, CallbacksAfterTheSceneIsGoneAreDropped) {
     EXPECT_EQ(s.Stored(keys::AdditionalMovement), 0);
 }
 
-TEST_F(AdvManagerTest, TheLogGoesToTheConsoleLineByLine) {
+TEST_F(AdvManagerTest, TheLogGoesToTheConsoleLineByLineOrNowhere) {
     AdScene s;
-    GameObject& console = s.rt.CreateObject("Console");
-    Text& text = console.AddComponent<Text>();
     s.Start();
-    s.adv->consoleText = text;
+    s.adv->consoleText->text.clear();
     s.adv->Log("one");
     s.adv->Log("two");
-    EXPECT_EQ(text.text, "one\ntwo\n");
+    EXPECT_EQ(s.Console(), "one\ntwo\n");
+    s.adv->consoleText = Ref<Text>();
+    s.adv->Log("three");  // no console: nothing, and no fault
 }
 
 // ---- One network only ---------------------------------------------------------------

@@ -301,7 +301,6 @@ void AdvManager::Message(const std::string& type) {
 }
 
 void AdvManager::Log(const std::string& message) {
-    LogInfo(message);
     if (consoleText) consoleText->SetText(consoleText->text + message + "\n");
 }
 

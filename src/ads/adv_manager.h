@@ -85,6 +85,7 @@ public:
     void RewardUser();
     void PleaseCompleteView();
     bool IsConnectedToInternet();
+    // The manager's own log: the on-screen console, when the scene has one.
     void Log(const std::string& message);
 
     void OnAdiveryError(const std::string& placementId, const std::string& reason);
