@@ -150,6 +150,7 @@ void AdvManager::ShowAd(int index) {
 bool AdvManager::IsConnectedToInternet() {
     if (!runtime().ads().Connected()) {
         Log("No Internet.");
+        LogInfo("No Internet.");  // also in the game's log: a developer's first question
         Message("No Internet");
         return false;
     }
