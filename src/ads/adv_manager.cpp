@@ -10,6 +10,7 @@
 #include "platform/services.h"
 #include "presentation/persian_digits.h"
 #include "progress/lucky_spin.h"
+#include "progress/message_manager.h"
 #include "progress/number_counter.h"
 #include "progress/player_keys.h"
 
@@ -298,6 +299,11 @@ void AdvManager::Hide(size_t slot) {
 }
 
 void AdvManager::Message(const std::string& type) {
+    if (!refObject.empty() && refObject[0])
+        if (auto* window = refObject[0]->GetComponent<MessageManager>()) {
+            window->ShowMessage(type);
+            return;
+        }
     if (showMessage) showMessage(type);
 }
 

@@ -72,7 +72,7 @@ public:
     // The task window's current task number (its TaskManager's taskNumber); the
     // stored "TaskNumber" when not set.
     std::function<int()> taskNumber;
-    // Shows a message of the message window by type, where refObject[0] carries none.
+    // Shows a message by type where refObject[0] carries no MessageManager.
     std::function<void(const std::string&)> showMessage;
 
     void Start() override;

@@ -21,6 +21,7 @@
 #include "presentation/ui_kit.h"
 #include "presentation/ui_layout.h"
 #include "presentation/window_manager.h"
+#include "scenes/main_page_ads.h"
 #include "scenes/main_page_windows.h"
 #include "scenes/renovation_windows.h"
 #include "progress/award.h"
@@ -184,7 +185,6 @@ void WireShop(const Page& page) {
     store.paperMoneyOnGeneralUI = page.screen.Get<Text>("Generals/Top Bar/Paper Money/Label");
     store.isometricCamera = Ref<Component>(page.camera.get());
     spin.isoCamera = Ref<Component>(page.camera.get());
-    spin.showAd = nullptr;  // no video on this build yet
     // The award window of the wheel's prizes refreshes the top bar's balances.
     if (auto* award = page.screen.Get<Award>("Shop/Spin Award")) {
         award->coins = page.screen.Get<Text>("Generals/Top Bar/Coins/Label");
@@ -527,6 +527,9 @@ void BuildMainPageScene(Runtime& rt) {
     WireSavingNotice(page, canvas);
 
     WireRenovation(page, canvas);
+    // Last: the videos reach into the windows built above (the wheel, the task window).
+    WireVideos(rt, page.screen);
+
     rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
 }
 
