@@ -19,6 +19,7 @@ namespace tav {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+struct Alive {};
 
 // Posts completions to the game loop once their delay has passed, from a thread
 // of its own, as a network's answers would arrive.
@@ -258,7 +259,7 @@ public:
     LocalNetworks(Runtime& rt, const LocalAdSettings& s)
         : rt(rt), settings(s), delayer(rt.completions()), tapsell_(*this), adivery_(*this) {
         random.seed(s.seed ? s.seed : std::random_device{}());
-        life = std::make_shared<LifeToken>();
+        life = std::make_shared<Alive>();
     }
     bool Connected() const override { return settings.connected; }
     TapsellClient& tapsell() override { return tapsell_; }
@@ -267,13 +268,13 @@ public:
     bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; }
     // After the fill delay, on the game loop, while these networks live.
     void Later(std::function<void()> f) {
-        std::weak_ptr<LifeToken> alive = life;
+        std::weak_ptr<Alive> alive = life;
         delayer.After(settings.fillDelay, [alive, f = std::move(f)] {
             if (alive.lock()) f();
         });
     }
     void Now(std::function<void()> f) {
-        std::weak_ptr<LifeToken> alive = life;
+        std::weak_ptr<Alive> alive = life;
         rt.Post([alive, f = std::move(f)] {
             if (alive.lock()) f();
         });
@@ -284,7 +285,7 @@ public:
         GameObject& root = rt.CreateObject(kAdVideoOverlay);
         auto& overlay = root.AddComponent<AdVideoOverlay>();
         overlay.length = static_cast<float>(settings.videoSeconds);
-        std::weak_ptr<LifeToken> alive = life;
+        std::weak_ptr<Alive> alive = life;
         overlay.finished = [this, alive, finished = std::move(finished)](bool rewarded) {
             if (!alive.lock()) return;
             Now([finished, rewarded] { finished(rewarded); });
@@ -296,7 +297,7 @@ public:
     LocalAdSettings settings;
     std::mt19937_64 random;
     Delayer delayer;
-    std::shared_ptr<LifeToken> life;
+    std::shared_ptr<Alive> life;  // gone with these networks: late answers are dropped
 
 private:
     LocalTapsell tapsell_;
