@@ -168,7 +168,7 @@ TEST_F(AdvManagerTest, StartConfiguresBothNetworksAndAsksTapsellForTheFirstVideo
     // Keys and zone ids are the operator's: no line carries one.
     for (const AgencyKey* a : {&kAdivery, &kTapsell}) {
         EXPECT_EQ(s.Console().find(a->generalKey), std::string::npos);
-        for (const Key& z : a->zoneKey) EXPECT_EQ(s.Console().find(z.key), std::string::npos);
+        for (const AdvManager::Key& z : a->zoneKey) EXPECT_EQ(s.Console().find(z.key), std::string::npos);
     }
 }
 
@@ -553,6 +553,6 @@ TEST(AdsContent, TheShippedFileGivesEveryRewardKindAZoneOnBothNetworks) {
     EXPECT_TRUE(LooksLikeTapsellAppKey(c.keys[1].generalKey));
     for (const AgencyKey& a : c.keys) {
         ASSERT_EQ(a.zoneKey.size(), 6u) << a.name;
-        for (const Key& z : a.zoneKey) EXPECT_TRUE(LooksLikeZoneId(z.key)) << a.name << " " << z.name;
+        for (const AdvManager::Key& z : a.zoneKey) EXPECT_TRUE(LooksLikeZoneId(z.key)) << a.name << " " << z.name;
     }
 }

@@ -56,7 +56,7 @@ public:
         for (size_t i = 0; i < n["zones"].size(); ++i) {
             const json& z = n["zones"][i];
             const std::string at = path + "zones[" + std::to_string(i) + "].";
-            Key key;
+            AdvManager::Key key;
             if (!z.is_object() || !z.contains("id") || !z["id"].is_string()) {
                 Bad(at + "id", "is missing or not a text");
                 key.name = "zone " + std::to_string(i);

@@ -75,7 +75,7 @@ void AdvManager::StartAdivery() {
     }
     AdiveryClient& client = runtime().ads().adivery();
     client.Configure(keys[_adivery].generalKey);
-    for (const Key& zone : keys[_adivery].zoneKey) client.PrepareRewardedAd(zone.key);
+    for (const AdvManager::Key& zone : keys[_adivery].zoneKey) client.PrepareRewardedAd(zone.key);
     listener = std::make_shared<Listener>(Ref<AdvManager>(this));
     client.AddListener(listener);
     Log("Adivery configured.");
@@ -116,7 +116,7 @@ void AdvManager::ChooseFirstNetwork() {
 
 // ---- Showing ----------------------------------------------------------------------
 
-const Key* AdvManager::Zone(int network, int index) const {
+const AdvManager::Key* AdvManager::Zone(int network, int index) const {
     if (network < 0 || static_cast<size_t>(network) >= keys.size()) return nullptr;
     const auto& zones = keys[network].zoneKey;
     if (index < 0 || static_cast<size_t>(index) >= zones.size()) return nullptr;
@@ -125,7 +125,7 @@ const Key* AdvManager::Zone(int network, int index) const {
 
 std::string AdvManager::ZoneName(const std::string& id) const {
     for (const AgencyKey& agency : keys)
-        for (const Key& zone : agency.zoneKey)
+        for (const AdvManager::Key& zone : agency.zoneKey)
             if (zone.key == id) return zone.name;
     return "unknown zone";
 }
@@ -145,7 +145,7 @@ void AdvManager::ShowAd(int index) {
     }
     Log("Adivery showing...");
     AdiveryClient& client = runtime().ads().adivery();
-    if (const Key* zone = Zone(_adivery, index); zone && client.IsLoaded(zone->key)) client.Show(zone->key);
+    if (const AdvManager::Key* zone = Zone(_adivery, index); zone && client.IsLoaded(zone->key)) client.Show(zone->key);
 }
 
 bool AdvManager::IsConnectedToInternet() {
@@ -160,7 +160,7 @@ bool AdvManager::IsConnectedToInternet() {
 }
 
 void AdvManager::TapsellRequest(int index) {
-    const Key* zone = Zone(_tapsell, index);
+    const AdvManager::Key* zone = Zone(_tapsell, index);
     if (!zone) {
         Log("Tapsell request error no zone for reward " + std::to_string(index));
         return;

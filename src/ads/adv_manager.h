@@ -22,19 +22,19 @@ class LevelManager;
 
 namespace tav {
 
-// A network's keys: its application key and a zone (placement) id per reward kind.
-struct Key {
-    std::string name;  // a label: what log lines and messages name the zone by
-    std::string key;   // the zone or placement id; never logged or shown
-};
-struct AgencyKey {
-    std::string name;
-    std::string generalKey;  // the application key; never logged or shown
-    std::vector<Key> zoneKey;
-};
-
 class AdvManager : public Component {
 public:
+    // A network's keys: its application key and a zone (placement) id per reward kind.
+    struct Key {
+        std::string name;  // a label: what log lines and messages name the zone by
+        std::string key;   // the zone or placement id; never logged or shown
+    };
+    struct AgencyKey {
+        std::string name;
+        std::string generalKey;  // the application key; never logged or shown
+        std::vector<Key> zoneKey;
+    };
+
     // Reward kinds by the place that asks for them.
     enum Kind {
         FreeCoins = 0,
@@ -108,5 +108,7 @@ private:
 
     std::shared_ptr<Listener> listener;
 };
+
+using AgencyKey = AdvManager::AgencyKey;
 
 }  // namespace tav
