@@ -1,5 +1,7 @@
 #include "game_server.h"
 
+#include <chrono>
+
 #include <httplib.h>
 
 #include <iostream>
@@ -105,6 +107,10 @@ void GameServer::Serve() {
 void GameServer::ServeInBackground() {
     // Bound already: connections wait in the listen queue until the loop takes them.
     thread_ = std::thread([this] { Serve(); });
+    // Stop() does nothing until the loop has begun: wait for it, so a server stopped
+    // right after it started never leaves its thread waiting for a connection.
+    for (int i = 0; http_ && i < 5000 && !http_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void GameServer::Stop() {

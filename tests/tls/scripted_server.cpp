@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tav::testing {
 
 ScriptedServer::ScriptedServer(const std::string& certFile, const std::string& keyFile)
@@ -29,7 +32,12 @@ ScriptedServer::ScriptedServer(const std::string& certFile, const std::string& k
         res.set_content(a.body, "text/plain");
     });
     port_ = http_->bind_to_any_port("127.0.0.1");
-    if (port_ > 0) thread_ = std::thread([this] { http_->listen_after_bind(); });
+    if (port_ <= 0) return;
+    thread_ = std::thread([this] { http_->listen_after_bind(); });
+    // stop() is a no-op until the listening loop has begun, so a test that ends at
+    // once would leave the thread in accept() for ever: wait for it to start.
+    for (int i = 0; i < 5000 && !http_->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 ScriptedServer::~ScriptedServer() {
