@@ -2,6 +2,7 @@
 // window that sells boosters, on their own and in the level scene.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -98,6 +99,21 @@ TEST(BuyBooster, TooFewCoinsShowsTheOutOfCoinsPanelForFourSecondsAndSpendsNothin
     EXPECT_FALSE(u.OutOfCoinShown());
     EXPECT_EQ(u.Coins(), 150);
     EXPECT_FALSE(log.Contains("buy "));
+}
+
+// The buy window says what the booster on sale does, each its own words.
+TEST(BuyBooster, TheWindowSaysWhatTheBoosterDoes) {
+    Ui u;
+    std::vector<std::string> said;
+    for (int booster = 1; booster <= 5; ++booster) {
+        u.level.grid().UseInGameBooster(booster);
+        ASSERT_TRUE(u.WindowOpen()) << booster;
+        ASSERT_TRUE(u.window().boosterDescription) << booster;
+        const std::string& words = u.window().boosterDescription->text;
+        EXPECT_FALSE(words.empty()) << booster;
+        EXPECT_EQ(std::count(said.begin(), said.end(), words), 0) << booster;
+        said.push_back(words);
+    }
 }
 
 TEST(BuyBooster, EnoughCoinsBuyThreeAndTheWindowCloses) {

@@ -8,6 +8,8 @@
 #include "platform/presentation.h"
 #include "platform/services.h"
 #include "presentation/persian_digits.h"
+#include "progress/player_keys.h"
+#include "scenes/intro_window_tutorials.h"
 
 using namespace tav;
 
@@ -234,6 +236,44 @@ TEST(IntroToMatch3Window, BoosterChoicesResetWhenTheWindowOpensAgain) {
     for (int n = 1; n <= 3; ++n) EXPECT_EQ(rt.store().GetInt("UsePreGameBooster" + std::to_string(n), 0), 0) << n;
     EXPECT_TRUE(s.badge(1));
     EXPECT_FALSE(s.selected(1));
+}
+
+// The window's own tutorial: on level 15 three of the first pre-game booster are given
+// (whatever the player had), its button shows them and the arrow comes over it; other
+// levels have none.
+TEST(IntroToMatch3Window, LevelFifteenGivesThreeOfTheFirstBoosterAndPointsAtIt) {
+    struct Case {
+        int level;
+        int owned;  // PreGameBooster1 before the window opens
+        int count;  // after
+        bool arrow;
+    } cases[] = {{15, 0, 3, true}, {15, 7, 3, true}, {14, 0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", owned " + std::to_string(c.owned));
+        HeadlessRuntime rt;
+        rt.store().SetInt("FinalLevel", c.level);
+        SetInt(rt.store(), keys::PreGameBooster(1), c.owned);
+        StartWindow s(rt);
+        BuildIntroWindowTutorials(*s.intro);
+        for (int showing = 0; showing < 2; ++showing) {
+            s.intro->CheckLevelNumberAndShowIntroWindow();
+            rt.Step();
+            EXPECT_EQ(GetInt(rt.store(), keys::PreGameBooster(1)), c.count);
+            EXPECT_EQ(s.boosters[0]->activeSelf(), c.count > 0);
+            if (c.count > 0) {
+                EXPECT_EQ(s.boosterCounts[0]->text, PersianNumber(c.count));
+            }
+            GameObject* arrow = s.window->Find("Booster 1")->parent()->Find("Tutorial Arrow");
+            ASSERT_NE(arrow, nullptr);
+            EXPECT_FALSE(arrow->activeInHierarchy()) << "the arrow waits for the buttons";
+            rt.RunFor(1.0);
+            EXPECT_EQ(arrow->activeInHierarchy(), c.arrow);
+            if (c.level != 15) break;
+            // Played with one and shown again: the gift comes again.
+            SetInt(rt.store(), keys::PreGameBooster(1), 2);
+            s.window->SetActive(false);
+        }
+    }
 }
 
 TEST(IntroToMatch3Window, ClosingBringsThePageBackAfterTheCurtain) {

@@ -1,6 +1,8 @@
 // The end of a level: the win after the last move's cascade, the out-of-moves
 // offer and its prices, buying moves, paying the win, leaving and quitting.
 #include <gtest/gtest.h>
+
+#include "level/reward_flight.h"
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 
 #include "autoplay/autoplay_manager.h"
 #include "autoplay/result_log.h"
+#include "level/reward_flight.h"
 #include "level_session_fixture.h"
 #include "presentation/persian_digits.h"
 #include "progress/number_counter.h"
@@ -271,6 +274,42 @@ TEST(LevelEnd, SaveProgressPaysByDifficulty) {
         EXPECT_EQ(s.rt.store().GetInt("currentLives", -1), 5);
         EXPECT_EQ(s.rt.Find("Canvas/Generals/Top Bar/Level/Level Number")->GetComponent<Text>()->text, "۱۳");
     }
+}
+
+// After the confirm the window does not stand still: coins fly from the total to the
+// coin balance and a star to the star balance, which count up to what was credited
+// before the curtain closes.
+TEST(LevelEnd, AfterTheConfirmTheCoinsAndStarsFlyToTheirBalances) {
+    LevelScene s(Configure(Level().Moves(5).Goal(3)), Store({{"Coins", 1000}, {"Stars", 7}}));
+    WinByClearing(s);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 5.0));
+    auto label = [&](const char* chip) {
+        return s.rt.Find(std::string("Canvas/Award/") + chip + "/Label")->GetComponent<Text>()->text;
+    };
+    EXPECT_EQ(label("Coins Balance"), tav::PersianNumber(1000));
+    EXPECT_EQ(label("Stars Balance"), tav::PersianNumber(7));
+
+    s.lm->WinBackToMainScene();
+    const int coins = s.StoreInt("Coins"), stars = s.StoreInt("Stars");
+    ASSERT_GT(coins, 1000);
+    ASSERT_GT(stars, 7);
+    const Vec3 chip = s.rt.Find("Canvas/Award/Coins Balance")->transform.position;
+    s.rt.RunFor(0.3);
+    std::vector<Vec3> flying;
+    for (const auto& child : s.rt.Find("Canvas/Award")->children())
+        if (child->name == "Flying ui/coin") flying.push_back(child->transform.position);
+    ASSERT_FALSE(flying.empty()) << "coins are on their way";
+    const Vec3 from = s.lm->Counter3->gameObject().transform.position;
+    for (const Vec3& at : flying) {
+        EXPECT_GT(at.y, from.y) << "between the total and the balance";
+        EXPECT_LT(std::abs(at.x - chip.x) + std::abs(at.y - chip.y), std::abs(from.x - chip.x) + std::abs(from.y - chip.y) + 240);
+    }
+    s.rt.RunFor(1.1);  // within the 1.5 s before the curtain
+    EXPECT_FALSE(s.lm->rewardFlight->flying());
+    EXPECT_EQ(label("Coins Balance"), tav::PersianNumber(coins));
+    EXPECT_EQ(label("Stars Balance"), tav::PersianNumber(stars));
+    EXPECT_EQ(s.rt.Find("Canvas/Award/Flying ui/coin"), nullptr) << "the coins that landed are gone";
+    EXPECT_EQ(s.rt.sceneName(), "Match3");
 }
 
 TEST(LevelEnd, OneShotWinShowsThreeStars) {

@@ -85,6 +85,28 @@ TEST(LevelStart, GoalIconsComeFromTheSceneOrThePieceTemplate) {
     EXPECT_TRUE(s.rt.Find("Goal Icon Template") == nullptr);  // the look-up leaves nothing behind
 }
 
+// A gift-box goal shows the boxes its board holds: in four wrappings they are blue,
+// not the plain red box.
+TEST(LevelStart, GiftBoxGoalLooksLikeTheBoxesOnItsBoard) {
+    struct Case {
+        const char* row;
+        const char* icon;
+    };
+    const Case cases[] = {
+        {"xxxxxxx", "obstacles/gift_box"},
+        {"XXXXXXX", "obstacles/layers/gift_box_3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        TableLevel t;
+        t.goal1Type = static_cast<int>(LevelManager::Types::GiftBox);
+        t.goal1Number = 3;
+        t.rows = {c.row, "*******", "*******"};
+        LevelScene s(t);
+        EXPECT_EQ(s.lm->Goal1Sprite->sprite.name, c.icon);
+    }
+}
+
 TEST(LevelStart, OneGoalLosesTheSecondIcon) {
     LevelScene s(StoneLevel(3));
     s.rt.Step();

@@ -127,6 +127,35 @@ TEST(Match3Look, TheBoardFitsBetweenTheTopBarAndTheBoosterBar) {
     EXPECT_NEAR(top.x, 540, 0.5f);
 }
 
+// The board draws its pieces inside its cells, each cell whole (the first column and
+// the top row too); a piece falling in above the top row, or beside the board, is not.
+TEST(Match3Look, TheBoardsClipAreaIsItsCells) {
+    for (const std::vector<std::string>& rows :
+         {std::vector<std::string>{"*****", "*****", "*****", "*****", "*****"},
+          std::vector<std::string>{"********", "********", "********", "********", "********", "********", "********"}}) {
+        TableLevel t;
+        t.rows = rows;
+        LevelScene s(t);
+        const int w = s.grid->xDim, h = s.grid->yDim;
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const auto* area = s.grid->GetComponent<ClipArea>();
+        ASSERT_NE(area, nullptr);
+        const Vec3 origin = s.grid->gameObject().position();
+        auto inside = [&](Vec2 p) {
+            return p.x >= origin.x + area->min.x && p.x <= origin.x + area->max.x && p.y >= origin.y + area->min.y &&
+                   p.y <= origin.y + area->max.y;
+        };
+        for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}}) {
+            const Vec2 c = s.grid->GetWorldPosition(x, y);
+            for (const Vec2 corner : {Vec2{c.x - 0.48f, c.y - 0.48f}, Vec2{c.x + 0.48f, c.y + 0.48f},
+                                      Vec2{c.x - 0.48f, c.y + 0.48f}, Vec2{c.x + 0.48f, c.y - 0.48f}})
+                EXPECT_TRUE(inside(corner)) << "cell (" << x << ", " << y << ") is cut";
+        }
+        for (const auto& [x, y] : {std::pair{0, -1}, {w - 1, -1}, {-1, 0}, {w, h - 1}, {0, h}})
+            EXPECT_FALSE(inside(s.grid->GetWorldPosition(x, y))) << "(" << x << ", " << y << ") is drawn";
+    }
+}
+
 TEST(Match3Look, TheDimmingLiftsSlowlyWhenPlayGoesOnWithBoughtMoves) {
     LevelScene s(SmallLevel());
     GameObject& page = *s.rt.Find("Canvas/Black Page");

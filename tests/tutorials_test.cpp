@@ -21,13 +21,19 @@ struct ShippedLevel {
     tav::HeadlessRuntime rt;
     MyGrid* grid = nullptr;
 
-    explicit ShippedLevel(int level, const std::function<void(tav::PlayerStore&)>& seedStore = {}) {
+    explicit ShippedLevel(int level, const std::function<void(tav::PlayerStore&)>& seedStore = {},
+                          const std::function<void(MyGrid&)>& beforeStart = {}) {
         rt.random().Seed(5);
         rt.store().SetInt("FinalLevel", level);
         if (seedStore) seedStore(rt.store());
         tav::RegisterGameScenes(rt);
+        Load(beforeStart);
+    }
+    // The level scene (again), its board found anew.
+    void Load(const std::function<void(MyGrid&)>& beforeStart = {}) {
         rt.LoadSceneNow("Match3");
         grid = rt.FindComponents<MyGrid>(false).front();
+        if (beforeStart) beforeStart(*grid);
         EXPECT_TRUE(rt.RunUntil([&] { return grid->GamePlayEnable; }, 5));
     }
     template <class T>
@@ -78,6 +84,138 @@ TEST(Tutorials, LevelOneLetsOnlyThePointedSwapBeMadeThenHandsTheBoardBack) {
     s.rt.RunFor(1.5);
     EXPECT_TRUE(s.grid->enableHelp);
     EXPECT_EQ(s.Tutorial<EventForLevel0001>(), nullptr);
+}
+
+// The stepped tutorials of levels 2, 4 and 5 on their shipped boards, played with
+// pointer events: at every step a press on a cell the step does not offer does nothing,
+// the pointed move makes what it teaches, and after the last one the board is the
+// player's again, with hints, and plays on to a win by the automatic player.
+struct TutorialMove {
+    enum Kind { Swipe, DoubleTap } kind;
+    BoardTutorial::Piece from, to;  // `to` unused for a double tap
+    // What the move leaves in `made` (Normal: nothing asked).
+    BoardTutorial::Piece made;
+    PieceType madeKind;
+};
+
+struct SteppedCase {
+    int level;
+    std::vector<TutorialMove> moves;
+    BoardTutorial::Piece untouchable;  // a cell no step offers
+    bool bentFoursMakeSquares = false;  // the match option restrictFourPieceMatches off
+};
+
+const SteppedCase kSteppedCases[] = {
+    {2,
+     {{TutorialMove::Swipe, {2, 6}, {2, 5}, {2, 6}, PieceType::Clear_Column},
+      {TutorialMove::Swipe, {5, 6}, {4, 6}, {5, 6}, PieceType::PaperPlane},
+      {TutorialMove::Swipe, {3, 6}, {2, 6}, {5, 6}, PieceType::PaperPlane},
+      {TutorialMove::DoubleTap, {5, 6}, {}, {}, PieceType::Normal}},
+     {0, 0}},
+    {4,
+     {{TutorialMove::Swipe, {1, 3}, {1, 2}, {1, 2}, PieceType::Clear_Column},
+      {TutorialMove::Swipe, {1, 2}, {0, 2}, {}, PieceType::Normal},
+      {TutorialMove::Swipe, {6, 6}, {5, 6}, {5, 6}, PieceType::PaperPlane},
+      {TutorialMove::DoubleTap, {5, 6}, {}, {}, PieceType::Normal}},
+     {5, 0}},
+    {4,
+     {{TutorialMove::Swipe, {1, 3}, {1, 2}, {1, 2}, PieceType::Clear_Column},
+      {TutorialMove::Swipe, {1, 2}, {0, 2}, {}, PieceType::Normal},
+      {TutorialMove::Swipe, {6, 6}, {5, 6}, {5, 6}, PieceType::PaperPlane},
+      {TutorialMove::DoubleTap, {5, 6}, {}, {}, PieceType::Normal}},
+     {5, 0},
+     true},
+    {5,
+     {{TutorialMove::Swipe, {3, 6}, {2, 6}, {}, PieceType::Normal},
+      {TutorialMove::Swipe, {5, 6}, {5, 5}, {}, PieceType::Normal}},
+     {0, 0}},
+};
+
+class SteppedTutorial : public testing::TestWithParam<SteppedCase> {};
+
+TEST_P(SteppedTutorial, EachPointedMoveTeachesItsPieceAndTheLevelPlaysOnToAWin) {
+    const SteppedCase& c = GetParam();
+    ShippedLevel s(c.level, {}, [&](MyGrid& grid) {
+        if (c.bentFoursMakeSquares) grid.LM->restrictFourPieceMatches = false;
+    });
+    auto scripts = s.rt.FindComponents<BoardTutorial>(false);
+    ASSERT_EQ(scripts.size(), 1u) << "level " << c.level << " has one tutorial";
+    BoardTutorial* tutorial = scripts.front();
+    const tav::Ref<BoardTutorial> alive(tutorial);
+    EXPECT_FALSE(s.grid->enableHelp);
+
+    if (auto* five = dynamic_cast<EventForLevel0005*>(tutorial)) {
+        // First the arrow at the goals and a button page; the board waits for the press.
+        ASSERT_TRUE(s.rt.RunUntil([&] { return five->buttonPage1->activeInHierarchy(); }, 5));
+        EXPECT_TRUE(five->arrow->activeInHierarchy());
+        s.rt.Tap(*five->buttonPage1->Find("Button"));
+        s.rt.Step();
+    }
+    const int goals = s.grid->LM->Goal1Number + s.grid->LM->Goal2Number;
+    for (size_t i = 0; i < c.moves.size(); ++i) {
+        const TutorialMove& m = c.moves[i];
+        SCOPED_TRACE("level " + std::to_string(c.level) + ", move " + std::to_string(i + 1));
+        ASSERT_TRUE(s.rt.RunUntil([&] { return tutorial->pointerShown() == int(i) + 1; }, 5));
+        ASSERT_TRUE(s.Settled());
+        const int moves = s.MovesLeft();
+
+        // A press elsewhere does nothing.
+        const BoardTutorial::Piece u = c.untouchable;
+        s.Swipe(u.x, u.y, u.x + 1, u.y);
+        s.rt.RunFor(0.5);
+        EXPECT_EQ(s.MovesLeft(), moves);
+        EXPECT_EQ(tutorial->pointerShown(), int(i) + 1);
+
+        if (m.kind == TutorialMove::Swipe) {
+            s.Swipe(m.from.x, m.from.y, m.to.x, m.to.y);
+        } else {
+            ASSERT_TRUE(IsSpecialType(s.At(m.from.x, m.from.y)->type));
+            for (int tap = 0; tap < 2; ++tap) {
+                s.rt.Tap(s.At(m.from.x, m.from.y)->gameObject());
+                s.rt.RunFor(0.15);
+            }
+        }
+        ASSERT_TRUE(s.Settled());
+        EXPECT_EQ(s.MovesLeft(), moves - 1) << "the pointed move was made";
+        if (m.madeKind != PieceType::Normal) {
+            MyGamePiece* made = s.At(m.made.x, m.made.y);
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(made->type, m.madeKind) << PieceTypeName(made->type);
+        }
+    }
+    EXPECT_LT(s.grid->LM->Goal1Number + s.grid->LM->Goal2Number, goals) << "the moves counted toward the goals";
+    s.rt.RunFor(1.5);
+    EXPECT_FALSE(alive) << "the tutorial removed itself";
+    ASSERT_TRUE(s.Settled());  // the last special's effect has run
+    EXPECT_TRUE(s.grid->enableHelp);
+
+    // The level plays on, by the automatic player, with moves enough to finish it.
+    LevelManager& lm = *s.grid->LM;
+    lm.CurrentMoveNumber += 40;
+    lm.timeBetweenMoves = 0.5f;
+    lm.autoPlay = true;
+    EXPECT_TRUE(s.rt.RunUntil([&] { return lm.Goal1Number == 0 && (!lm.TwoGoals || lm.Goal2Number == 0); }, 900));
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SteppedTutorial, testing::ValuesIn(kSteppedCases),
+                         [](const testing::TestParamInfo<SteppedCase>& info) {
+                             return "Level" + std::to_string(info.param.level) +
+                                    (info.param.bentFoursMakeSquares ? "BentFoursMakeSquares" : "");
+                         });
+
+TEST(Tutorials, LevelTwoReplayedRunsItsTutorialFromTheStart) {
+    ShippedLevel s(2);
+    auto* first = s.Tutorial<EventForLevel0002>();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return first->pointerShown() == 1; }, 5));
+    s.Swipe(2, 6, 2, 5);
+    ASSERT_TRUE(s.rt.RunUntil([&] { return first->pointerShown() == 2; }, 5));
+
+    s.Load();  // played again, as after a loss
+    auto* again = s.Tutorial<EventForLevel0002>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->boardLocked());
+    EXPECT_TRUE(s.rt.RunUntil([&] { return again->pointerShown() == 1; }, 5));
 }
 
 TEST(Tutorials, LevelOneReplayedRunsItsTutorialAgain) {

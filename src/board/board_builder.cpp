@@ -26,10 +26,15 @@ void MyGrid::BuildBoard() {
     // Pieces are drawn inside the cells only: new ones falling in from above the top
     // row stay hidden until they enter it (the frame is drawn over the edge).
     // (A hair wider than the cells, which are drawn a little larger than their squares.)
+    // The area is taken from the cells' own places (cell (0, 0)'s centre lies at
+    // (-xDim / 2, yDim / 2) from the board's position), so the first column and the
+    // top row are drawn whole.
     if (auto* clip = GetComponent<tav::ClipArea>()) {
         constexpr float kMargin = 0.05f;
-        clip->min = {-static_cast<float>(xDim) / 2 - kMargin, -static_cast<float>(yDim) / 2 - kMargin};
-        clip->max = {static_cast<float>(xDim) / 2 + kMargin, static_cast<float>(yDim) / 2 + kMargin};
+        const tav::Vec3 origin = gameObject().position();
+        const tav::Vec2 first = GetWorldPosition(0, 0), last = GetWorldPosition(xDim - 1, yDim - 1);
+        clip->min = {first.x - origin.x - 0.5f - kMargin, last.y - origin.y - 0.5f - kMargin};
+        clip->max = {last.x - origin.x + 0.5f + kMargin, first.y - origin.y + 0.5f + kMargin};
     }
     SpawnBackgroundPiecesAndBorders();
     SpawnCarpetPieces();

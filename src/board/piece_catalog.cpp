@@ -211,7 +211,9 @@ tav::Template PieceCatalog::MakePieceTemplate(const PieceKindSettings& settings)
         p.myFamily = s.family;
         for (const std::string& hex : c.backLightColors) p.backLightColors.push_back(tav::Color::FromHex(hex));
         if (!c.backLight.empty()) p.backLightSprites.push_back(tav::Sprite{c.backLight});
-        o.AddComponent<tav::PointerTarget>();
+        // A piece answers in its own cell, whatever its hint animation does to the
+        // pictures of its neighbours.
+        o.AddComponent<tav::PointerTarget>().area = {1, 1};
 
         if (!s.animated) return;
         auto& glow = o.CreateChild("Back Light 1").AddComponent<tav::SpriteRenderer>();

@@ -34,6 +34,8 @@ bool BoosterProperties::ShowFor(int index) {
     if (const tav::Sprite* icon = Entry(boosterIcons, index); icon && boosterIcon) boosterIcon->sprite = *icon;
     if (const tav::Sprite* name = Entry(boosterTexts, index); name && boosterText) boosterText->sprite = *name;
     if (const std::string* name = Entry(boosterNames, index); name && boosterName) boosterName->SetText(*name);
+    if (const std::string* does = Entry(boosterDescriptions, index); does && boosterDescription)
+        boosterDescription->SetText(*does);
     if (boosterPrice) boosterPrice->SetText(tav::PersianNumber(Price()));
     if (coinsNumber) coinsNumber->SetText(tav::PersianNumber(tav::GetInt(runtime().store(), tav::keys::Coins)));
     gameObject().SetActive(true);

@@ -27,6 +27,8 @@ public:
     std::vector<tav::Sprite> boosterTexts;  // per booster: its name as an image
     tav::Ref<tav::Text> boosterName;        // the name written, where no image carries it
     std::vector<std::string> boosterNames;  // per booster
+    tav::Ref<tav::Text> boosterDescription;        // what the booster does
+    std::vector<std::string> boosterDescriptions;  // per booster
     tav::Ref<tav::Text> boosterPrice;
     std::vector<int> boosterPrices;  // coins per purchase, per booster; scene
     std::vector<tav::Ref<tav::Text>> boosterCounts;  // the bar's five count labels

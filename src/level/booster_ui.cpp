@@ -19,23 +19,31 @@ struct BoosterLook {
     const char* object;  // name of its button
     const char* image;   // its icon
     const char* name;    // its name, as the buy window writes it
+    const char* does;    // what it does, in the buy window
+    const char* armed;   // what to do with it once armed
 };
 
 // In bar order: hammer, broom, kettle bell, fan, glove.
 constexpr std::array<BoosterLook, BoosterManager::kBoosterCount> kBoosters = {{
-    {"Hammer", "ui/booster_hammer", "چکش"},
-    {"Broom", "ui/booster_broom", "جارو"},
-    {"KettleBell", "ui/booster_kettle_bell", "وزنه"},
-    {"Fan", "ui/booster_fan", "پنکه"},
-    {"Glove", "ui/booster_glove", "دستکش"},
+    {"Hammer", "ui/booster_hammer", "چکش", "مهره‌ای را که بزنید با یک ضربه می‌شکند.",
+     "روی مهره‌ای بزنید تا بشکند."},
+    {"Broom", "ui/booster_broom", "جارو", "ردیف مهره‌ای را که بزنید جارو می‌کند.",
+     "روی مهره‌ای بزنید تا ردیفش جارو شود."},
+    {"KettleBell", "ui/booster_kettle_bell", "وزنه", "ستون مهره‌ای را که بزنید پاک می‌کند.",
+     "روی مهره‌ای بزنید تا ستونش پاک شود."},
+    {"Fan", "ui/booster_fan", "پنکه", "همه‌ی مهره‌ها را می‌برد و صفحه را نو می‌چیند.",
+     "روی یک مهره بزنید تا صفحه نو شود."},
+    {"Glove", "ui/booster_glove", "دستکش", "دو مهره‌ی کنار هم را بی‌قید و شرط جابه‌جا می‌کند.",
+     "مهره‌ای را به خانه‌ی کنارش بکشید."},
 }};
 
 // Reference pixels: the bar sits under the board (a 9-row board reaches down to
 // -540), above the quick buttons; the first booster is on the right, as the
-// interface reads right to left. The armed booster shows between the board and
-// the top bar.
+// interface reads right to left. The armed booster shows on a plate under the bar,
+// beside the settings button.
 constexpr float kBarY = -700, kButtonStep = 190, kButtonSize = 150;
-constexpr float kArmedY = 620;
+constexpr float kArmedY = -862;
+constexpr tav::Vec2 kArmedPlate{800, 150};
 
 // Words written on the window's light plates, and on its red ribbon and badges.
 constexpr tav::Color kInk{0.33f, 0.2f, 0.09f, 1};
@@ -107,21 +115,49 @@ BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const tav::Match
     return bar;
 }
 
+// Says what to do with the armed booster, under the booster bar.
+class ArmedBoosterWords : public tav::Component {
+public:
+    tav::Ref<MyGrid> grid;
+    tav::Ref<tav::Text> words;
+
+    void LateUpdate() override {
+        const MyGrid* board = grid.get();
+        tav::Text* label = words.get();
+        if (!board || !label) return;
+        const int type = board->InGameBoosterType;
+        if (type < 1 || type > static_cast<int>(kBoosters.size()) || type == shown_) return;
+        shown_ = type;
+        label->SetText(kBoosters[static_cast<size_t>(type - 1)].armed);
+    }
+
+private:
+    int shown_ = 0;
+};
+
 tav::GameObject& BuildBlackPage(tav::GameObject& canvas, MyGrid& grid) {
     // The armed booster is applied to the piece the player taps next, so nothing
     // of the page may lie over the board: an interface picture there would catch
     // the tap. The page darkens the level's background instead, so the board
-    // stays bright where the tap is wanted; the booster's image and the cancel
-    // button sit above the board.
-    tav::GameObject& page = Child(canvas, "Black Page For Boosters");
-    tav::GameObject& armed = Child(page, "Booster", {0, kArmedY});
-    AddImage(armed, kBoosters[0].image, {140, 140});
-    tav::GameObject& cancel = Child(page, "Cancel", {420, kArmedY});
-    AddImage(cancel, "ui/close_button", {110, 110});
+    // stays bright where the tap is wanted. The booster's image, what to do with it
+    // and the cancel button sit on a plate under the booster bar, clear of the top
+    // bar's labels.
+    tav::GameObject& page = Child(canvas, "Black Page For Boosters", {70, kArmedY});
+    tav::GameObject& armed = Child(page, "Booster", {kArmedPlate.x / 2 - 80, 0});
+    AddImage(armed, kBoosters[0].image, {120, 120});
+    AddImage(page, "ui/tutorial_box", kArmedPlate);
+    tav::Text& words = AddText(Child(page, "Words", {-10, 2}), kBoosters[0].armed, 38, {520, 100});
+    words.color = kInk;
+    words.bold = true;
+    tav::GameObject& cancel = Child(page, "Cancel", {-kArmedPlate.x / 2 + 75, 0});
+    AddImage(cancel, "ui/close_button", {100, 100});
     tav::Ref<MyGrid> board(grid);
     OnPress(cancel, [board] {
         if (board) board->DeactiveInGameBooster();
     });
+    auto& hint = page.AddComponent<ArmedBoosterWords>();
+    hint.grid = grid;
+    hint.words = words;
     auto& shade = page.AddComponent<ShadeWhileShown>();
     if (grid.LM) shade.background = grid.LM->backgroundObject;
     page.SetActive(false);
@@ -142,6 +178,7 @@ BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Cont
         props.boosterIcons.push_back(tav::Sprite{look.image});
         props.boosterTexts.push_back(tav::Sprite{});  // the art draws no words: the name is written
         props.boosterNames.emplace_back(look.name);
+        props.boosterDescriptions.emplace_back(look.does);
     }
     props.boosterPrices = content.boosterPrices;
     props.boosterCounts = std::move(counts);
@@ -153,6 +190,9 @@ BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Cont
     props.boosterName = &AddText(Child(name, "Text", {0, 4}), kBoosters[0].name, 64, {520, 100});
     props.boosterName->color = kOnRibbon;
     props.boosterName->bold = true;
+    // What it does, on one line between the disc and the price plate.
+    props.boosterDescription = &AddText(Child(window, "Description", {0, -40}), kBoosters[0].does, 34, {760, 56});
+    props.boosterDescription->color = kInk;
     props.boosterPrice = &AddText(Child(window, "Price", {40, -120}), "", 60, {260, 90});
     props.boosterPrice->color = kInk;
     props.boosterPrice->bold = true;

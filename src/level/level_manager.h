@@ -22,6 +22,7 @@
 class AutoplayManager;
 class MyGamePiece;
 class MyGrid;
+class RewardFlight;
 namespace tav {
 class NumberCounter;
 class Settings;
@@ -77,6 +78,8 @@ public:
     tav::Ref<tav::Text> CoinsTotal, RequiredCoinsForThisPurchase, AdditonalMoves;
     tav::Ref<tav::Image> Coin;
     tav::Ref<tav::Text> StarTotal;
+    // The win window's coins and star flying to its balances after the confirm.
+    tav::Ref<RewardFlight> rewardFlight;
     tav::Ref<tav::GameObject> OutOfMove, BlackPage;
     tav::Ref<tav::Image> Goal1InOutOfMove, Goal2InOutOfMove;
     tav::Ref<tav::GameObject> OutOfCoin;

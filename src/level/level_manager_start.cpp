@@ -2,12 +2,14 @@
 // counter with its granted extra moves, the goal icons and the obstacle goals'
 // surplus on the board.
 
+#include <algorithm>
 #include <array>
 #include <string>
 
 #include "autoplay/autoplay_manager.h"
 #include "board/my_game_piece.h"
 #include "board/my_grid.h"
+#include "board/piece_catalog.h"
 #include "board/piece_type.h"
 #include "level/level_manager.h"
 #include "platform/runtime.h"
@@ -46,6 +48,19 @@ std::optional<PieceType> PieceKindOfGoal(int goalType) {
         "GiftBox", "Pistachio", "Doughnut", "Date", "Biscuit", "SunflowerSeed", "GiftBox_Empty", "Carpet"};
     if (goalType < 0 || goalType >= static_cast<int>(kNames.size())) return std::nullopt;
     return PieceTypeFromName(kNames[static_cast<size_t>(goalType)]);
+}
+
+// The bigger member of `kind`'s family that the board's layout holds (a gift box in
+// four wrappings for a gift-box goal), if any.
+const PieceKindSettings* FamilyMemberOnBoard(const MyGrid& board, PieceType kind) {
+    const PieceCatalog& catalog = PieceCatalog::Shipped();
+    for (const PiecePosition& obstacle : board.ObstaclesPieces) {
+        if (obstacle.type == kind) continue;
+        const PieceKindSettings* member = catalog.Find(obstacle.type);
+        if (member && std::find(member->family.begin(), member->family.end(), kind) != member->family.end())
+            return member;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -179,6 +194,12 @@ Sprite LevelManager::GoalIcon(int goalType) {
     MyGrid* board = Board();
     const std::optional<PieceType> kind = PieceKindOfGoal(goalType);
     if (!board || !kind) return sceneIcon();
+    // A goal whose pieces stand on the board in more layers than the plain kind has
+    // shows them as they stand there at the start.
+    if (const PieceKindSettings* member = FamilyMemberOnBoard(*board, *kind)) {
+        const std::string& look = member->steps.empty() ? member->sprite : member->steps.back();
+        if (!look.empty()) return Sprite{look};
+    }
     auto it = board->PiecePrefabDict.find(*kind);
     if (it == board->PiecePrefabDict.end() || !it->second) return sceneIcon();
 

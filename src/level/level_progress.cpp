@@ -2,6 +2,7 @@
 // of the level run, and what is kept when the application quits mid-level.
 
 #include "level/level_manager.h"
+#include "level/reward_flight.h"
 #include "level/scene_lookup.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
@@ -12,7 +13,11 @@
 using namespace tav;
 
 void LevelManager::WinBackToMainScene() {
+    const PlayerStore& store = runtime().store();
+    const int coins = GetInt(store, keys::Coins), stars = GetInt(store, keys::Stars);
     SaveProgress();
+    // The credit flies to the balances while the curtain waits.
+    if (rewardFlight) rewardFlight->Fly(coins, GetInt(store, keys::Coins), stars, GetInt(store, keys::Stars));
     if (GameObject* submit = FindInScene(runtime(), "Submit")) submit->SetActive(false);
     if (GameObject* award = FindInScene(runtime(), "Award"))
         if (auto* sound = award->GetComponent<AudioSource>()) sound->Play();

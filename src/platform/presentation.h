@@ -46,6 +46,11 @@ struct AnimationClip {
 class PointerTarget : public Component {
 public:
     bool interactable = true;
+    // A world object may be hit only inside this rectangle (world units, centred on
+    // the object), whatever its pictures do: a board piece answers in its own cell
+    // while a hint nudges or swells its neighbours' pictures over it. Zero: wherever
+    // its pictures are.
+    Vec2 area{};
 };
 
 // A sprite in the world, drawn by sortingOrder (then z, then creation order).
@@ -57,6 +62,11 @@ public:
     Vec2 size{1, 1};  // world units
     bool visible = true;
 };
+
+// The sprite of this object is also drawn behind the game, scaled to cover the whole
+// window: a window of another shape than the game's (a landscape one) shows the
+// background on where the bars would be black.
+class WindowBackdrop : public Component {};
 
 // Sprites of this object and below it, up to `maxSortingOrder`, are drawn only
 // inside the rectangle `min`..`max` (world units from the object's position): a

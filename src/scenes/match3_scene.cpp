@@ -12,12 +12,14 @@
 #include "level/booster_ui.h"
 #include "level/level_manager.h"
 #include "level/match3_content.h"
+#include "level/reward_flight.h"
 #include "presentation/board_camera.h"
 #include "presentation/keyframe_player.h"
 #include "presentation/ui_kit.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "progress/number_counter.h"
+#include "progress/player_keys.h"
 #include "progress/settings.h"
 #include "scenes/match3_ads.h"
 #include "scenes/match3_leaving.h"
@@ -206,6 +208,17 @@ NumberCounter& BuildAwardWindow(GameObject& canvasObject, LevelManager& session)
     session.AdWindow = Child(award, "Adv Window", {0, -700}, false);
     AddImage(*session.AdWindow, "ui/adv_window", {600, 150});
     AddText(Child(*session.AdWindow, "Text", {-55, 4}), "دو برابر با ویدیو", 44, {410, 100}, kOnRibbon);
+    // The balances above the window, where the credit flies after the confirm.
+    auto& flight = award.AddComponent<RewardFlight>();
+    GameObject& coinChip = Child(award, "Coins Balance", {190, 690});
+    AddImage(coinChip, "ui/coin_label", {300, 100});
+    flight.coinsBalance = AddText(Child(coinChip, "Label", {-20, 4}), "", 44, {170, 62}, kOnRibbon);
+    GameObject& starChip = Child(award, "Stars Balance", {-190, 690});
+    AddImage(starChip, "ui/star_label", {300, 100});
+    flight.starsBalance = AddText(Child(starChip, "Label", {-20, 4}), "", 44, {170, 62}, kOnRibbon);
+    flight.coinsFrom = counter3.gameObject();
+    flight.starsFrom = *award.Find("Title");
+    session.rewardFlight = flight;
     Ref<LevelManager> lm = session;
     GameObject& submit = Child(award, "Submit", {0, -445});
     AddButton(submit, "ui/button_green", {420, 150}, [lm] {
@@ -283,9 +296,14 @@ void WirePresentations(Animator& canvas, GameObject& award, GameObject& outOfMov
                        GameObject& exitWindow, NumberCounter& counter1) {
     Ref<GameObject> awardRef = award, outOfMoveRef = outOfMove, blackRef = blackPage, exitRef = exitWindow;
     Ref<NumberCounter> firstCounter = counter1;
-    canvas.OnStateEnter(LevelManager::kCompleteLevel, [awardRef, blackRef, firstCounter] {
+    Ref<RewardFlight> flightRef(award.GetComponent<RewardFlight>());
+    canvas.OnStateEnter(LevelManager::kCompleteLevel, [awardRef, blackRef, firstCounter, flightRef] {
         ShowObject(blackRef, true);
         ShowObject(awardRef, true);
+        if (flightRef) {
+            const PlayerStore& store = flightRef->runtime().store();
+            flightRef->ShowBalances(GetInt(store, keys::Coins), GetInt(store, keys::Stars));
+        }
         if (firstCounter) firstCounter->gameObject().SetActive(true);
     });
     canvas.OnStateEnter(LevelManager::kOutOfMove, [outOfMoveRef, blackRef] {
@@ -353,6 +371,7 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     auto& background = backgroundObject.AddComponent<SpriteRenderer>();
     background.sortingOrder = -100;
     background.size = {10, 18};
+    backgroundObject.AddComponent<WindowBackdrop>();  // a landscape window shows it on beside the game
 
     LevelManager& session = BuildBoardAndSession(rt, content, background);
     MyGrid& grid = *session.gameObject().GetComponent<MyGrid>();

@@ -49,10 +49,41 @@ std::string BoxText(const json& level, size_t i) {
     return i < boxes.size() && boxes[i].is_string() ? boxes[i].get<std::string>() : std::string();
 }
 
+// The cells a pointer's gesture passes over: a swipe covers its cell and the neighbour
+// it slides to, a double tap its cell.
+Cells GestureCells(BoardTutorial::Piece at, const std::string& gesture) {
+    if (gesture == "DownToTop") return {at, {at.x, at.y - 1}};
+    if (gesture == "TopToDown") return {at, {at.x, at.y + 1}};
+    if (gesture == "RightToLeft") return {at, {at.x - 1, at.y}};
+    if (gesture == "LeftToRight") return {at, {at.x + 1, at.y}};
+    return {at};
+}
+
+// A pointer of the table: {"cell": [x, y], "gesture": "...", "box": "..."}.
+struct PointerEntry {
+    BoardTutorial::Piece cell;
+    std::string gesture, box;
+    json raw;
+};
+
+PointerEntry ReadPointer(const json& level, const char* name, const std::string& gesture) {
+    PointerEntry p;
+    p.raw = level.value(name, json::object());
+    if (!p.raw.is_object()) p.raw = json::object();
+    const Cells cell = ReadCells(json::array({p.raw.value("cell", json::array())}));
+    if (!cell.empty()) p.cell = cell.front();
+    p.gesture = p.raw.value("gesture", gesture);
+    p.box = ReadText(p.raw, "box");
+    return p;
+}
+
 Animator& AddClips(GameObject& o, std::initializer_list<const char*> states) {
     auto& animator = o.AddComponent<Animator>();
-    for (const char* state : states)
-        animator.AddState(AnimationClip{state, AnimationLibrary::Shipped().LengthOf(state, 0.4f)});
+    // A gesture repeats until the step is taken: each state loops when its clip does.
+    for (const char* state : states) {
+        const KeyframeClip* clip = AnimationLibrary::Shipped().Find(state);
+        animator.AddState(AnimationClip{state, clip ? clip->length : 0.4f, clip && clip->loop});
+    }
     return animator;
 }
 
@@ -200,6 +231,120 @@ void BuildLevel1(Runtime& rt, MyGrid& grid, GameObject& script, const json& leve
     t.blackPageButton = t.blackPage2->gameObject().parent();
 }
 
+// Under the board, over the booster bar: the boxes of the stepped tutorials stay clear
+// of the cells they point at.
+constexpr float kBoxUnderBoard = -770;
+
+// One step of a stepped tutorial: its dim page with a hole where its pointer's gesture
+// goes, the hand and the box.
+struct BuiltStage {
+    Ref<GameObject> page, cursor, box;
+    std::string gesture;
+};
+
+BuiltStage BuildStage(Builder& b, const PointerEntry& p, const std::string& suffix) {
+    BuiltStage s;
+    s.gesture = p.gesture;
+    s.page = b.Page("Black Page " + suffix, GestureCells(p.cell, p.gesture));
+    s.cursor = b.Hand("Cursor " + suffix, p.raw);
+    s.box = b.Box("Dialoug Box " + suffix, p.box, kBoxUnderBoard);
+    return s;
+}
+
+void BuildLevel2(Runtime& rt, MyGrid& grid, GameObject& script, const json& level) {
+    Builder b(rt, grid, script);
+    auto& t = script.AddComponent<EventForLevel0002>();
+    t.grid = grid;
+    t.ownInterface = b.board();
+    t.useablePieces0 = ReadCells(level.value("useablePieces0", json::array()));
+    t.useablePieces1 = ReadCells(level.value("useablePieces1", json::array()));
+    t.useablePieces2 = ReadCells(level.value("useablePieces2", json::array()));
+    const BuiltStage s1 = BuildStage(b, ReadPointer(level, "cursor1", t.cursor1Animation), "1");
+    const BuiltStage s2 = BuildStage(b, ReadPointer(level, "cursor2", t.cursor2Animation), "2");
+    const BuiltStage s3 = BuildStage(b, ReadPointer(level, "cursor3", "RightToLeft"), "3");
+    const BuiltStage s4 = BuildStage(b, ReadPointer(level, "cursor4", "DoubleClick"), "4");
+    t.cursor1Animation = s1.gesture;
+    t.cursor2Animation = s2.gesture;
+    t.blackPage1 = s1.page, t.cursor1 = s1.cursor, t.DialougBox1 = s1.box;
+    t.blackPage2 = s2.page, t.cursor2 = s2.cursor, t.DialougBox2 = s2.box;
+    t.blackPage3 = s3.page, t.cursor3 = s3.cursor, t.DialougBox3 = s3.box;
+    t.blackPage4 = s4.page, t.cursor4 = s4.cursor, t.DialougBox4 = s4.box;
+}
+
+void BuildLevel4(Runtime& rt, MyGrid& grid, GameObject& script, const json& level) {
+    Builder b(rt, grid, script);
+    auto& t = script.AddComponent<EventForLevel0004>();
+    t.grid = grid;
+    t.ownInterface = b.board();
+    t.useablePieces0 = ReadCells(level.value("useablePieces0", json::array()));
+    t.useablePieces1 = ReadCells(level.value("useablePieces1", json::array()));
+    t.useablePieces2Type1 = ReadCells(level.value("useablePieces2Type1", json::array()));
+    t.useablePieces2Type2 = ReadCells(level.value("useablePieces2Type2", json::array()));
+    const BuiltStage s1 = BuildStage(b, ReadPointer(level, "cursor1", t.cursor1Animation), "1");
+    const BuiltStage s2 = BuildStage(b, ReadPointer(level, "cursor2", t.cursor2Animation), "2");
+    const BuiltStage s3a = BuildStage(b, ReadPointer(level, "cursor3Type1", "RightToLeft"), "3 Type 1");
+    const BuiltStage s3b = BuildStage(b, ReadPointer(level, "cursor3Type2", "RightToLeft"), "3 Type 2");
+    const BuiltStage s4 = BuildStage(b, ReadPointer(level, "cursor4", "DoubleClick"), "4");
+    t.cursor1Animation = s1.gesture;
+    t.cursor2Animation = s2.gesture;
+    t.blackPage1 = s1.page, t.cursor1 = s1.cursor, t.DialougBox1 = s1.box;
+    t.blackPage2 = s2.page, t.cursor2 = s2.cursor, t.DialougBox2 = s2.box;
+    t.blackPage3Type1 = s3a.page, t.cursor3Type1 = s3a.cursor, t.DialougBox3Type1 = s3a.box;
+    t.blackPage3Type2 = s3b.page, t.cursor3Type2 = s3b.cursor, t.DialougBox3Type2 = s3b.box;
+    t.blackPage4 = s4.page, t.cursor4 = s4.cursor, t.DialougBox4 = s4.box;
+}
+
+// The arrow of the interface over `target` (a path under the level's canvas), pointing
+// down at it, or up at it from below.
+GameObject& InterfaceArrow(GameObject& script, GameObject& canvas, const std::string& target, bool fromBelow,
+                           std::initializer_list<const char*> gestures) {
+    GameObject& arrow = script.CreateChild("Arrow");
+    arrow.SetActive(false);
+    // The gestures move by one unit: a hundred reference pixels here.
+    arrow.transform.scale = {100, 100};
+    if (GameObject* at = canvas.Find(target)) {
+        Vec3 p = at->transform.position;
+        for (const GameObject* up = at->parent(); up && up != &canvas; up = up->parent()) {
+            p.x += up->transform.position.x;
+            p.y += up->transform.position.y;
+        }
+        arrow.transform.position = {p.x, p.y + (fromBelow ? -200.f : 170.f), 0};
+    }
+    GameObject& picture = arrow.CreateChild("Arrow");
+    picture.transform.scale = {0.01f, 0.01f};
+    if (fromBelow) picture.transform.rotation = 180;
+    auto& image = picture.AddComponent<Image>();
+    image.sprite = Sprite{"ui/tutorial_arrow"};
+    image.size = {130, 130};
+    AddClips(picture, gestures);
+    return arrow;
+}
+
+void BuildLevel5(Runtime& rt, MyGrid& grid, GameObject& script, GameObject& canvas, const json& level) {
+    Builder b(rt, grid, script);
+    auto& t = script.AddComponent<EventForLevel0005>();
+    t.grid = grid;
+    t.ownInterface = b.board();
+    t.useablePieces1 = ReadCells(level.value("useablePieces1", json::array()));
+    // The opening: the whole screen dimmed, the arrow at the goals, a word and a button.
+    const json arrow = level.value("arrow", json::object());
+    t.arrowAnimation = arrow.value("gesture", t.arrowAnimation);
+    t.blackPage1 = b.Page("Black Page 1", {});
+    t.DialougBox1 = b.Box("Dialoug Box 1", ReadText(arrow, "box"), kBoxUnderBoard);
+    t.arrow = InterfaceArrow(script, canvas, arrow.value("at", std::string("Top Bar/Panel Right")), true,
+                             {"DownToTop", "RightToLeft"});
+    Ref<EventForLevel0005> self(t);
+    t.buttonPage1 = b.ButtonPage("Button Page 1", ReadText(level, "button"), [self] {
+        if (self) self->RunState1();
+    });
+    const BuiltStage s1 = BuildStage(b, ReadPointer(level, "cursor1", t.cursor1Animation), "2");
+    const BuiltStage s2 = BuildStage(b, ReadPointer(level, "cursor2", t.cursor2Animation), "3");
+    t.cursor1Animation = s1.gesture;
+    t.cursor2Animation = s2.gesture;
+    t.blackPage2 = s1.page, t.cursor1 = s1.cursor, t.DialougBox2 = s1.box;
+    t.blackPage3 = s2.page, t.cursor2 = s2.cursor, t.DialougBox3 = s2.box;
+}
+
 void BuildLevel12(Runtime& rt, MyGrid& grid, GameObject& script, const json& level) {
     Builder b(rt, grid, script);
     auto& t = script.AddComponent<EventForLevel0012>();
@@ -311,6 +456,9 @@ void BuildBoardTutorials(Runtime& rt, MyGrid& grid, GameObject& canvas) {
         script.SetActive(false);
         switch (number) {
             case 1: BuildLevel1(rt, grid, script, level); break;
+            case 2: BuildLevel2(rt, grid, script, level); break;
+            case 4: BuildLevel4(rt, grid, script, level); break;
+            case 5: BuildLevel5(rt, grid, script, canvas, level); break;
             case 12: BuildLevel12(rt, grid, script, level); break;
             case 14: BuildLevel14(rt, grid, script, canvas, level); break;
             default: LogWarning("{}: level {} has no tutorial script", name, number); break;

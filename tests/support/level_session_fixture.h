@@ -4,7 +4,8 @@
 // tested apart from board construction and gravity.
 //
 // Letters: Y R P B G the five colours; S stone; U bubble; c column cleaner;
-// r row cleaner; b bomb; # a cell cut out of the shape.
+// r row cleaner; b bomb; x gift box, X gift box in four wrappings; # a cell cut
+// out of the shape.
 
 #include <algorithm>
 #include <functional>
@@ -33,6 +34,8 @@ inline PieceType KindOf(char c) {
         case 'c': return PieceType::Clear_Column;
         case 'r': return PieceType::Clear_Row;
         case 'b': return PieceType::Bomb;
+        case 'x': return PieceType::GiftBox;
+        case 'X': return PieceType::GiftBox4;
         default: return PieceType::Normal;
     }
 }

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "level/level_manager.h"
 #include "level_session_fixture.h"
 #include "platform/sdl/draw_list.h"
-#include "platform/sdl/pointer_router.h"
+#include "pointer_scene.h"
 #include "progress/player_keys.h"
 
 namespace {
@@ -27,38 +28,12 @@ level_test::TableLevel Level() {
     return t;
 }
 
-struct PointerScene {
-    level_test::LevelScene s;
-    Viewport vp;
-    PointerRouter router;
-
+// Every booster open, two of each owned.
+struct PointerScene : level_test::PointerScene {
     PointerScene()
-        : s(Level(), {}, [](tav::PlayerStore& store) {
+        : level_test::PointerScene(Level(), [](tav::PlayerStore& store) {
               for (int n = 1; n <= 5; ++n) tav::SetInt(store, tav::keys::InGameBoosterCount(n), 2);
-          }) {
-        EXPECT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable; }, 3));
-        s.rt.RunFor(1.5);  // past the pre-game boosters' moment
-    }
-
-    // Where the window shows the piece in (x, y), and the bar's button.
-    tav::Vec2 PieceOnScreen(int x, int y) {
-        const DrawList list = DrawList::Collect(s.rt, vp);
-        return list.view.ToWindow(s.grid->GetWorldPosition(x, y));
-    }
-    tav::Vec2 ButtonOnScreen(const char* name) {
-        const DrawList list = DrawList::Collect(s.rt, vp);
-        for (const auto& item : list.interface)
-            if (item.object->name == name) return item.center;
-        ADD_FAILURE() << "no button " << name;
-        return {};
-    }
-    void Tap(tav::Vec2 at) {
-        router.Down(s.rt, vp, at);
-        s.rt.Step();
-        router.Up(s.rt, vp, at);
-        s.rt.Step();
-    }
-    int Owned(int n) { return tav::GetInt(s.rt.store(), tav::keys::InGameBoosterCount(n)); }
+          }) {}
 };
 
 }  // namespace
@@ -112,6 +87,57 @@ TEST(BoosterPointer, ThePageDarkensTheBackgroundAndGivesItBack) {
     EXPECT_EQ(p.s.grid->InGameBoosterType, 0);
     EXPECT_EQ(background->color, before);
     EXPECT_EQ(p.Owned(4), 2);
+}
+
+// An armed booster says what to do with it, on a plate of its own: nothing of it lies
+// on the level label of the top bar or on the board, and its cancel button answers.
+TEST(BoosterPointer, AnArmedBoosterSaysWhatToDoClearOfTheLevelLabelAndTheBoard) {
+    PointerScene p;
+    auto under = [](const tav::GameObject* o, const tav::GameObject* top) {
+        for (; o; o = o->parent())
+            if (o == top) return true;
+        return false;
+    };
+    auto overlap = [](const tav::sdl::DrawItem& a, tav::Vec2 min, tav::Vec2 max) {
+        return a.center.x + a.size.x / 2 > min.x && a.center.x - a.size.x / 2 < max.x &&
+               a.center.y + a.size.y / 2 > min.y && a.center.y - a.size.y / 2 < max.y;
+    };
+    const tav::GameObject* page = p.s.rt.Find("Canvas/Black Page For Boosters");
+    const tav::GameObject* label = p.s.rt.Find("Canvas/Top Bar/Level");
+    ASSERT_TRUE(page && label);
+    std::vector<std::string> said;
+    for (const char* booster : {"Hammer", "Broom", "KettleBell", "Fan", "Glove"}) {
+        SCOPED_TRACE(booster);
+        p.Tap(p.ButtonOnScreen(booster));
+        ASSERT_TRUE(p.s.Showing("Canvas/Black Page For Boosters"));
+        p.s.rt.Step();
+        const auto* words = p.s.rt.Find("Canvas/Black Page For Boosters/Words")->GetComponent<tav::Text>();
+        ASSERT_NE(words, nullptr);
+        EXPECT_FALSE(words->text.empty());
+        EXPECT_EQ(std::count(said.begin(), said.end(), words->text), 0) << "each booster says its own";
+        said.push_back(words->text);
+
+        const DrawList list = DrawList::Collect(p.s.rt, p.vp);
+        const tav::Vec2 first = p.PieceOnScreen(0, 0), last = p.PieceOnScreen(5, 5);
+        const float half = (last.x - first.x) / 10;
+        const tav::Vec2 boardMin{first.x - half, first.y - half}, boardMax{last.x + half, last.y + half};
+        tav::Vec2 labelMin{1e9f, 1e9f}, labelMax{-1e9f, -1e9f};
+        for (const auto& item : list.interface)
+            if (under(item.object, label)) {
+                labelMin = {std::min(labelMin.x, item.center.x - item.size.x / 2),
+                            std::min(labelMin.y, item.center.y - item.size.y / 2)};
+                labelMax = {std::max(labelMax.x, item.center.x + item.size.x / 2),
+                            std::max(labelMax.y, item.center.y + item.size.y / 2)};
+            }
+        ASSERT_LT(labelMin.x, labelMax.x);
+        for (const auto& item : list.interface) {
+            if (!under(item.object, page)) continue;
+            EXPECT_FALSE(overlap(item, labelMin, labelMax)) << item.object->name << " crowds the level label";
+            EXPECT_FALSE(overlap(item, boardMin, boardMax)) << item.object->name << " lies on the board";
+        }
+        p.Tap(p.ButtonOnScreen("Cancel"));
+        EXPECT_EQ(p.s.grid->InGameBoosterType, 0);
+    }
 }
 
 #endif  // TAVORIN_HAVE_SDL

@@ -542,6 +542,42 @@ TEST(SdlSound, EveryClipIsShortAndAudible) {
     EXPECT_EQ(std::string(wav.begin() + 8, wav.begin() + 12), "WAVE");
 }
 
+// Effects that play at once are summed by the mixer, which cuts off what passes full
+// scale: the samples of a sum that were cut off, each clip at `gain`.
+int ClippedSamples(const std::vector<std::vector<int16_t>>& clips, float gain) {
+    size_t longest = 0;
+    for (const auto& c : clips) longest = std::max(longest, c.size());
+    int clipped = 0;
+    for (size_t i = 0; i < longest; ++i) {
+        double sum = 0;
+        for (const auto& c : clips)
+            if (i < c.size()) sum += c[i] * static_cast<double>(gain);
+        clipped += std::abs(sum) > 32767;
+    }
+    return clipped;
+}
+
+TEST(SdlSound, SeveralEffectsAtOnceStayBelowFullScale) {
+    const int rate = 22050;
+    std::vector<std::vector<int16_t>> burst;  // a cascade: a match, a special made, the board cleared, a goal
+    for (const char* name : {"match 3", "special", "clear all", "goal complete"})
+        burst.push_back(SynthesizeClip(name, 1, rate));
+    EXPECT_GT(ClippedSamples(burst, 1.0f), 0) << "the burst needs headroom at all";
+    EXPECT_EQ(ClippedSamples(burst, kEffectGain), 0);
+
+    // One clip started again at once (five stones hit by one blast) plays once.
+    struct Start {
+        const char* clip;
+        uint32_t at;
+        bool plays;
+    } starts[] = {
+        {"stone", 1000, true}, {"stone", 1000, false}, {"stone", 1000 + kSameClipGapMs - 1, false},
+        {"match 3", 1010, true}, {"stone", 1000 + kSameClipGapMs, true}, {"stone", 1000 + kSameClipGapMs + 5, false},
+    };
+    EffectStarts admitted;
+    for (const Start& s : starts) EXPECT_EQ(admitted.Admit(s.clip, s.at), s.plays) << s.clip << " at " << s.at;
+}
+
 // ---- Screenshots ---------------------------------------------------------------------------
 
 // A folder of art for the test, in place of the game's.
@@ -690,6 +726,25 @@ TEST(SdlScreenshot, WideWindowIsLetterBoxed) {
     ExpectColor(*img, 500, 480, {255, 255, 255}, "game");
     ExpectColor(*img, 500, 100, {26, 26, 38}, "background");
     EXPECT_EQ(rt.time().frameCount, 1u);  // no time asked: one frame
+}
+
+// A backdrop goes on where a wide window's bars would be black, a little darker.
+TEST(SdlScreenshot, ABackdropFillsTheBarsOfAWideWindow) {
+    ArtFolder art;
+    HeadlessRuntime rt;
+    AddCamera(rt, 5);
+    SpriteRenderer& back = AddSprite(rt, "backdrop", "test/square", {}, {0, 0, 1, 1}, -100);
+    back.size = {6, 10};
+    back.gameObject().AddComponent<WindowBackdrop>();
+    AddSprite(rt, "piece", "test/square", {}, {1, 0, 0, 1});
+    const std::string png = art.Png("backdrop");
+    ASSERT_TRUE(RenderScreenshot(rt, 0, png, 1000, 960));
+    const auto img = LoadPng(png);
+    ASSERT_TRUE(img);
+    ExpectColor(*img, 500, 480, {255, 0, 0}, "game");
+    ExpectColor(*img, 500, 100, {0, 0, 255}, "the backdrop in the game's part");
+    ExpectColor(*img, 40, 480, {0, 0, 204}, "the backdrop beside the game");
+    ExpectColor(*img, 960, 900, {0, 0, 204}, "the backdrop beside the game");
 }
 
 TEST(SdlScreenshot, UnwritablePathFailsWithALogLine) {

@@ -94,6 +94,7 @@ void Backend::Draw(Runtime& rt) {
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
+    DrawBackdrops(list);
     const SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
                         static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
     SDL_RenderSetClipRect(renderer_, &clip);
@@ -110,6 +111,36 @@ void Backend::Draw(Runtime& rt) {
     text_->Trim(frame_);
     if (sound_) sound_->Update();
     drewThisFrame = true;
+}
+
+namespace {
+// The backdrop beside the game is drawn this much darker.
+constexpr float kBackdropShade = 0.8f;
+}  // namespace
+
+void Backend::DrawBackdrops(const DrawList& list) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const Viewport& vp = list.vp;
+    if (vp.w >= static_cast<float>(w) - 0.5f && vp.h >= static_cast<float>(h) - 0.5f) return;  // no bars
+    for (const DrawItem& item : list.world) {
+        const auto* backdrop = item.object->GetComponent<WindowBackdrop>();
+        if (!backdrop || !backdrop->isActiveAndEnabled() || item.size.x < 1 || item.size.y < 1) continue;
+        // Scaled about the game's centre until it covers the window, a little darker so
+        // that the game's own part stands out.
+        const float scale = std::max(static_cast<float>(w) / item.size.x, static_cast<float>(h) / item.size.y);
+        const float grow = std::max(1.f, scale);
+        DrawItem cover = item;
+        const Vec2 mid{vp.x + vp.w / 2, vp.y + vp.h / 2};
+        cover.center = {mid.x + (item.center.x - mid.x) * grow, mid.y + (item.center.y - mid.y) * grow};
+        cover.size = {item.size.x * grow, item.size.y * grow};
+        const auto* sr = static_cast<const SpriteRenderer*>(item.component);
+        if (!sr->sprite) continue;
+        const Color shade{sr->color.r * kBackdropShade, sr->color.g * kBackdropShade, sr->color.b * kBackdropShade,
+                          sr->color.a};
+        if (auto* e = art_->Get(sr->sprite.name, cover.size.x, cover.size.y, frame_))
+            DrawItemTexture(e->texture.get(), e->width, e->height, cover, cover.size, shade, e->opaque);
+    }
 }
 
 void Backend::DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size,

@@ -214,6 +214,14 @@ DrawList DrawList::Collect(const Runtime& rt, const Viewport& vp) {
     return list;
 }
 
+bool DrawList::InTargetArea(const GameObject& target, Vec2 window) const {
+    const auto* pt = target.GetComponent<PointerTarget>();
+    if (!pt || pt->area.x <= 0 || pt->area.y <= 0 || !hasCamera) return true;
+    const Vec2 at = view.ToWorld(window);
+    const Vec3 centre = target.position();
+    return std::abs(at.x - centre.x) <= pt->area.x / 2 && std::abs(at.y - centre.y) <= pt->area.y / 2;
+}
+
 GameObject* DrawList::PickTarget(Vec2 window) const {
     for (auto it = interface.rbegin(); it != interface.rend(); ++it) {
         if (!it->Contains(window)) continue;
@@ -223,7 +231,7 @@ GameObject* DrawList::PickTarget(Vec2 window) const {
     }
     for (auto it = world.rbegin(); it != world.rend(); ++it)
         if (it->Contains(window))
-            if (GameObject* t = TargetAtOrAbove(it->object, nullptr)) return t;
+            if (GameObject* t = TargetAtOrAbove(it->object, nullptr); t && InTargetArea(*t, window)) return t;
     return nullptr;
 }
 

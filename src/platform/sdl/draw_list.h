@@ -70,6 +70,10 @@ struct DrawList {
 
     // The object that a press at this window pixel goes to, or null.
     GameObject* PickTarget(Vec2 window) const;
+
+private:
+    // Whether the pixel lies in the target's own area, when it has one.
+    bool InTargetArea(const GameObject& target, Vec2 window) const;
 };
 
 }  // namespace tav::sdl

@@ -19,6 +19,7 @@
 #include "platform/sdl/pointer_router.h"
 #include "platform/sdl/raster.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/synth.h"
 #include "platform/sdl/text_render.h"
 
 namespace tav::sdl {
@@ -109,9 +110,11 @@ private:
     struct ChunkDeleter {
         void operator()(Mix_Chunk* c) const { Mix_FreeChunk(c); }
     };
+    static std::string Key(const AudioClip& clip);
     Mix_Chunk* Chunk(const AudioClip& clip);
 
     bool open_ = false;
+    EffectStarts starts_;
     int sampleRate_ = 44100;
     std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>> chunks_;
     struct Loop {
@@ -154,6 +157,8 @@ private:
     void DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size, const Color& tint,
                          bool opaque = false);
     void DrawSprite(const DrawItem& item);
+    // The world's WindowBackdrop sprites, over the whole window (before the game's part).
+    void DrawBackdrops(const DrawList& list);
     void DrawImage(const DrawItem& item);
     void DrawText(const DrawItem& item);
 

@@ -31,10 +31,14 @@ SoundPlayer::~SoundPlayer() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SoundPlayer::Chunk(const AudioClip& clip) {
+std::string SoundPlayer::Key(const AudioClip& clip) {
     char pitch[32];
     std::snprintf(pitch, sizeof pitch, "@%.3f", clip.pitch);
-    const std::string key = clip.name + pitch;
+    return clip.name + pitch;
+}
+
+Mix_Chunk* SoundPlayer::Chunk(const AudioClip& clip) {
+    const std::string key = Key(clip);
     auto it = chunks_.find(key);
     if (it != chunks_.end()) return it->second.get();
     const std::vector<uint8_t> wav = MakeWav(SynthesizeClip(clip.name, clip.pitch, sampleRate_), sampleRate_);
@@ -49,9 +53,10 @@ void SoundPlayer::Play(const AudioSource& source, const AudioClip& clip) {
     if (!chunk) return;
     // The source's own clip on a looping source loops until the source stops.
     const bool loop = source.loop && clip.name == source.clip.name;
+    if (!loop && !starts_.Admit(Key(clip), SDL_GetTicks())) return;
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return;  // every channel busy: this one is dropped
-    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(source.volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
+    Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(source.volume, 0.f, 1.f) * kEffectGain * MIX_MAX_VOLUME)));
     if (loop) loops_.push_back({Ref<const AudioSource>(&source), channel});
 }
 

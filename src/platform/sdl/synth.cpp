@@ -200,6 +200,14 @@ std::vector<int16_t> SynthesizeClip(std::string_view name, float pitchValue, int
     return m.Finish();
 }
 
+bool EffectStarts::Admit(const std::string& key, uint32_t nowMs) {
+    auto [it, fresh] = last_.try_emplace(key, nowMs);
+    if (fresh) return true;
+    if (nowMs - it->second < kSameClipGapMs) return false;
+    it->second = nowMs;
+    return true;
+}
+
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int sampleRate) {
     std::vector<uint8_t> out;
     out.reserve(44 + samples.size() * 2);

@@ -11,6 +11,8 @@
 // other name gets a soft blip.
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,6 +39,24 @@ int ChainStep(std::string_view name);
 
 // Mono 16-bit samples of the clip at the given rate.
 std::vector<int16_t> SynthesizeClip(std::string_view name, float pitch, int sampleRate);
+
+// Effects that play at once add up in the mixer, which cuts off whatever passes full
+// scale (a crackle). Each clip peaks at half of full scale; every channel plays at
+// kEffectGain of its source's volume, so four clips at their peaks together stay below
+// full scale. A clip started again within kSameClipGapMs of its last start (five
+// stones hit by one blast) is not laid over itself: the one playing is the same sound.
+inline constexpr float kEffectGain = 0.5f;
+inline constexpr uint32_t kSameClipGapMs = 40;
+
+class EffectStarts {
+public:
+    // Whether the clip `key` may start at `nowMs` (milliseconds of any clock that only
+    // goes forward); a start that is let through is remembered.
+    bool Admit(const std::string& key, uint32_t nowMs);
+
+private:
+    std::map<std::string, uint32_t> last_;
+};
 
 // A RIFF/WAVE file in memory holding mono 16-bit samples.
 std::vector<uint8_t> MakeWav(const std::vector<int16_t>& samples, int sampleRate);

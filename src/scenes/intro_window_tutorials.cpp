@@ -1,0 +1,82 @@
+// The level-start window's tutorials: an EventManager on the window whose children,
+// named by level, are its events, built from the "startWindow" list of
+// data/tutorials.json and switched on each time the window shows their level.
+
+#include "scenes/intro_window_tutorials.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "level/intro_to_match3_window.h"
+#include "platform/presentation.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+#include "presentation/animation_clips.h"
+#include "tutorials/event_manager.h"
+#include "tutorials/window_tutorials.h"
+
+namespace tav {
+
+namespace {
+
+using nlohmann::json;
+
+// Above the booster button: the arrow's tip on the button's top edge.
+constexpr float kArrowAbove = 150;
+
+// The arrow over booster `number` of the window, pointing down at it; off until shown.
+Ref<GameObject> BoosterArrow(IntroToMatch3Window& window, GameObject& event, int number) {
+    const Ref<GameObject> button = number == 1 ? window.booster1 : number == 2 ? window.booster2 : window.booster3;
+    GameObject* parent = button ? button->parent() : nullptr;
+    GameObject& arrow = (parent ? *parent : event).CreateChild("Tutorial Arrow");
+    arrow.SetActive(false);
+    // The gestures move by one unit: a hundred reference pixels here.
+    arrow.transform.scale = {100, 100};
+    if (button) arrow.transform.position = {button->transform.position.x, button->transform.position.y + kArrowAbove, 0};
+    GameObject& picture = arrow.CreateChild("Arrow");
+    picture.transform.scale = {0.01f, 0.01f};
+    auto& image = picture.AddComponent<Image>();
+    image.sprite = Sprite{"ui/tutorial_arrow"};
+    image.size = {120, 120};
+    auto& animator = picture.AddComponent<Animator>();
+    const KeyframeClip* clip = AnimationLibrary::Shipped().Find("DownToTop");
+    animator.AddState(AnimationClip{"DownToTop", clip ? clip->length : 0.4f, clip && clip->loop});
+    animator.defaultState = "DownToTop";
+    return arrow;
+}
+
+}  // namespace
+
+void BuildIntroWindowTutorials(IntroToMatch3Window& window) {
+    GameObject& managerObject = window.gameObject().CreateChild("Tutorials");
+    auto& manager = managerObject.AddComponent<EventManager>();
+    window.eventManager = manager;
+
+    const std::string name = "data/tutorials.json";
+    const auto text = ReadTextAsset(name);
+    if (!text) return;
+    const json content = json::parse(*text, nullptr, false);
+    const json events = content.is_object() ? content.value("startWindow", json::array()) : json();
+    if (!events.is_array()) {
+        LogWarning("{}: startWindow is not a list; the level-start window has no tutorials", name);
+        return;
+    }
+    for (const json& entry : events) {
+        if (!entry.is_object() || !entry.value("level", json()).is_number_integer()) continue;
+        const int level = entry["level"].get<int>();
+        if (level != 15) {
+            LogWarning("{}: level {} has no level-start window tutorial", name, level);
+            continue;
+        }
+        GameObject& event = managerObject.CreateChild(std::to_string(level));
+        event.SetActive(false);
+        auto& tutorial = event.AddComponent<EventForLevel0015>();
+        const json number = entry.value("boosterNumber", json(1));
+        tutorial.boosterNumber = number.is_number_integer() ? std::clamp(number.get<int>(), 1, 3) : 1;
+        tutorial.intoWindow = window;
+        tutorial.arrow = BoosterArrow(window, event, tutorial.boosterNumber);
+    }
+}
+
+}  // namespace tav

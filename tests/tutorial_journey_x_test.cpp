@@ -1,0 +1,179 @@
+// A new player's first level in the real program under an X server of its own
+// (Xvfb), played with real pointer events (xdotool): the main page's play button, the
+// level 1 tutorial's pointed swap, the board handed back and a move of the player's
+// own. Screenshots of each step are kept in the test's folder and checked here: the
+// hole in the dimming over the pointed cells, the dialogue box with its words, the
+// hand on the cell to move. Skipped where Xvfb, xdotool or xwd are missing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "x_session.h"
+
+namespace fs = std::filesystem;
+using namespace x_session;
+
+namespace {
+
+struct RefPoint {
+    float x, y;
+};
+
+// The level scene's board area (BoardCamera: x -525..525, y -610..565 in reference
+// pixels, a fifth of a cell of frame on every side): level 1's 7 x 7 board has cells of
+// 1050 / 7.4 pixels, centred in it.
+constexpr float kCell = 1050.f / 7.4f;
+RefPoint Cell(int x, int y) { return {(x - 3) * kCell, -22.5f + (3 - y) * kCell}; }
+
+// The tutorial's dialogue box, under the board.
+constexpr RefPoint kBox{0, -770};
+// The play buttons: the main page's and its level-start window's, or the plain page's.
+constexpr RefPoint kPagePlay{0, -720}, kStartWindowPlay{0, -370}, kPlainPagePlay{0, -200};
+
+int Luma(uint32_t c) { return (299 * int(c >> 16) + 587 * int((c >> 8) & 255) + 114 * int(c & 255)) / 1000; }
+
+// Mean brightness of the middle of a cell (the piece and its cell around it).
+int CellLuma(const Shot& s, const Journey& j, int cx, int cy) {
+    const RefPoint c = Cell(cx, cy);
+    const auto [x, y] = j.Screen(c.x, c.y);
+    const int r = int(kCell * j.scale() * 0.35f);
+    long sum = 0, n = 0;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx, ++n) sum += Luma(s.At(x + dx, y + dy));
+    return int(sum / std::max(1L, n));
+}
+
+// The box: mostly cream parchment, with dark words on it.
+struct BoxLook {
+    int cream = 0, ink = 0, all = 0;
+    bool shown() const { return cream * 2 > all; }
+    bool hasWords() const { return ink * 100 > all; }
+};
+BoxLook LookAtBox(const Shot& s, const Journey& j) {
+    BoxLook look;
+    const auto [x, y] = j.Screen(kBox.x, kBox.y);
+    const int w = int(380 * j.scale()), h = int(90 * j.scale());
+    for (int dy = -h; dy <= h; ++dy)
+        for (int dx = -w; dx <= w; ++dx) {
+            const uint32_t c = s.At(x + dx, y + dy);
+            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
+            look.cream += r > 220 && g > 200 && b > 160 && r >= b;
+            look.ink += Luma(c) < 110;
+            ++look.all;
+        }
+    return look;
+}
+
+// Pixels of the hand's turquoise cuff near a cell (the hand lies over and beside it;
+// no piece and no cell is that colour).
+int HandNear(const Shot& s, const Journey& j, int cx, int cy) {
+    const RefPoint c = Cell(cx, cy);
+    const auto [x, y] = j.Screen(c.x, c.y);
+    const int r = int(kCell * j.scale() * 1.3f);
+    int n = 0;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx) {
+            const uint32_t p = s.At(std::clamp(x + dx, 0, s.width - 1), std::clamp(y + dy, 0, s.height - 1));
+            const int red = int(p >> 16), g = int((p >> 8) & 255), b = int(p & 255);
+            n += red < 90 && g > 120 && g < 200 && b > 120 && b < 200 && std::abs(g - b) < 25;
+        }
+    return n;
+}
+
+// The most of the hand seen near a cell over a few shots (its gesture fades it in and
+// out; the waits between the shots differ, so that they do not keep to its beat).
+int MostHandNear(const std::string& display, const fs::path& file, const Journey& j, int cx, int cy) {
+    int most = 0;
+    for (double wait : {0.0, 0.37, 0.23, 0.61, 0.19, 0.53}) {
+        Within(wait, [] { return false; });
+        Shot s;
+        if (TakeShot(display, file, s)) most = std::max(most, HandNear(s, j, cx, cy));
+    }
+    return most;
+}
+
+}  // namespace
+
+TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
+    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
+    const fs::path dir = fs::temp_directory_path() / ("tavorin-tutorial-journey-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");  // a new player: an empty data folder
+
+    Session x(TAVORIN_BINARY, dir / "data");
+    ASSERT_TRUE(x.ready()) << "the game's window did not come up";
+    const Journey& j = x.journey();
+    const std::string& display = x.display();
+
+    // Into level 1 from the main page: its play button opens the level-start window,
+    // whose play button starts the level (a plain page starts it at once).
+    Shot shot;
+    auto tutorialShows = [&](double seconds) {
+        return Within(seconds, [&] {
+            return TakeShot(display, dir / "0-waiting.xwd", shot) && LookAtBox(shot, j).shown();
+        });
+    };
+    Within(4, [] { return false; });  // the start and the main page
+    j.Click(kPagePlay.x, kPagePlay.y);
+    Within(1.5, [] { return false; });
+    j.Click(kStartWindowPlay.x, kStartWindowPlay.y);
+    if (!tutorialShows(10)) {
+        j.Click(kPlainPagePlay.x, kPlainPagePlay.y);
+        ASSERT_TRUE(tutorialShows(10)) << "level 1 and its tutorial did not come";
+    }
+
+    // Step 1: the box explains, the hand points at the swap, the board is dimmed
+    // around the two cells it may touch.
+    Within(1.2, [] { return false; });  // the hand follows the box
+    Shot first;
+    ASSERT_TRUE(TakeShot(display, dir / "1-pointed-swap.xwd", first));
+    const BoxLook box1 = LookAtBox(first, j);
+    EXPECT_TRUE(box1.shown());
+    EXPECT_TRUE(box1.hasWords()) << "the box has no words to read";
+    const int hole = std::min(CellLuma(first, j, 3, 4), CellLuma(first, j, 3, 5));
+    for (const auto& [cx, cy] : {std::pair{0, 0}, {6, 0}, {0, 6}, {6, 6}, {1, 4}})
+        EXPECT_GT(hole, CellLuma(first, j, cx, cy) * 3 / 2) << "cell (" << cx << ", " << cy << ") is not dimmed";
+    EXPECT_GT(HandNear(first, j, 3, 5), 40) << "no hand at the cell to move";
+    // Its gesture goes on until the swap is made.
+    Within(2, [] { return false; });
+    EXPECT_GT(MostHandNear(display, dir / "1-hand.xwd", j, 3, 5), 40) << "the hand showed its gesture once and went";
+    EXPECT_LT(HandNear(first, j, 0, 0), 10);
+
+    // A press elsewhere does nothing; the pointed swap lines up three pomegranates.
+    const RefPoint a = Cell(0, 0), b = Cell(1, 0);
+    j.Drag(a.x, a.y, b.x, b.y);
+    Within(1, [] { return false; });
+    Shot refused;
+    ASSERT_TRUE(TakeShot(display, dir / "2-elsewhere.xwd", refused));
+    EXPECT_GT(MostHandNear(display, dir / "2-hand.xwd", j, 3, 5), 40) << "the lesson went on after a press elsewhere";
+    const RefPoint from = Cell(3, 5), to = Cell(3, 4);
+    j.Drag(from.x, from.y, to.x, to.y);
+    Within(1.5, [] { return false; });
+
+    // Step 2: the hand and the dimming go, the second box says to play on.
+    Shot second;
+    ASSERT_TRUE(TakeShot(display, dir / "3-play-on.xwd", second));
+    const BoxLook box2 = LookAtBox(second, j);
+    EXPECT_TRUE(box2.shown());
+    EXPECT_TRUE(box2.hasWords());
+    const auto [bx, by] = j.Screen(kBox.x, kBox.y);
+    EXPECT_GT(Differing(first, second, bx - int(380 * j.scale()), by - int(60 * j.scale()), bx + int(380 * j.scale()),
+                        by + int(60 * j.scale())),
+              200)
+        << "the box still says the first words";
+    EXPECT_LT(MostHandNear(display, dir / "3-hand.xwd", j, 3, 5), 10) << "the hand is still there";
+    EXPECT_GT(CellLuma(second, j, 0, 6), CellLuma(first, j, 0, 6) * 4 / 3) << "the board is still dimmed";
+
+    // The player's own move, anywhere: a swap in column 6 lines up three suns in row 5.
+    const RefPoint own = Cell(6, 4), ownTo = Cell(6, 5);
+    j.Drag(own.x, own.y, ownTo.x, ownTo.y);
+    Within(2.5, [] { return false; });
+    Shot third;
+    ASSERT_TRUE(TakeShot(display, dir / "4-handed-back.xwd", third));
+    EXPECT_FALSE(LookAtBox(third, j).shown()) << "the tutorial did not end";
+    EXPECT_GT(Differing(second, third, 0, 0, third.width, third.height), 1000) << "the move changed nothing";
+    x.Stop();
+    std::printf("screenshots in %s\n", dir.string().c_str());
+}
