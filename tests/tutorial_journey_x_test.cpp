@@ -29,7 +29,7 @@ RefPoint Cell(int x, int y) { return {(x - 3) * kCell, -22.5f + (3 - y) * kCell}
 
 // The tutorial's dialogue box, under the board.
 constexpr RefPoint kBox{0, -770};
-// The play buttons: the main page's and its level-start window's, or the plain page's.
+// The play buttons: the main page's, a level-start window's, a plain page's.
 constexpr RefPoint kPagePlay{0, -720}, kStartWindowPlay{0, -370}, kPlainPagePlay{0, -200};
 
 int Luma(uint32_t c) { return (299 * int(c >> 16) + 587 * int((c >> 8) & 255) + 114 * int(c & 255)) / 1000; }
@@ -116,13 +116,12 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
         });
     };
     Within(4, [] { return false; });  // the start and the main page
-    j.Click(kPagePlay.x, kPagePlay.y);
-    Within(1.5, [] { return false; });
-    j.Click(kStartWindowPlay.x, kStartWindowPlay.y);
-    if (!tutorialShows(10)) {
-        j.Click(kPlainPagePlay.x, kPlainPagePlay.y);
-        ASSERT_TRUE(tutorialShows(10)) << "level 1 and its tutorial did not come";
+    bool started = false;
+    for (const RefPoint& play : {kPagePlay, kStartWindowPlay, kPlainPagePlay}) {
+        j.Click(play.x, play.y);
+        if ((started = tutorialShows(10))) break;
     }
+    ASSERT_TRUE(started) << "level 1 and its tutorial did not come";
 
     // Step 1: the box explains, the hand points at the swap, the board is dimmed
     // around the two cells it may touch.
@@ -135,10 +134,10 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     const int hole = std::min(CellLuma(first, j, 3, 4), CellLuma(first, j, 3, 5));
     for (const auto& [cx, cy] : {std::pair{0, 0}, {6, 0}, {0, 6}, {6, 6}, {1, 4}})
         EXPECT_GT(hole, CellLuma(first, j, cx, cy) * 3 / 2) << "cell (" << cx << ", " << cy << ") is not dimmed";
-    EXPECT_GT(HandNear(first, j, 3, 5), 40) << "no hand at the cell to move";
+    EXPECT_GT(MostHandNear(display, dir / "1-hand.xwd", j, 3, 5), 40) << "no hand at the cell to move";
     // Its gesture goes on until the swap is made.
     Within(2, [] { return false; });
-    EXPECT_GT(MostHandNear(display, dir / "1-hand.xwd", j, 3, 5), 40) << "the hand showed its gesture once and went";
+    EXPECT_GT(MostHandNear(display, dir / "1-hand-later.xwd", j, 3, 5), 40) << "the hand showed its gesture once and went";
     EXPECT_LT(HandNear(first, j, 0, 0), 10);
 
     // A press elsewhere does nothing; the pointed swap lines up three pomegranates.
@@ -166,13 +165,19 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     EXPECT_LT(MostHandNear(display, dir / "3-hand.xwd", j, 3, 5), 10) << "the hand is still there";
     EXPECT_GT(CellLuma(second, j, 0, 6), CellLuma(first, j, 0, 6) * 4 / 3) << "the board is still dimmed";
 
-    // The player's own move, anywhere: a swap in column 6 lines up three suns in row 5.
-    const RefPoint own = Cell(6, 4), ownTo = Cell(6, 5);
-    j.Drag(own.x, own.y, ownTo.x, ownTo.y);
-    Within(2.5, [] { return false; });
+    // The player's own move, anywhere: the board after the cascades is the random
+    // refill's, so swaps are tried along the bottom rows (one the board refuses bounces
+    // back and costs nothing) until one is made and the tutorial ends.
     Shot third;
-    ASSERT_TRUE(TakeShot(display, dir / "4-handed-back.xwd", third));
-    EXPECT_FALSE(LookAtBox(third, j).shown()) << "the tutorial did not end";
+    bool ended = false;
+    for (int y = 6; y >= 2 && !ended; --y)
+        for (int x = 0; x < 6 && !ended; ++x) {
+            const RefPoint own = Cell(x, y), ownTo = Cell(x + 1, y);
+            j.Drag(own.x, own.y, ownTo.x, ownTo.y);
+            Within(1.5, [] { return false; });
+            ended = TakeShot(display, dir / "4-handed-back.xwd", third) && !LookAtBox(third, j).shown();
+        }
+    EXPECT_TRUE(ended) << "the tutorial did not end";
     EXPECT_GT(Differing(second, third, 0, 0, third.width, third.height), 1000) << "the move changed nothing";
     x.Stop();
     std::printf("screenshots in %s\n", dir.string().c_str());
