@@ -37,7 +37,7 @@ while IFS= read -r -d '' file; do
     where="src/$file:$lineno"
     if [ "$quote" = "<" ]; then
       if [ "$from" != platform ] &&
-        [[ $header =~ ^(SDL2?/|SDL[_.]|sqlite3|cairo|pango|librsvg/|fontconfig/|curl/|Detour|DetourNav|Recast) ]]; then
+        [[ $header =~ ^(SDL2?/|SDL[_.]|sqlite3|cairo|pango|librsvg/|fontconfig/|curl/|Detour|DetourNav|Recast|recastnavigation/) ]]; then
         fault "$where" "<$header> belongs behind platform/"
       fi
       continue

@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libcli11-dev libfmt-dev
   libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev librsvg2-dev
-  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl fonts-noto-core parallel
+  libcurl4-openssl-dev librecast-dev libcpp-httplib-dev libssl-dev openssl fonts-noto-core parallel
   xvfb xdotool x11-apps imagemagick
 )
 

@@ -22,12 +22,6 @@ int HexDigit(char c) {
     return -1;
 }
 
-float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
-
-// Closer than this to where it should stop, an agent has arrived (it would
-// otherwise creep by rounding errors and keep a walking velocity).
-constexpr float kArrived = 1e-4f;
-
 }  // namespace
 
 // ---- Color ---------------------------------------------------------------------
@@ -332,34 +326,6 @@ bool AudioSource::isPlaying() const {
 
 void AudioSource::Awake() {
     if (playOnAwake) Play();
-}
-
-// ---- NavAgent ----------------------------------------------------------------------------------
-
-void NavAgent::SetDestination(Vec2 d) {
-    destination_ = d;
-    hasDestination_ = true;
-}
-
-float NavAgent::remainingDistance() const {
-    if (!hasDestination_) return 0;
-    const Vec2 here = gameObject().position().xy();
-    return Length({destination_.x - here.x, destination_.y - here.y});
-}
-
-void NavAgent::Update() {
-    velocity_ = {};
-    if (!hasDestination_ || isStopped || speed <= 0) return;
-    const Vec2 here = gameObject().position().xy();
-    const Vec2 toGo{destination_.x - here.x, destination_.y - here.y};
-    const float distance = Length(toGo);
-    const float stopAt = std::max(0.0f, stoppingDistance);
-    if (distance <= stopAt + kArrived) return;
-    const float step = std::min(speed * runtime().time().deltaTime, distance - stopAt);
-    if (step <= 0) return;
-    const Vec2 dir{toGo.x / distance, toGo.y / distance};
-    gameObject().SetPosition(Vec2{here.x + dir.x * step, here.y + dir.y * step});
-    velocity_ = {dir.x * speed, dir.y * speed};
 }
 
 }  // namespace tav

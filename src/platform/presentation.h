@@ -297,30 +297,55 @@ private:
     bool paused_ = false;
 };
 
-// Walks its object toward a destination in a straight line.
+class NavSurface;
+
+// Walks its object toward a destination: over the navigation mesh of the scene's
+// NavSurface (platform/navigation.h) when there is one, else in a straight line.
 class NavAgent : public Component {
 public:
     float speed = 3.5f;
     float stoppingDistance = 0;
+    float radius = 0.15f;  // on a surface: how far it keeps from walls
     bool isStopped = false;
 
     // Each Update walks speed x deltaTime toward the destination and stops
-    // stoppingDistance short of it.
+    // stoppingDistance short of it. On a surface, a destination off the floor or
+    // out of reach is replaced by the nearest point it can reach (a log line says
+    // so): `pathEnd()` is then that point.
     void SetDestination(Vec2 d);
     Vec2 destination() const { return destination_; }
+    Vec2 pathEnd() const { return end_; }
     bool hasDestination() const { return hasDestination_; }
-    float remainingDistance() const;  // straight-line distance left (0 without a destination)
-    void Stop() { isStopped = true; }
-    void Resume() { isStopped = false; }
+    // Distance left along the way to the path's end (0 without a destination).
+    float remainingDistance() const;
+    // Has a destination and is no more than the stopping distance from its end.
+    bool arrived() const;
+    void Stop();
+    void Resume();
     // The last step's direction x speed; zero when it did not move.
     Vec2 velocity() const { return velocity_; }
+    // The surface it walks, once it has one.
+    NavSurface* surface() const;
 
+    void OnDisable() override;
     void Update() override;
 
+    // Kept by the surface's crowd.
+    int crowdIndex = -1;
+    Vec2 placedAt;  // where the crowd last put the object
+    Vec2 crowdVelocity;
+    float pathRemaining = 0;
+    void ArriveOnSurface();
+
 private:
+    void StraightStep();
+    bool JoinSurface();
+    void RequestOnSurface();
     Vec2 destination_;
+    Vec2 end_;
     Vec2 velocity_;
     bool hasDestination_ = false;
+    Ref<Component> surface_;
 };
 
 }  // namespace tav

@@ -146,6 +146,13 @@ void GameObject::PropagateActive(bool parentActive) {
     for (auto& c : children_) c->PropagateActive(activeInHierarchy_);
 }
 
+void GameObject::SetAsLastSibling() {
+    auto& list = parent_ ? parent_->children_ : runtime_->roots_;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == this; });
+    if (it == list.end() || std::next(it) == list.end()) return;
+    std::rotate(it, std::next(it), list.end());
+}
+
 void GameObject::SetParent(GameObject* newParent, bool keepWorldPosition) {
     if (newParent == parent_) return;
     for (auto* p = newParent; p; p = p->parent_)

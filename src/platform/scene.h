@@ -150,6 +150,8 @@ public:
     GameObject* FindDeep(std::string_view childName) const;
     void SetParent(GameObject* newParent, bool keepWorldPosition = true);
     int SiblingIndex() const;
+    // Moves it behind its siblings: the interface draws it over them.
+    void SetAsLastSibling();
 
     void SetActive(bool on);
     bool activeSelf() const { return activeSelf_; }
