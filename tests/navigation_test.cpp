@@ -211,5 +211,35 @@ TEST(NavAgent, FourAgentsWalkOneFloorAtOnce) {
         EXPECT_NEAR(Distance(agents[size_t(i)]->gameObject().position().xy(), pic.marks.at(to[i])), 0, 0.2f);
 }
 
+TEST(NavAgent, AWalkThatMakesNoWayEndsWithALogLine) {
+    const FloorPicture pic(kTwoRooms);
+    Walker w(pic, pic.marks.at('A'), 0);  // a speed of nothing: it cannot move
+    LogCapture log;
+    w.agent->SetDestination(pic.marks.at('B'));
+    w.rt.RunFor(1.5);
+    EXPECT_FALSE(w.agent->arrived());
+    ASSERT_TRUE(w.rt.RunUntil([&] { return w.agent->arrived(); }, 2)) << "still walking";
+    EXPECT_TRUE(log.Contains("Navigation: Man makes no way at (0.50, 2.50)"));
+}
+
+TEST(NavAgent, TwoAgentsMeetingOnANarrowFloorPassEachOther) {
+    const FloorPicture pic({"A..........B"});  // one unit deep, as a floor of the house
+    HeadlessRuntime rt;
+    rt.CreateObject("House").AddComponent<NavSurface>().Build(pic.floors);
+    auto walker = [&](const char* name, char from, char to) -> NavAgent& {
+        auto& o = rt.CreateObject(name);
+        o.SetPosition(pic.marks.at(from));
+        auto& a = o.AddComponent<NavAgent>();
+        a.radius = 0.1f;
+        a.SetDestination(pic.marks.at(to));
+        return a;
+    };
+    NavAgent& man = walker("Man", 'A', 'B');
+    NavAgent& girl = walker("Girl", 'B', 'A');
+    ASSERT_TRUE(rt.RunUntil([&] { return man.arrived() && girl.arrived(); }, 10));
+    EXPECT_NEAR(Distance(man.gameObject().position().xy(), pic.marks.at('B')), 0, 0.1f);
+    EXPECT_NEAR(Distance(girl.gameObject().position().xy(), pic.marks.at('A')), 0, 0.1f);
+}
+
 }  // namespace
 }  // namespace tav

@@ -29,7 +29,9 @@ constexpr int kMaxPathPolys = 512;
 constexpr int kMaxAgents = 32;
 // Closer than this to where it should stop, an agent has arrived (it would
 // otherwise creep by rounding errors and keep a walking velocity).
-constexpr float kArrived = 0.02f;  // the crowd itself stops steering 0.01 short
+constexpr float kArrived = 0.02f;
+// An agent that has not moved 0.05 units in this long is stuck, and its walk ends.
+constexpr double kStuckSeconds = 2.0;  // the crowd itself stops steering 0.01 short
 
 float Length(Vec2 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 float Dist(Vec2 a, Vec2 b) { return Length({b.x - a.x, b.y - a.y}); }
@@ -349,7 +351,7 @@ void NavSurface::StepCrowd() {
             a->crowdIndex = idx;
             if (idx >= 0) crowd_->agents[size_t(idx)] = a;
             a->placedAt = here;
-            if (idx >= 0 && a->hasDestination()) a->SetDestination(a->destination());
+            if (idx >= 0 && a->hasDestination() && !a->walkOver) a->SetDestination(a->destination());
         }
     }
     for (int i = 0; i < kMaxAgents; ++i)
@@ -365,7 +367,7 @@ void NavSurface::StepCrowd() {
         if (!a) continue;
         const dtCrowdAgent* ag = crowd.getAgent(i);
         const Vec2 now = FromRecast(ag->npos);
-        a->crowdVelocity = {ag->vel[0], ag->vel[2]};
+        a->crowdVelocity = a->walkOver ? Vec2{} : Vec2{ag->vel[0], ag->vel[2]};
         if (Dist(now, a->placedAt) > 1e-6f) {
             a->gameObject().SetPosition(now);
             a->placedAt = a->gameObject().position().xy();
@@ -380,13 +382,25 @@ void NavSurface::StepCrowd() {
         }
         if (ag->ncorners == 0 || !(ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))
             left += Dist(from, a->pathEnd());
+        if (a->walkOver) continue;
         a->pathRemaining = left;
+        // A walk that makes no way for a while is over where it stands.
+        const double now_t = runtime().time().time;
+        if (!a->hasDestination() || a->isStopped || Dist(now, a->progressAt) > 0.05f) {
+            a->progressAt = now;
+            a->progressTime = now_t;
+        } else if (now_t - a->progressTime > kStuckSeconds && left > std::max(a->stoppingDistance, 0.0f) + kArrived) {
+            LogWarning("Navigation: {} makes no way at ({:.2f}, {:.2f}), {:.2f} short of ({:.2f}, {:.2f}), and stops",
+                       a->gameObject().name, now.x, now.y, left, a->pathEnd().x, a->pathEnd().y);
+            a->EndWalk();
+            continue;
+        }
         if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
             LogWarning("Navigation: {} found no way to ({:.2f}, {:.2f}) and stops where it is",
                        a->gameObject().name, a->pathEnd().x, a->pathEnd().y);
-            a->ArriveOnSurface();
+            a->EndWalk();
         } else if (a->hasDestination() && !a->isStopped && left <= std::max(a->stoppingDistance, 0.0f) + kArrived) {
-            a->ArriveOnSurface();
+            a->EndWalk();
         }
     }
 }
@@ -414,7 +428,9 @@ bool NavAgent::JoinSurface() {
     params.height = 0.2f;
     params.maxSpeed = std::max(0.0f, speed);
     params.maxAcceleration = params.maxSpeed * 30;
-    params.collisionQueryRange = params.radius * 8;
+    // The house is seen from the side: characters pass each other in depth rather
+    // than push each other along a narrow floor, so no agent counts as a neighbour.
+    params.collisionQueryRange = 0.01f;
     params.pathOptimizationRange = params.radius * 30;
     params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     params.obstacleAvoidanceType = 0;
@@ -427,6 +443,8 @@ bool NavAgent::JoinSurface() {
     crowdIndex = idx;
     crowd->agents[size_t(idx)] = this;
     placedAt = here;
+    progressAt = here;
+    progressTime = runtime().time().time;
     return true;
 }
 
@@ -434,6 +452,7 @@ void NavAgent::SetDestination(Vec2 d) {
     destination_ = d;
     end_ = d;
     hasDestination_ = true;
+    walkOver = false;
     if (!JoinSurface()) return;
     const NavMesh& mesh = *surface()->mesh();
     const NavMesh::Path path = mesh.FindPath(gameObject().position().xy(), d);
@@ -443,6 +462,8 @@ void NavAgent::SetDestination(Vec2 d) {
                    "({:.2f}, {:.2f})",
                    gameObject().name, d.x, d.y, end_.x, end_.y);
     pathRemaining = path.length;
+    progressAt = gameObject().position().xy();
+    progressTime = runtime().time().time;
     RequestOnSurface();
 }
 
@@ -473,13 +494,23 @@ void NavAgent::ArriveOnSurface() {
     pathRemaining = std::min(pathRemaining, std::max(stoppingDistance, 0.0f));
 }
 
+void NavAgent::EndWalk() {
+    ArriveOnSurface();
+    walkOver = true;
+    pathRemaining = std::min(pathRemaining, std::max(stoppingDistance, 0.0f));
+}
+
 float NavAgent::remainingDistance() const {
     if (!hasDestination_) return 0;
     if (crowdIndex >= 0 && surface()) return pathRemaining;
     return Dist(gameObject().position().xy(), destination_);
 }
 
-bool NavAgent::arrived() const { return hasDestination_ && remainingDistance() <= std::max(stoppingDistance, 0.0f) + kArrived; }
+bool NavAgent::arrived() const {
+    if (!hasDestination_) return false;
+    if (walkOver && crowdIndex >= 0) return true;
+    return remainingDistance() <= std::max(stoppingDistance, 0.0f) + kArrived;
+}
 
 void NavAgent::Stop() {
     isStopped = true;
@@ -488,7 +519,7 @@ void NavAgent::Stop() {
 
 void NavAgent::Resume() {
     isStopped = false;
-    if (crowdIndex >= 0 && hasDestination_ && !arrived()) RequestOnSurface();
+    if (crowdIndex >= 0 && hasDestination_ && !walkOver) RequestOnSurface();
 }
 
 void NavAgent::OnDisable() {
@@ -499,10 +530,11 @@ void NavAgent::OnDisable() {
     }
     crowdIndex = -1;
     velocity_ = {};
+    hasDestination_ = false;  // a disabled agent forgets its way
 }
 
 void NavAgent::Update() {
-    if (NavSurface* s = surface(); s && crowdIndex < 0 && hasDestination_) SetDestination(destination_);
+    if (NavSurface* s = surface(); s && crowdIndex < 0 && hasDestination_ && !walkOver) SetDestination(destination_);
     if (crowdIndex >= 0) {
         if (NavSurface* s = surface(); s && s->isActiveAndEnabled()) {
             if (isStopped) ArriveOnSurface();

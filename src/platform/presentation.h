@@ -335,7 +335,11 @@ public:
     Vec2 placedAt;  // where the crowd last put the object
     Vec2 crowdVelocity;
     float pathRemaining = 0;
-    void ArriveOnSurface();
+    Vec2 progressAt;          // where it last made way
+    double progressTime = 0;  // and when
+    bool walkOver = false;    // arrived, stuck or without a way: the walk has ended
+    void ArriveOnSurface();   // halts it where it is
+    void EndWalk();
 
 private:
     void StraightStep();

@@ -1,0 +1,63 @@
+#pragma once
+// A story character in the house: walks, runs or carries a suitcase to numbered
+// places through its navigation agent, drives its animation flags, is put in place
+// at once, and turns toward the character it talks to. It faces the way it walks
+// (its yaw: 0 faces right, 180 left) and is drawn in the house's depth order.
+
+#include <string>
+#include <vector>
+
+#include "platform/navigation.h"
+#include "platform/presentation.h"
+#include "platform/ref.h"
+#include "platform/scene.h"
+
+namespace tav {
+
+class CharacterBehaviorManager : public Component {
+public:
+    float speedWalking = 3.5f;
+    float speedRunning = 7;
+    Ref<GameObject> navigationPoints;
+    std::vector<Ref<GameObject>> otherCharacters;  // by characterType
+    Ref<Animator> anim;
+    Ref<NavAgent> agent;
+    Ref<GameObject> finalTarget;
+    float targetRotation = 0;  // the heading wanted while turning to talk, degrees
+    bool talking = false;
+    Ref<GameObject> lookAtTarget;
+
+    void SetBoolTrue(const std::string& StateName);
+    void SetBoolFalse(const std::string& StateName);
+    void SetTrigger(const std::string& StateName);
+    void WalkTo(int navPoint);
+    void WalkWithSuitcaseTo(int navPoint);
+    void RunTo(int navPoint);
+    void ResetAnimatorParameters();
+    void Talking(int characterNumber);
+    void Agent(bool Enable);
+    void Active(bool active);
+    void SetPosition(int newPosition);
+
+    // The flags and trigger by name.
+    static constexpr const char* kWalking1 = "Walking1";
+    static constexpr const char* kWalking2 = "Walking2";
+    static constexpr const char* kRunning = "Running";
+    static constexpr const char* kWalkingWithSuitcase = "WalkingWithSuitcase";
+    static constexpr const char* kPuttingDownSuitcase = "PuttingDownSuitcase";
+    static constexpr const char* kMovementFlags[] = {kWalking1, kWalking2, kRunning, kWalkingWithSuitcase};
+
+    // The heading (0..360) of the character's object.
+    float heading() const;
+
+    void Awake() override;
+    void Update() override;
+
+private:
+    GameObject* Point(int navPoint) const;
+    void GoTo(int navPoint, float speed, const char* flag);
+    void Arrive();
+    void FaceTravel();
+};
+
+}  // namespace tav

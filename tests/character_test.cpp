@@ -1,0 +1,141 @@
+// The story characters: walking to numbered places with the named flags, the
+// suitcase put down on arrival, facing the way they walk, turning to talk, and a
+// walk that always ends.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "story_fixture.h"
+#include "story/character_figure.h"
+
+namespace tav {
+namespace {
+
+struct CharacterWorld : StoryWorld {
+    CharacterWorld() {
+        // Nothing plays: the start table stops at once.
+        rt.store().SetInt("NextCutsceneNumber", 2);
+        rt.store().SetInt("FinalLevel", 2);
+        Build(StoryWorld::Content("[]"));
+        for (int who = 0; who < 4; ++who) {
+            character(who).SetActive(true);
+            character(who).SetPosition(StoryWorld::Points()[size_t(who)]);
+        }
+        rt.Step();
+    }
+    CharacterBehaviorManager& man() { return *story.Character(0); }
+    Animator& anim() { return *man().anim; }
+    int Count(const std::string& trigger) {
+        return int(std::count(anim().triggers.begin(), anim().triggers.end(), trigger));
+    }
+};
+
+TEST(Characters, EachWalkSetsItsFlagAndArrivalClearsIt) {
+    struct Case {
+        const char* how;
+        const char* flag;
+        float speed;
+    } cases[] = {{"WalkTo", "Walking1", 3.5f}, {"RunTo", "Running", 7}, {"WalkWithSuitcaseTo", "WalkingWithSuitcase", 3.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        CharacterWorld w;
+        const std::string how = c.how;
+        if (how == "WalkTo") w.man().WalkTo(3);
+        else if (how == "RunTo") w.man().RunTo(3);
+        else w.man().WalkWithSuitcaseTo(3);
+        EXPECT_TRUE(w.anim().GetBool(c.flag));
+        EXPECT_EQ(w.man().agent->speed, c.speed);
+        w.rt.Frames(5);
+        EXPECT_EQ(w.anim().currentState(), c.flag);
+        EXPECT_EQ(w.character(0).transform.yaw, 0);  // walking right, facing right
+        ASSERT_TRUE(w.rt.RunUntil([&] { return !w.anim().GetBool(c.flag); }, 10));
+        // Arrived within the stopping distance + 1 of point 3 (x 11).
+        EXPECT_LE(std::abs(w.character(0).position().x - 11), w.man().agent->stoppingDistance + 1.01f);
+        w.rt.RunFor(2);
+        EXPECT_EQ(w.Count("PuttingDownSuitcase"), how == "WalkWithSuitcaseTo" ? 1 : 0);
+        EXPECT_FALSE(w.man().agent->velocity().x > 0.01f);
+    }
+}
+
+TEST(Characters, ADestinationCloseByEndsTheWalkOnTheNextFrame) {
+    CharacterWorld w;
+    w.character(0).SetPosition(Vec2{1.5f, 0.5f});  // 0.5 from point 0
+    w.rt.Step();
+    w.man().WalkTo(0);
+    EXPECT_TRUE(w.anim().GetBool("Walking1"));
+    w.rt.Step();
+    EXPECT_FALSE(w.anim().GetBool("Walking1"));
+}
+
+TEST(Characters, WalkingLeftFacesLeft) {
+    CharacterWorld w;
+    w.character(0).SetPosition(StoryWorld::Points()[3]);
+    w.rt.Step();
+    w.man().WalkTo(0);
+    w.rt.Frames(10);
+    EXPECT_EQ(w.character(0).transform.yaw, 180);
+    EXPECT_EQ(w.man().heading(), 180);
+}
+
+TEST(Characters, AWalkOffTheFloorEndsAtTheNearestPointWithALogLine) {
+    CharacterWorld w;
+    GameObject& far = w.story.navigationPoints->CreateChild("Balcony");
+    far.transform.position = {6, 9, 0};  // above the floor, nowhere to stand
+    LogCapture log;
+    w.man().WalkTo(int(w.story.navigationPoints->children().size()) - 1);
+    EXPECT_TRUE(log.Contains("Navigation: Man cannot reach (6.00, 9.00)"));
+    ASSERT_TRUE(w.rt.RunUntil([&] { return !w.anim().GetBool("Walking1"); }, 10)) << "still walking";
+    EXPECT_NEAR(w.character(0).position().x, 6, 0.3f);
+}
+
+TEST(Characters, TalkingTurnsAboutTheVerticalAxisOnly) {
+    CharacterWorld w;
+    // The girl on a balcony above and to the left of the man.
+    w.character(2).SetPosition(Vec2{0.5f, 6});
+    w.character(0).SetPosition(Vec2{4, 0.5f});
+    w.rt.Step();
+    const Vec3 before = w.character(0).position();
+    w.man().Talking(2);
+    EXPECT_TRUE(w.man().talking);
+    EXPECT_EQ(w.man().targetRotation, 180);
+    w.rt.Step();
+    EXPECT_EQ(w.character(0).transform.yaw, 180);
+    EXPECT_EQ(w.character(0).transform.rotation, 0);
+    EXPECT_EQ(w.character(0).position(), before);
+    w.rt.Step();
+    EXPECT_FALSE(w.man().talking);
+}
+
+TEST(Characters, ResetAnimatorParametersClearsFlagsAndTriggers) {
+    CharacterWorld w;
+    w.man().SetBoolTrue("Walking2");
+    w.man().SetBoolTrue("Running");
+    w.man().SetTrigger("PuttingDownSuitcase");
+    w.man().ResetAnimatorParameters();
+    EXPECT_FALSE(w.anim().GetBool("Walking2"));
+    EXPECT_FALSE(w.anim().GetBool("Running"));
+    EXPECT_FALSE(w.anim().triggerPending("PuttingDownSuitcase"));
+}
+
+TEST(Characters, SetPositionPlacesAtOnceWithTheAgentOff) {
+    CharacterWorld w;
+    w.man().WalkTo(3);
+    w.man().SetPosition(4);
+    EXPECT_EQ(w.character(0).position().xy(), StoryWorld::Points()[4]);
+    EXPECT_FALSE(w.anim().GetBool("Walking1"));
+    EXPECT_FALSE(w.man().agent->enabled());
+}
+
+TEST(Characters, TheFarSideOfAFloorDrawsBehindItsNearSide) {
+    const std::vector<std::pair<float, float>> floors = {{-2.4f, -1.5f}, {2.6f, 3.5f}};
+    EXPECT_EQ(CharacterFigure::OrderAt(-1.5f, 10, floors), 11);  // the back of the ground floor
+    EXPECT_EQ(CharacterFigure::OrderAt(-2.4f, 10, floors), 18);  // its front
+    EXPECT_EQ(CharacterFigure::OrderAt(2.6f, 10, floors), 18);
+    EXPECT_LT(CharacterFigure::OrderAt(3.3f, 10, floors), CharacterFigure::OrderAt(2.9f, 10, floors));
+    EXPECT_EQ(CharacterFigure::OrderAt(0, 10, floors), 14);  // between floors
+}
+
+}  // namespace
+}  // namespace tav
