@@ -24,9 +24,11 @@
 #include <vector>
 
 #include "platform/store.h"
+#include "x_session.h"
 
 namespace fs = std::filesystem;
 using namespace tav;
+using namespace x_session;
 
 namespace {
 
@@ -42,89 +44,6 @@ constexpr RefPoint kMessageRetry{190, -300};
 constexpr RefPoint kAwardConfirm{0, -300};  // the award's one button
 constexpr RefPoint kCoolDownPlate{400, 138};
 constexpr RefPoint kTopBar{0, 921};
-
-bool OnPath(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A child process started without a shell; stopped with SIGTERM when the guard goes.
-class Child {
-public:
-    Child(std::vector<std::string> argv, const std::map<std::string, std::string>& env) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            std::vector<char*> args;
-            for (auto& a : argv) args.push_back(a.data());
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-    }
-    ~Child() { Stop(); }
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-};
-
-std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
-
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, rows from the top
-    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
-};
-
-uint32_t Be32(const std::string& d, size_t at) {
-    return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
-           (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
-}
-
-// The whole X screen, from xwd's ZPixmap output.
-bool TakeShot(const std::string& display, const fs::path& file, Shot& shot) {
-    if (std::system(("xwd -root -silent -display " + display + " > " + file.string()).c_str()) != 0) return false;
-    std::ifstream in(file, std::ios::binary);
-    std::string d((std::istreambuf_iterator<char>(in)), {});
-    if (d.size() < 100) return false;
-    const uint32_t headerSize = Be32(d, 0), format = Be32(d, 8), w = Be32(d, 16), h = Be32(d, 20),
-                   byteOrder = Be32(d, 28), bpp = Be32(d, 44), stride = Be32(d, 48), colors = Be32(d, 76);
-    const uint32_t bytes = bpp / 8;
-    if (format != 2 || (bpp != 24 && bpp != 32) || stride < w * bytes) return false;
-    const size_t pixels = headerSize + colors * 12;
-    if (d.size() < pixels + size_t(stride) * h) return false;
-    shot.width = int(w);
-    shot.height = int(h);
-    shot.rgb.resize(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const size_t at = pixels + size_t(y) * stride + x * bytes;
-            const uint32_t v = byteOrder == 0 ? (uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
-                                                 uint32_t(uint8_t(d[at + 2])) << 16)
-                                              : (uint32_t(uint8_t(d[at + bytes - 3])) << 16 |
-                                                 uint32_t(uint8_t(d[at + bytes - 2])) << 8 |
-                                                 uint32_t(uint8_t(d[at + bytes - 1])));
-            shot.rgb[size_t(y) * w + x] = v & 0xffffff;
-        }
-    return true;
-}
 
 // The share of a box around (x, y) whose pixels pass `test`.
 double Share(const Shot& s, int x, int y, int rx, int ry, const std::function<bool(int, int, int)>& test) {
@@ -161,15 +80,6 @@ private:
     std::string display_;
     int wx_, wy_, ww_, wh_;
 };
-
-bool Within(double seconds, const std::function<bool()>& ready) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return ready();
-}
 
 }  // namespace
 
