@@ -1,6 +1,7 @@
 // The level scene's two video offers, played through the scene's own buttons: the
 // win window's doubling pays the doubled total, and the out-of-moves offer gives the
-// moves on sale; a view cut short pays neither.
+// moves on sale; a view cut short pays neither, and it and a video asked for without
+// a network say so in the level's own message window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +9,7 @@
 #include "ads/adv_manager.h"
 #include "level_session_fixture.h"
 #include "presentation/persian_digits.h"
+#include "progress/message_manager.h"
 #include "progress/number_counter.h"
 #include "scripted_ad_networks.h"
 
@@ -55,6 +57,36 @@ struct VideoLevel {
         if (toTheEnd) ads.tapsellDouble.Reward(k);
         ads.tapsellDouble.Close(k);
         s.rt.Step();
+    }
+    void Tap(const std::string& path) {
+        GameObject* o = s.rt.Find(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->activeInHierarchy()) << path;
+        s.rt.Tap(*o);
+    }
+    // Plays the level to the window of `offer` and shows the offer.
+    void ReachOffer(const std::string& offer) {
+        ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable; }, 3.0));
+        if (offer.find("Award") != std::string::npos) {
+            s.grid->SwapPieces(s.At(3, 1), s.At(2, 1));
+            ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Award"); }, 10.0));
+            s.rt.Find(offer)->SetActive(true);  // the window shows it on half of the wins
+        } else {
+            s.lm->DecreaseMoveNumber();
+            ASSERT_TRUE(s.rt.RunUntil([&] { return s.Showing("Canvas/Out Of Move"); }, 5.0));
+            s.lm->ShowAdvButtonRandomy();
+        }
+        ASSERT_TRUE(s.Showing(offer));
+    }
+    // The level's message window shows `type` with its own title and buttons.
+    void ExpectMessage(const std::string& type) {
+        ASSERT_TRUE(s.Showing("Canvas/Message Window")) << type;
+        const MessageManager::Message m = MessageManager::MessageFor(type);
+        EXPECT_EQ(s.rt.Find("Canvas/Message Window/Panel/Title")->GetComponent<Text>()->text, m.title);
+        for (int i = 0; i < MessageManager::kButtonCount; ++i)
+            EXPECT_EQ(s.Showing("Canvas/Message Window/Panel/Button " + std::to_string(i)),
+                      std::find(m.buttons.begin(), m.buttons.end(), i) != m.buttons.end())
+                << "button " << i;
     }
 };
 
@@ -108,4 +140,57 @@ TEST(LevelVideos, TwoMovesFromTheStartWindowsVideoAreAddedByTheNextLevelStartOnl
     s.rt.Step();
     EXPECT_EQ(s.lm->CurrentMoveNumber, 12);
     EXPECT_EQ(s.StoreInt("AdditionalMovement", -1), 0);
+}
+
+TEST(LevelVideos, AVideoNotShownOrCutShortSaysSoOverTheLevelsWindowWithAgainAndClose) {
+    const struct {
+        const char* offer;
+        bool connected;
+        const char* message;
+    } cases[] = {
+        {"Canvas/Out Of Move/Additional Move By Adv", false, "No Internet"},
+        {"Canvas/Out Of Move/Additional Move By Adv", true, "No Complete Watching Adv"},
+        {"Canvas/Award/Adv Window", false, "No Internet"},
+        {"Canvas/Award/Adv Window", true, "No Complete Watching Adv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.offer) + ": " + c.message);
+        VideoLevel v(std::string(c.offer).find("Award") != std::string::npos ? 10 : 1);
+        LevelScene& s = v.s;
+        v.ReachOffer(c.offer);
+        v.ads.connected = c.connected;
+        auto ask = [&] {
+            v.Tap(c.offer);
+            if (c.connected) {
+                ASSERT_FALSE(v.ads.tapsellDouble.shows.empty());
+                v.ads.tapsellDouble.Close(v.ads.tapsellDouble.shows.size() - 1);  // before its end
+                s.rt.Step();
+            }
+        };
+        ask();
+        v.ExpectMessage(c.message);
+        // Over the end windows: the last thing the level's canvas draws.
+        EXPECT_EQ(s.rt.Find("Canvas")->children().back()->name, "Message Window");
+
+        // Close: the window goes, the offer stays for another try.
+        v.Tap("Canvas/Message Window/Panel/Button 1");
+        s.rt.RunFor(1.0);
+        EXPECT_FALSE(s.Showing("Canvas/Message Window"));
+        EXPECT_TRUE(s.Showing(c.offer));
+
+        // Again: the same video is asked for once the window has gone; twice pressed, once asked.
+        ask();
+        const size_t shows = v.ads.tapsellDouble.shows.size();
+        v.Tap("Canvas/Message Window/Panel/Button 0");
+        v.Tap("Canvas/Message Window/Panel/Button 0");
+        s.rt.RunFor(1.5);
+        if (c.connected) {
+            EXPECT_EQ(v.ads.tapsellDouble.shows.size(), shows + 1);
+            EXPECT_FALSE(s.Showing("Canvas/Message Window"));
+        } else {
+            // Still no network: the message comes again and stays.
+            v.ExpectMessage(c.message);
+            EXPECT_EQ(v.ads.tapsellDouble.shows.size(), 0u);
+        }
+    }
 }

@@ -94,3 +94,20 @@ TEST(MainPageVideos, TheFreeCoinsButtonAndTheGiftShowByLevel) {
     EXPECT_TRUE(page.Shown("Canvas/Message Window/Panel/Button 7"));  // the gift's message
     EXPECT_EQ(page.rt.Find("Canvas/Generals/Features/Nivaro"), nullptr);
 }
+
+TEST(MainPageVideos, AgainUnderNoInternetAsksOnceTheWindowHasGoneAndTheMessageStays) {
+    Page page({{"FinalLevel", 12}});
+    page.ads.connected = false;
+    page.Tap("Canvas/Generals/Features/Adv");
+    page.rt.RunFor(0.5);
+    ASSERT_TRUE(page.Shown("Canvas/Message Window/Panel/Button 0"));
+    page.Tap("Canvas/Message Window/Panel/Button 0");
+    page.rt.RunFor(1.5);
+    // The message of the retry is not taken away by the close of the first one.
+    EXPECT_TRUE(page.Shown("Canvas/Message Window/Panel/Button 0"));
+    page.ads.connected = true;
+    page.Tap("Canvas/Message Window/Panel/Button 0");
+    page.rt.RunFor(1.5);
+    EXPECT_FALSE(page.Shown("Canvas/Message Window"));
+    EXPECT_EQ(page.ads.tapsellDouble.shows.size(), 1u);
+}

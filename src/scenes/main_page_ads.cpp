@@ -13,6 +13,7 @@
 #include "progress/player_keys.h"
 #include "progress/simple_adv.h"
 #include "renovation/task_manager.h"
+#include "scenes/video_messages.h"
 
 namespace tav {
 
@@ -53,11 +54,8 @@ void WireMessageButtons(const ui::Screen& screen, AdvManager& adv) {
     MessageManager* messages = window ? window->GetComponent<MessageManager>() : nullptr;
     if (!messages) return;
     Ref<MessageManager> m(*messages);
-    Ref<AdvManager> ref(adv);
     // "Again" under the messages of a video not shown or not watched to the end.
-    screen.OnClick("Message Window/Panel/Button 0", [ref] {
-        if (ref) ref->Retry();
-    });
+    RetryVideoFromMessage(screen, "Message Window", adv);
     // The award windows pay as they close (150 coins in the window itself); the balance follows.
     screen.OnClick("Message Window/Panel/Button 2", [screen] { RefreshCoins(screen); });
     screen.OnClick("Message Window/Panel/Button 6", [m, screen] {

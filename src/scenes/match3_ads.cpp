@@ -5,6 +5,9 @@
 #include "level/level_manager.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
+#include "presentation/ui_layout.h"
+#include "progress/message_manager.h"
+#include "scenes/video_messages.h"
 
 namespace tav {
 
@@ -17,6 +20,19 @@ void OnTap(GameObject* o, Ref<AdvManager> adv, int kind) {
         if (adv) adv->ShowAd(kind);
     });
 }
+
+// The level's own message window, over its end windows: a video not shown or not
+// watched to the end says so there, with "again" and "close".
+void AddMessageWindow(Runtime& rt, AdvManager& adv) {
+    GameObject* canvas = rt.Find("Canvas");
+    MessageManager* messages = canvas ? BuildMessageWindow(*canvas) : nullptr;
+    if (!messages) return;
+    Ref<MessageManager> ref(*messages);
+    adv.showMessage = [ref](const std::string& type) {
+        if (ref) ref->ShowMessage(type);
+    };
+    RetryVideoFromMessage(ui::Screen(*canvas), "Message Window", adv);
+}
 }  // namespace
 
 void AddLevelVideoOffers(Runtime& rt, ::LevelManager& session, GameObject& counter3) {
@@ -26,6 +42,7 @@ void AddLevelVideoOffers(Runtime& rt, ::LevelManager& session, GameObject& count
     adv.levelManager = session;
     OnTap(session.AdWindow.get(), adv, AdvManager::DoubleCoins);
     OnTap(session.additionalMoveByAdv.get(), adv, AdvManager::FailWindow);
+    AddMessageWindow(rt, adv);
 }
 
 }  // namespace tav

@@ -8,6 +8,9 @@
 //                                                  [3] the out-of-moves offer
 //   "Canvas/Award/Adv Window"                      Button: ShowAd(DoubleCoins)
 //   "Canvas/Out Of Move/Additional Move By Adv"    Button: ShowAd(FailWindow)
+//   "Canvas/Message Window"                        MessageManager (the main page's layout): "No Internet",
+//                                                  "No Complete Watching Adv"; "Panel/Button 0" asks again,
+//                                                  every button closes it
 
 class LevelManager;
 
