@@ -21,6 +21,7 @@
 #include "presentation/ui_kit.h"
 #include "presentation/ui_layout.h"
 #include "presentation/window_manager.h"
+#include "scenes/intro_window_tutorials.h"
 #include "scenes/main_page_ads.h"
 #include "scenes/main_page_windows.h"
 #include "scenes/renovation_windows.h"
@@ -318,8 +319,8 @@ Ref<LivesManager> WireLives(const Page& page, const Ref<MainPageSettings>& setti
 
 // The level-start window: the next level's goals, the booster choice, the extra-moves
 // video and the play button that loads the level behind the curtain.
-void WireStartWindow(const Page& page, const Ref<LivesManager>& lives, const Ref<EventManager>& events,
-                     const Ref<AdvManager>& adv, const Ref<Animator>& curtain) {
+void WireStartWindow(const Page& page, const Ref<LivesManager>& lives, const Ref<AdvManager>& adv,
+                     const Ref<Animator>& curtain) {
     GameObject* windowObject = page.Window("Intro Window");
     if (!windowObject) return;
     const ui::Screen& s = page.screen;
@@ -339,7 +340,6 @@ void WireStartWindow(const Page& page, const Ref<LivesManager>& lives, const Ref
     intro.textFile = ReadTextAsset("levels.csv");
     intro.curtainFull = curtain;
     intro.refillLives = s.Find("Refill Window");
-    intro.eventManager = events;
     intro.window = s.Get<Image>("Intro Window/Panel");
     intro.closeButton = s.Get<Image>(panel + "Close");
     intro.difficultyLevels = Match3ContentFromAssets().difficultyLevels;
@@ -362,6 +362,7 @@ void WireStartWindow(const Page& page, const Ref<LivesManager>& lives, const Ref
     intro.booster1Count = Ref<Text>(counts[0]);
     intro.booster2Count = Ref<Text>(counts[1]);
     intro.booster3Count = Ref<Text>(counts[2]);
+    BuildIntroWindowTutorials(intro);  // the window's own events, over its booster buttons
 
     Ref<IntroToMatch3Window> ref(intro);
     for (int n = 1; n <= 3; ++n)
@@ -516,7 +517,7 @@ void BuildMainPageScene(Runtime& rt) {
     WireShop(page);
     WireTestPanel(page);
     const Ref<LivesManager> lives = WireLives(page, settings);
-    WireStartWindow(page, lives, events, adv, BuildCurtain(rt));
+    WireStartWindow(page, lives, adv, BuildCurtain(rt));
     WireProfile(page);
     page.screen.SetText("Generals/Play", "مرحله " + PersianNumber(GetInt(rt.store(), keys::FinalLevel)));
 
