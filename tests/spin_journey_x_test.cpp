@@ -5,30 +5,15 @@
 // checked here. Skipped where Xvfb, xdotool or xwd are missing.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <map>
-#include <sstream>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "platform/store.h"
 #include "x_session.h"
 #include "progress/spin_store_content.h"
 
-namespace fs = std::filesystem;
 using namespace tav;
 using namespace x_session;
 
@@ -48,55 +33,25 @@ constexpr RefPoint kAwardConfirm{0, -275};
 }  // namespace
 
 TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
-    const fs::path dir = fs::temp_directory_path() / ("tavorin-spin-journey-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");
-    const std::string db = (dir / "data" / "player.db").string();
+    if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << "needs " << tool;
+    Session j("spin-journey", {.screen = "600x1000x24", .playArgs = {}, .softwareRenderer = false});
     {
-        auto opened = OpenSqliteStore(db);
+        auto opened = OpenSqliteStore(j.storePath());
         ASSERT_TRUE(opened) << opened.Describe();
         auto& store = *opened;
         store->SetInt("FinalLevel", 16);
         store->SetInt("Coins", 100);
         store->Save();
     }
-
-    // An X server of our own: it writes the display number it took.
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    Child xvfb({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "600x1000x24", "-nolisten", "tcp"},
-               {}, -1);
-    close(pipeFds[1]);
-    std::string number;
-    char c;
-    while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(pipeFds[0]);
-    ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
-    const std::string display = ":" + number;
-    setenv("DISPLAY", display.c_str(), 1);
-
-    Child game({TAVORIN_BINARY, "--data-dir", (dir / "data").string(), "play"},
-               {{"DISPLAY", display}, {"SDL_AUDIODRIVER", "dummy"}});
-    std::string geometry;
-    ASSERT_TRUE(Within(20, [&] {
-        geometry = Output("xdotool search --onlyvisible --name '^Tavorin$' getwindowgeometry --shell 2>/dev/null");
-        return geometry.find("WIDTH=") != std::string::npos;
-    })) << "the game's window did not come up";
-    std::map<std::string, int> g;
-    std::istringstream lines(geometry);
-    for (std::string line; std::getline(lines, line);)
-        if (auto eq = line.find('='); eq != std::string::npos && line.substr(0, eq) != "WINDOW" &&
-                                      line.substr(0, eq) != "SCREEN")
-            g[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
-    Journey j(display, g["X"], g["Y"], g["WIDTH"], g["HEIGHT"]);
+    ASSERT_TRUE(j.StartX()) << "Xvfb gave no display";
+    ASSERT_TRUE(j.StartGame()) << "the game's window did not come up";
 
     const auto [cx, cy] = j.Screen(kWheelCentre.x, kWheelCentre.y);  // the wheel's centre
     Shot page, open, turning1, turning2, result;
     // The page, with the wheel's button (gold and coloured) at its place.
     RefPoint button{};
     ASSERT_TRUE(Within(15, [&] {
-        if (!TakeShot(display, dir / "1-page.xwd", page)) return false;
+        if (!(page = j.Picture("page"))) return false;
         for (const RefPoint& b : kSpinButtons) {
             const auto [bx, by] = j.Screen(b.x, b.y);
             if (Colourful(page, bx, by)) {
@@ -108,17 +63,17 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     })) << "no wheel button on the page";
 
     j.Click(button.x, button.y);
-    ASSERT_TRUE(Within(5, [&] { return TakeShot(display, dir / "2-wheel.xwd", open) && Colourful(open, cx, cy); }))
+    ASSERT_TRUE(Within(5, [&] { return (open = j.Picture("wheel")) && Colourful(open, cx, cy); }))
         << "the wheel's window did not open";
 
     j.Click(kWindowSpinButton.x, kWindowSpinButton.y);  // spin
-    const int r = int(300 * std::min(g["WIDTH"] / 1080.f, g["HEIGHT"] / 1920.f));
+    const int r = int(300 * j.scale());
     ASSERT_TRUE(Within(5, [&] {
-        return TakeShot(display, dir / "3-turning.xwd", turning1) &&
+        return (turning1 = j.Picture("turning")) &&
                Differing(open, turning1, cx - r, cy - r, cx + r, cy + r) > r * r / 2;
     })) << "the wheel does not turn";
     Within(2.5, [] { return false; });  // let it reach full speed
-    ASSERT_TRUE(TakeShot(display, dir / "4-turning.xwd", turning2));
+    ASSERT_TRUE((turning2 = j.Picture("turning-later")));
     EXPECT_GT(Differing(turning1, turning2, cx - r, cy - r, cx + r, cy + r), r * r / 2);
 
     j.Click(kWindowSpinButton.x, kWindowSpinButton.y);  // stop
@@ -126,7 +81,7 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     Shot previous = turning2, rest;
     ASSERT_TRUE(Within(12, [&] {
         Within(0.3, [] { return false; });
-        if (!TakeShot(display, dir / "5-at-rest.xwd", rest)) return false;
+        if (!(rest = j.Picture("at-rest"))) return false;
         const bool still = Differing(previous, rest, cx - r / 3, cy - r, cx + r / 3, cy - r / 2) == 0;
         previous = rest;
         return still;
@@ -134,16 +89,15 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     // The award window comes over the wheel at once; nothing won saddens the companion
     // for 4.3 s before the next tier shows.
     Within(1.0, [] { return false; });
-    ASSERT_TRUE(TakeShot(display, dir / "6-result.xwd", result));
+    ASSERT_TRUE((result = j.Picture("result")));
     const auto [ax, ay] = j.Screen(kAwardConfirm.x, kAwardConfirm.y);  // the award window's green confirm button
     const bool awardShown = Green(result, ax, ay);
     if (awardShown) j.Click(kAwardConfirm.x, kAwardConfirm.y);  // the award window's confirm button
     Within(5, [] { return false; });
     Shot after;
-    ASSERT_TRUE(TakeShot(display, dir / "7-next-tier.xwd", after));
-    game.Stop();
-    xvfb.Stop();
-    auto opened = OpenSqliteStore(db);
+    ASSERT_TRUE((after = j.Picture("next-tier")));
+    j.Stop();
+    auto opened = OpenSqliteStore(j.storePath());
     ASSERT_TRUE(opened) << opened.Describe();
     auto& store = *opened;
     EXPECT_TRUE(store->HasKey("LuckySpinEndTime"));  // the free spin's cool-down runs
@@ -175,6 +129,4 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     }
     EXPECT_TRUE(matches) << "credited " << gained.size() << " kinds, not one prize of the free wheel";
     EXPECT_EQ(awardShown, !gained.empty()) << "the award window shows exactly when a prize was paid";
-    // The pictures stay for a look: dir.
-    std::printf("screenshots in %s\n", dir.string().c_str());
 }

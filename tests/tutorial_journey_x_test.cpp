@@ -6,13 +6,11 @@
 // hand on the cell to move. Skipped where Xvfb, xdotool or xwd are missing.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <algorithm>
 #include <string>
 
 #include "x_session.h"
 
-namespace fs = std::filesystem;
 using namespace x_session;
 
 namespace {
@@ -35,7 +33,7 @@ constexpr RefPoint kPagePlay{0, -720}, kStartWindowPlay{0, -370}, kPlainPagePlay
 int Luma(uint32_t c) { return (299 * int(c >> 16) + 587 * int((c >> 8) & 255) + 114 * int(c & 255)) / 1000; }
 
 // Mean brightness of the middle of a cell (the piece and its cell around it).
-int CellLuma(const Shot& s, const Journey& j, int cx, int cy) {
+int CellLuma(const Shot& s, const Session& j, int cx, int cy) {
     const RefPoint c = Cell(cx, cy);
     const auto [x, y] = j.Screen(c.x, c.y);
     const int r = int(kCell * j.scale() * 0.35f);
@@ -51,7 +49,7 @@ struct BoxLook {
     bool shown() const { return cream * 2 > all; }
     bool hasWords() const { return ink * 100 > all; }
 };
-BoxLook LookAtBox(const Shot& s, const Journey& j) {
+BoxLook LookAtBox(const Shot& s, const Session& j) {
     BoxLook look;
     const auto [x, y] = j.Screen(kBox.x, kBox.y);
     const int w = int(380 * j.scale()), h = int(90 * j.scale());
@@ -68,7 +66,7 @@ BoxLook LookAtBox(const Shot& s, const Journey& j) {
 
 // Pixels of the hand's turquoise cuff near a cell (the hand lies over and beside it;
 // no piece and no cell is that colour).
-int HandNear(const Shot& s, const Journey& j, int cx, int cy) {
+int HandNear(const Shot& s, const Session& j, int cx, int cy) {
     const RefPoint c = Cell(cx, cy);
     const auto [x, y] = j.Screen(c.x, c.y);
     const int r = int(kCell * j.scale() * 1.3f);
@@ -84,12 +82,11 @@ int HandNear(const Shot& s, const Journey& j, int cx, int cy) {
 
 // The most of the hand seen near a cell over a few shots (its gesture fades it in and
 // out; the waits between the shots differ, so that they do not keep to its beat).
-int MostHandNear(const std::string& display, const fs::path& file, const Journey& j, int cx, int cy) {
+int MostHandNear(Session& j, const std::string& name, int cx, int cy) {
     int most = 0;
     for (double wait : {0.0, 0.37, 0.23, 0.61, 0.19, 0.53}) {
         Within(wait, [] { return false; });
-        Shot s;
-        if (TakeShot(display, file, s)) most = std::max(most, HandNear(s, j, cx, cy));
+        if (const Shot s = j.Picture(name)) most = std::max(most, HandNear(s, j, cx, cy));
     }
     return most;
 }
@@ -97,22 +94,16 @@ int MostHandNear(const std::string& display, const fs::path& file, const Journey
 }  // namespace
 
 TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
-    if (!OnPath("Xvfb") || !OnPath("xdotool") || !OnPath("xwd")) GTEST_SKIP() << "needs Xvfb, xdotool and xwd";
-    const fs::path dir = fs::temp_directory_path() / ("tavorin-tutorial-journey-" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "data");  // a new player: an empty data folder
-
-    Session x(TAVORIN_BINARY, dir / "data");
-    ASSERT_TRUE(x.ready()) << "the game's window did not come up";
-    const Journey& j = x.journey();
-    const std::string& display = x.display();
+    if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << "needs " << tool;
+    Session j("tutorial-journey", {.screen = "600x1000x24", .playArgs = {}, .softwareRenderer = false});  // a new player: an empty data folder
+    ASSERT_TRUE(j.Start()) << "the game's window did not come up";
 
     // Into level 1 from the main page: its play button opens the level-start window,
     // whose play button starts the level (a plain page starts it at once).
     Shot shot;
     auto tutorialShows = [&](double seconds) {
         return Within(seconds, [&] {
-            return TakeShot(display, dir / "0-waiting.xwd", shot) && LookAtBox(shot, j).shown();
+            return (shot = j.Picture("waiting")) && LookAtBox(shot, j).shown();
         });
     };
     Within(4, [] { return false; });  // the start and the main page
@@ -127,17 +118,17 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     // around the two cells it may touch.
     Within(1.2, [] { return false; });  // the hand follows the box
     Shot first;
-    ASSERT_TRUE(TakeShot(display, dir / "1-pointed-swap.xwd", first));
+    ASSERT_TRUE((first = j.Picture("pointed-swap")));
     const BoxLook box1 = LookAtBox(first, j);
     EXPECT_TRUE(box1.shown());
     EXPECT_TRUE(box1.hasWords()) << "the box has no words to read";
     const int hole = std::min(CellLuma(first, j, 3, 4), CellLuma(first, j, 3, 5));
     for (const auto& [cx, cy] : {std::pair{0, 0}, {6, 0}, {0, 6}, {6, 6}, {1, 4}})
         EXPECT_GT(hole, CellLuma(first, j, cx, cy) * 3 / 2) << "cell (" << cx << ", " << cy << ") is not dimmed";
-    EXPECT_GT(MostHandNear(display, dir / "1-hand.xwd", j, 3, 5), 40) << "no hand at the cell to move";
+    EXPECT_GT(MostHandNear(j, "pointed-hand", 3, 5), 40) << "no hand at the cell to move";
     // Its gesture goes on until the swap is made.
     Within(2, [] { return false; });
-    EXPECT_GT(MostHandNear(display, dir / "1-hand-later.xwd", j, 3, 5), 40) << "the hand showed its gesture once and went";
+    EXPECT_GT(MostHandNear(j, "hand-later", 3, 5), 40) << "the hand showed its gesture once and went";
     EXPECT_LT(HandNear(first, j, 0, 0), 10);
 
     // A press elsewhere does nothing; the pointed swap lines up three pomegranates.
@@ -145,15 +136,15 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     j.Drag(a.x, a.y, b.x, b.y);
     Within(1, [] { return false; });
     Shot refused;
-    ASSERT_TRUE(TakeShot(display, dir / "2-elsewhere.xwd", refused));
-    EXPECT_GT(MostHandNear(display, dir / "2-hand.xwd", j, 3, 5), 40) << "the lesson went on after a press elsewhere";
+    ASSERT_TRUE((refused = j.Picture("elsewhere")));
+    EXPECT_GT(MostHandNear(j, "elsewhere-hand", 3, 5), 40) << "the lesson went on after a press elsewhere";
     const RefPoint from = Cell(3, 5), to = Cell(3, 4);
     j.Drag(from.x, from.y, to.x, to.y);
     Within(1.5, [] { return false; });
 
     // Step 2: the hand and the dimming go, the second box says to play on.
     Shot second;
-    ASSERT_TRUE(TakeShot(display, dir / "3-play-on.xwd", second));
+    ASSERT_TRUE((second = j.Picture("play-on")));
     const BoxLook box2 = LookAtBox(second, j);
     EXPECT_TRUE(box2.shown());
     EXPECT_TRUE(box2.hasWords());
@@ -162,7 +153,7 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
                         by + int(60 * j.scale())),
               200)
         << "the box still says the first words";
-    EXPECT_LT(MostHandNear(display, dir / "3-hand.xwd", j, 3, 5), 10) << "the hand is still there";
+    EXPECT_LT(MostHandNear(j, "play-on-hand", 3, 5), 10) << "the hand is still there";
     EXPECT_GT(CellLuma(second, j, 0, 6), CellLuma(first, j, 0, 6) * 4 / 3) << "the board is still dimmed";
 
     // The player's own move, anywhere: the board after the cascades is the random
@@ -175,10 +166,9 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
             const RefPoint own = Cell(x, y), ownTo = Cell(x + 1, y);
             j.Drag(own.x, own.y, ownTo.x, ownTo.y);
             Within(1.5, [] { return false; });
-            ended = TakeShot(display, dir / "4-handed-back.xwd", third) && !LookAtBox(third, j).shown();
+            ended = (third = j.Picture("handed-back")) && !LookAtBox(third, j).shown();
         }
     EXPECT_TRUE(ended) << "the tutorial did not end";
     EXPECT_GT(Differing(second, third, 0, 0, third.width, third.height), 1000) << "the move changed nothing";
-    x.Stop();
-    std::printf("screenshots in %s\n", dir.string().c_str());
+    j.Stop();
 }

@@ -1,249 +1,182 @@
 #pragma once
-// Playing the real program under an X server of its own (Xvfb) with real pointer
-// events (xdotool), and reading its screen (xwd): the pieces the journey tests share.
+// Playing the real program as a player does, for tests: an X server of the test's own
+// (Xvfb), the game started on it on a data folder of the test's own, real pointer and
+// key events (xdotool), pictures of the screen (xwd, kept as PNG files of the game's
+// window) and the store read beside the running game.
+//
+// The folder (/tmp/tavorin-NAME-PID) is removed at the end, unless the test failed or
+// TAVORIN_KEEP_SHOTS=1 is set: then it stays for a look at its NN-name.png pictures.
+//
+//   Session x("spin-journey");
+//   ASSERT_TRUE(x.Start()) << "the game's window did not come up";
+//   ASSERT_TRUE(x.WaitForShot("main-page", MainPageShown, 20));
+//   x.Click(0, -720);
+//
+// Points are reference pixels (1080 x 1920, origin at the centre, y up), mapped to the
+// window as the game's canvas scales it.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/types.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace x_session {
 
 namespace fs = std::filesystem;
 
-inline bool OnPath(const char* program) {
-    return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+bool OnPath(const char* program);
+// The programs a session needs: Xvfb, xdotool and xwd; empty when all are there, else
+// the first one missing (for GTEST_SKIP).
+std::string MissingXTool();
 
-// A child process started without a shell; stopped with SIGTERM when the guard goes.
+// The output of a shell command, without its trailing blanks and newlines.
+std::string Output(const std::string& command);
+void Pause(double seconds);
+// Asks `ready` every 50 ms of real time for up to `seconds`.
+bool Within(double seconds, const std::function<bool()>& ready);
+
+// A program started without a shell (environment: the test's, with `env` replacing
+// variables of the same name); stopped with SIGTERM (then SIGKILL) when the guard goes.
 class Child {
 public:
-    Child(std::vector<std::string> argv, const std::map<std::string, std::string>& env, int stdoutFd = -1) {
-        pid_ = fork();
-        if (pid_ == 0) {
-            for (const auto& [k, v] : env) setenv(k.c_str(), v.c_str(), 1);
-            if (stdoutFd >= 0) dup2(stdoutFd, 1);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            std::vector<char*> args;
-            for (auto& a : argv) args.push_back(a.data());
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-    }
+    // `fd3`, when given, is the child's file descriptor 3; `quiet` sends its errors to /dev/null.
+    Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, int fd3 = -1,
+          bool quiet = false);
     ~Child() { Stop(); }
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-    }
-    bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+    bool Running();
+    // Waits for the end: the exit code, or nothing when it did not end in time.
+    std::optional<int> Wait(double seconds);
+    void Stop();
 
 private:
     pid_t pid_ = -1;
+    int exitCode_ = -1;
 };
 
-inline std::string Output(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        char buf[512];
-        while (fgets(buf, sizeof buf, p)) out += buf;
-        pclose(p);
-    }
-    return out;
-}
+// Where the game's window lies on the screen, and the reference layout in it.
+struct Frame {
+    int x = 0, y = 0, width = 0, height = 0;
+    // Screen pixels per reference pixel.
+    float scale() const;
+    // A point of the reference layout on the screen.
+    std::pair<int, int> Screen(float rx, float ry) const;
+};
 
-// A screenshot of the whole X screen, read from xwd's 32-bit ZPixmap output.
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+// A picture of the whole X screen.
 struct Shot {
     int width = 0, height = 0;
     std::vector<uint32_t> rgb;  // 0xRRGGBB, rows from the top
+    Frame frame;                // the game's window when it was taken
+    // A screen pixel.
     uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
+    explicit operator bool() const { return width > 0; }
 };
 
-inline uint32_t Be32(const std::string& d, size_t at) {
-    return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) | (uint32_t(uint8_t(d[at + 2])) << 8) |
-           uint32_t(uint8_t(d[at + 3]));
-}
+// The colour at a point of the reference layout; black off the picture.
+Rgb At(const Shot& shot, float rx, float ry);
+// How many pixels of a box of screen pixels differ between two shots.
+int Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1);
+// Whether a box around the screen pixel (x, y) is mostly strong colour (the wheel's
+// segments), not the page's dark grey.
+bool Colourful(const Shot& s, int x, int y);
+// Whether a box around the screen pixel (x, y) is mostly the green of a confirm button.
+bool Green(const Shot& s, int x, int y);
 
-inline bool TakeShot(const std::string& display, const fs::path& file, Shot& shot) {
-    if (std::system(("xwd -root -silent -display " + display + " > " + file.string()).c_str()) != 0) return false;
-    std::ifstream in(file, std::ios::binary);
-    std::string d((std::istreambuf_iterator<char>(in)), {});
-    if (d.size() < 100) return false;
-    const uint32_t headerSize = Be32(d, 0), format = Be32(d, 8), w = Be32(d, 16), h = Be32(d, 20),
-                   byteOrder = Be32(d, 28), bpp = Be32(d, 44), stride = Be32(d, 48), colors = Be32(d, 76);
-    const uint32_t bytes = bpp / 8;  // 3 or 4; lines are `stride` bytes apart
-    if (format != 2 || (bpp != 24 && bpp != 32) || stride < w * bytes) return false;
-    const size_t pixels = headerSize + colors * 12;
-    if (d.size() < pixels + size_t(stride) * h) return false;
-    shot.width = int(w);
-    shot.height = int(h);
-    shot.rgb.resize(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const size_t at = pixels + size_t(y) * stride + x * bytes;
-            uint32_t v = byteOrder == 0 ? (uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 |
-                                           uint32_t(uint8_t(d[at + 2])) << 16)
-                                        : (uint32_t(uint8_t(d[at + bytes - 3])) << 16 | uint32_t(uint8_t(d[at + bytes - 2])) << 8 |
-                                           uint32_t(uint8_t(d[at + bytes - 1])));
-            shot.rgb[size_t(y) * w + x] = v & 0xffffff;
-        }
-    return true;
-}
+bool Near(Rgb a, Rgb b, int tolerance = 40);
+inline bool Reddish(Rgb c) { return c.r > 150 && c.g < 90 && c.b < 90; }
+inline bool Greenish(Rgb c) { return c.g > 120 && c.g > c.r + 50 && c.g > c.b + 50; }
+inline bool Bluish(Rgb c) { return c.b > 100 && c.b > c.r + 40; }
 
-// How many pixels of a box differ between two shots.
-inline int Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) n += a.At(x, y) != b.At(x, y);
-    return n;
-}
+// The main page: the lapis top bar, the profile's red disc, the green play button.
+bool MainPageShown(const Shot& shot);
+// The start window: its green play button under the booster row.
+bool StartWindowShown(const Shot& shot);
+// A window of the message family: its red title ribbon over the dimmed page.
+bool MessageFamilyWindowShown(const Shot& shot);
 
-// Whether a box around (x, y) is mostly strong colour (the wheel's segments), not
-// the page's dark grey.
-inline bool Colourful(const Shot& s, int x, int y) {
-    int n = 0, all = 0;
-    for (int dy = -20; dy <= 20; ++dy)
-        for (int dx = -20; dx <= 20; ++dx) {
-            const uint32_t c = s.At(x + dx, y + dy);
-            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
-            n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
-            ++all;
-        }
-    return n * 2 > all;
-}
-
-// Whether a box around (x, y) is mostly the green of a confirm button.
-inline bool Green(const Shot& s, int x, int y) {
-    int n = 0, all = 0;
-    for (int dy = -8; dy <= 8; ++dy)
-        for (int dx = -30; dx <= 30; ++dx) {
-            const uint32_t c = s.At(x + dx, y + dy);
-            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
-            n += g > 140 && r < 130 && b < 130;
-            ++all;
-        }
-    return n * 2 > all;
-}
-
-class Journey {
-public:
-    Journey(std::string display, int wx, int wy, int ww, int wh)
-        : display_(std::move(display)), wx_(wx), wy_(wy), ww_(ww), wh_(wh) {}
-    // Reference pixels (1080 x 1920, origin at the centre, y up) to the screen.
-    std::pair<int, int> Screen(float rx, float ry) const {
-        const float s = std::min(ww_ / 1080.f, wh_ / 1920.f);
-        const float ox = (ww_ - 1080 * s) / 2, oy = (wh_ - 1920 * s) / 2;
-        return {wx_ + int(ox + (540 + rx) * s), wy_ + int(oy + (960 - ry) * s)};
-    }
-    void Click(float rx, float ry) const {
-        const auto [x, y] = Screen(rx, ry);
-        std::system(("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-                     " mousedown 1 mouseup 1 >/dev/null 2>&1")
-                        .c_str());
-    }
-    // A finger pressed at one point and slid to another in small steps, then lifted.
-    void Drag(float rx0, float ry0, float rx1, float ry1) const {
-        const auto [x0, y0] = Screen(rx0, ry0);
-        const auto [x1, y1] = Screen(rx1, ry1);
-        std::string command = "xdotool mousemove --sync " + std::to_string(x0) + " " + std::to_string(y0) +
-                              " mousedown 1";
-        for (int step = 1; step <= 6; ++step)
-            command += " sleep 0.03 mousemove --sync " + std::to_string(x0 + (x1 - x0) * step / 6) + " " +
-                       std::to_string(y0 + (y1 - y0) * step / 6);
-        std::system((command + " sleep 0.05 mouseup 1 >/dev/null 2>&1").c_str());
-    }
-    // Screen pixels per reference pixel.
-    float scale() const { return std::min(ww_ / 1080.f, wh_ / 1920.f); }
-
-private:
-    std::string display_;
-    int wx_, wy_, ww_, wh_;
+struct SessionOptions {
+    std::string screen = "600x1000x24";  // Xvfb's screen, "WxHxD"
+    std::vector<std::string> playArgs;   // after `play`, e.g. {"--autoplay", "4"}
+    bool softwareRenderer = true;        // SDL_RENDER_DRIVER=software
 };
-
-// Polls `ready` every 50 ms of real time for up to `seconds`.
-inline bool Within(double seconds, const std::function<bool()>& ready) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ready();
-}
 
 // An X server of the test's own and the game on it, with its window found.
 class Session {
 public:
-    // Starts Xvfb (`screen` as "WxHxD") and `tavorin --data-dir DATA play` on it.
-    Session(const std::string& binary, const fs::path& dataDir, const std::string& screen = "600x1000x24") {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        xvfb_ = std::make_unique<Child>(std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(pipeFds[1]),
-                                                                 "-screen", "0", screen, "-nolisten", "tcp"},
-                                        std::map<std::string, std::string>{}, -1);
-        close(pipeFds[1]);
-        std::string number;
-        char c;
-        while (read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(pipeFds[0]);
-        if (number.empty()) return;
-        display_ = ":" + number;
-        setenv("DISPLAY", display_.c_str(), 1);
-        game_ = std::make_unique<Child>(std::vector<std::string>{binary, "--data-dir", dataDir.string(), "play"},
-                                        std::map<std::string, std::string>{{"DISPLAY", display_},
-                                                                           {"SDL_AUDIODRIVER", "dummy"}});
-        std::string geometry;
-        if (!Within(20, [&] {
-                geometry = Output("xdotool search --onlyvisible --name '^Tavorin$' getwindowgeometry --shell 2>/dev/null");
-                return geometry.find("WIDTH=") != std::string::npos;
-            }))
-            return;
-        std::istringstream lines(geometry);
-        for (std::string line; std::getline(lines, line);)
-            if (auto eq = line.find('='); eq != std::string::npos && line.substr(0, eq) != "WINDOW" &&
-                                          line.substr(0, eq) != "SCREEN")
-                window_[line.substr(0, eq)] = std::stoi(line.substr(eq + 1));
-        journey_ = std::make_unique<Journey>(display_, window_["X"], window_["Y"], window_["WIDTH"], window_["HEIGHT"]);
-    }
-    ~Session() { Stop(); }
+    // Makes the folder /tmp/tavorin-NAME-PID with an empty data folder in it; nothing
+    // is started yet (the store may be filled first).
+    explicit Session(const std::string& name, SessionOptions options = {});
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    const fs::path& dir() const { return dir_; }
+    fs::path dataDir() const { return dir_ / "data"; }
+    std::string storePath() const { return (dir_ / "data" / "player.db").string(); }
+
+    bool StartX();
+    // `tavorin --data-dir DATA play ARGS` on the X server; true once its window shows.
+    bool StartGame();
+    bool Start() { return StartX() && StartGame(); }
     // The X server and the game's window are up.
-    bool ready() const { return journey_ != nullptr; }
+    bool ready() const { return !window_.empty(); }
     const std::string& display() const { return display_; }
-    const Journey& journey() const { return *journey_; }
-    int window(const char* field) const {
-        auto it = window_.find(field);
-        return it == window_.end() ? 0 : it->second;
-    }
-    void Stop() {
-        if (game_) game_->Stop();
-        if (xvfb_) xvfb_->Stop();
-    }
+    const Frame& frame() const { return frame_; }
+    float scale() const { return frame_.scale(); }
+    std::pair<int, int> Screen(float rx, float ry) const { return frame_.Screen(rx, ry); }
+    Child& game() { return *game_; }
+    // Ends the game, then the X server.
+    void Stop();
+
+    // A press and release, as the mouse does it.
+    void Click(float rx, float ry) const;
+    // A press held for `seconds` without moving.
+    void Hold(float rx, float ry, double seconds) const;
+    // A finger pressed at one point and slid to another in small steps, then lifted.
+    void Drag(float rx0, float ry0, float rx1, float ry1) const;
+    // A key (xdotool's names: "Escape") pressed on the game's window.
+    void Key(const char* key) const;
+
+    // A picture of the screen, kept as NN-name.png (a name taken again replaces its
+    // picture); an empty shot when it could not be taken.
+    Shot Picture(const std::string& name);
+    // Takes a picture every half second until `test` passes.
+    bool WaitForShot(const std::string& name, const std::function<bool(const Shot&)>& test, double seconds);
+
+    // Sets a value of the store with the program's store tool (before the game starts).
+    bool SetStored(const std::string& key, int value) const;
+    // One value of the store as its text, read afresh beside the running game (which
+    // holds the store, so the game's own opening refuses it); empty when absent, and
+    // nothing when the file cannot be read.
+    std::optional<std::string> StoredValue(const char* key) const;
+    // One value of the store; `absent` when it is not there, -999 when unreadable.
+    int Stored(const char* key, int absent) const;
+    std::string StoredText(const char* key) const { return StoredValue(key).value_or(""); }
+    // Waits until a value of the store is `expected`, looking every tenth of a second:
+    // a frame of a loaded machine may come late.
+    bool WaitForStored(const char* key, int absent, int expected, double seconds) const;
 
 private:
-    std::unique_ptr<Child> xvfb_, game_;
+    fs::path dir_;
+    SessionOptions options_;
+    std::unique_ptr<Child> xserver_, game_;
     std::string display_;
-    std::map<std::string, int> window_;
-    std::unique_ptr<Journey> journey_;
+    std::string window_;  // the X window id of the game
+    Frame frame_;
+    std::map<std::string, int> shotNumbers_;
 };
 
 }  // namespace x_session

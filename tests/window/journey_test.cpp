@@ -3,33 +3,31 @@
 // pictures of the window taken from the X server, and the store read at each
 // step. Skipped where Xvfb, xdotool or ImageMagick's import are missing.
 //
-// Set TAVORIN_JOURNEY_SHOTS=DIR to keep the pictures.
-#ifdef TAVORIN_HAVE_SDL
+// Set TAVORIN_KEEP_SHOTS=1 to keep the pictures.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "platform/store.h"
-#include "x_journey.h"
+#include "x_session.h"
 
 using namespace tav;
-using namespace tav::journey;
+using namespace x_session;
 
 namespace {
 
 // The level's win window: its green confirm button.
-bool WinWindowShown(const sdl::RgbaImage& img) { return Greenish(At(img, 150, -445)) && Greenish(At(img, -150, -445)); }
+bool WinWindowShown(const Shot& img) { return Greenish(At(img, 150, -445)) && Greenish(At(img, -150, -445)); }
 
 }  // namespace
 
 TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (!Have(tool)) GTEST_SKIP() << tool << " is missing";
-    Journey j;
+    if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << tool << " is missing";
+    Session j("journey", {.screen = "1280x1100x24", .playArgs = {"--autoplay", "4"}, .softwareRenderer = true});
     {
         // One booster to choose in the start window, as the store tool would set it.
-        auto opened = OpenSqliteStore((j.dir / "data" / "player.db").string());
+        auto opened = OpenSqliteStore(j.storePath());
         ASSERT_TRUE(opened) << opened.Describe();
         (*opened)->SetInt("PreGameBooster1", 1);
         (*opened)->Save();
@@ -38,38 +36,38 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     ASSERT_TRUE(j.StartGame()) << "the game's window did not appear";
 
     // 1. The start-up scene leads to the main page; the launch is recorded.
-    ASSERT_TRUE(j.WaitForPicture("main-page", MainPageShown, 20)) << "no main page";
+    ASSERT_TRUE(j.WaitForShot("main-page", MainPageShown, 20)) << "no main page";
     EXPECT_EQ(j.Stored("NumberOfEnteries", 0), 1);
     EXPECT_FALSE(j.StoredText("ID").empty());
     EXPECT_EQ(j.Stored("FinalLevel", 1), 1);
 
     // 2. Music off and on in the settings window.
-    j.Tap(-440, -860);
-    ASSERT_TRUE(j.WaitForPicture("settings-window", MessageFamilyWindowShown, 5));
+    j.Click(-440, -860);
+    ASSERT_TRUE(j.WaitForShot("settings-window", MessageFamilyWindowShown, 5));
     Pause(1);  // the window's opening clip ends before its buttons are pressed
-    j.Tap(160, 80);
+    j.Click(160, 80);
     EXPECT_TRUE(j.WaitForStored("Music", 1, 0, 5));
-    const sdl::RgbaImage off = j.Picture("music-off");
+    const Shot off = j.Picture("music-off");
     EXPECT_FALSE(Near(At(off, 100, 80), {31, 181, 176}, 50)) << "the music switch still shows on";
-    j.Tap(160, 80);
+    j.Click(160, 80);
     EXPECT_TRUE(j.WaitForStored("Music", 0, 1, 5));
-    j.Tap(380, 330);  // the window's close button
-    ASSERT_TRUE(j.WaitForPicture("settings-closed", MainPageShown, 5));
+    j.Click(380, 330);  // the window's close button
+    ASSERT_TRUE(j.WaitForShot("settings-closed", MainPageShown, 5));
 
     // 3. The start window with a booster chosen; the level, won by the automatic player;
     // its confirm button brings the main page back.
-    j.Tap(60, -720);
-    ASSERT_TRUE(j.WaitForPicture("start-window", StartWindowShown, 5)) << "no start window";
+    j.Click(60, -720);
+    ASSERT_TRUE(j.WaitForShot("start-window", StartWindowShown, 5)) << "no start window";
     Pause(1);
-    j.Tap(200, -190);  // the first booster
+    j.Click(200, -190);  // the first booster
     EXPECT_TRUE(j.WaitForStored("UsePreGameBooster1", 0, 1, 5));
     j.Picture("booster-chosen");
-    j.Tap(0, -370);
-    ASSERT_TRUE(j.WaitForPicture("level", [](const sdl::RgbaImage& img) { return !MainPageShown(img); }, 10));
-    ASSERT_TRUE(j.WaitForPicture("level-won", WinWindowShown, 240)) << "the level was not won";
+    j.Click(0, -370);
+    ASSERT_TRUE(j.WaitForShot("level", [](const Shot& img) { return !MainPageShown(img); }, 10));
+    ASSERT_TRUE(j.WaitForShot("level-won", WinWindowShown, 240)) << "the level was not won";
     Pause(3);  // the counters count up
-    j.Tap(0, -445);
-    ASSERT_TRUE(j.WaitForPicture("back-on-main-page", MainPageShown, 15));
+    j.Click(0, -445);
+    ASSERT_TRUE(j.WaitForShot("back-on-main-page", MainPageShown, 15));
     EXPECT_EQ(j.Stored("FinalLevel", 1), 2);
     EXPECT_GT(j.Stored("Coins", 0), 0);
     EXPECT_GT(j.Stored("Stars", 0), 0);
@@ -77,18 +75,18 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
 
     // 4. A level left through the exit window costs a life.
     auto leaveALevel = [&](const std::string& name) {
-        j.Tap(60, -720);
-        if (!j.WaitForPicture(name + "-start-window", StartWindowShown, 5)) return false;
+        j.Click(60, -720);
+        if (!j.WaitForShot(name + "-start-window", StartWindowShown, 5)) return false;
         Pause(1);
-        j.Tap(0, -370);
-        if (!j.WaitForPicture(name + "-level", [](const sdl::RgbaImage& img) { return !MainPageShown(img); }, 10))
+        j.Click(0, -370);
+        if (!j.WaitForShot(name + "-level", [](const Shot& img) { return !MainPageShown(img); }, 10))
             return false;
         Pause(3);
-        j.Tap(-440, -870);  // the level's settings button opens its exit window
+        j.Click(-440, -870);  // the level's settings button opens its exit window
         Pause(1);
         j.Picture(name + "-exit-window");
-        j.Tap(0, -370);  // leave
-        return j.WaitForPicture(name + "-main-page", MainPageShown, 15);
+        j.Click(0, -370);  // leave
+        return j.WaitForShot(name + "-main-page", MainPageShown, 15);
     };
     ASSERT_TRUE(leaveALevel("left-once"));
     EXPECT_TRUE(j.WaitForStored("currentLives", 5, 4, 5));
@@ -101,19 +99,17 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
         ASSERT_TRUE(leaveALevel("left-to-" + std::to_string(lives)));
         EXPECT_TRUE(j.WaitForStored("currentLives", 5, lives, 5));
     }
-    j.Tap(60, -720);
-    ASSERT_TRUE(j.WaitForPicture("refill-window", MessageFamilyWindowShown, 5));
+    j.Click(60, -720);
+    ASSERT_TRUE(j.WaitForShot("refill-window", MessageFamilyWindowShown, 5));
     EXPECT_EQ(j.Stored("currentLives", 5), 0);
     Pause(1);
 
     // 6. The back key, twice, and the exit window's quit button end the game.
-    j.Tap(380, 330);  // close the refill window
+    j.Click(380, 330);  // close the refill window
     Pause(1);
     j.Key("Escape");
-    ASSERT_TRUE(j.WaitForPicture("exit-window", MessageFamilyWindowShown, 5));
+    ASSERT_TRUE(j.WaitForShot("exit-window", MessageFamilyWindowShown, 5));
     Pause(1);
-    j.Tap(-190, -300);
-    EXPECT_EQ(j.game->Wait(10), std::optional<int>(0)) << "the game did not quit";
+    j.Click(-190, -300);
+    EXPECT_EQ(j.game().Wait(10), std::optional<int>(0)) << "the game did not quit";
 }
-
-#endif  // TAVORIN_HAVE_SDL

@@ -4,13 +4,11 @@
 // sofa held opens the window again, two versions tried and cancelled, and held
 // once more the locked one is bought with paper money. Pressed with xdotool under
 // an X server of its own; the window's pictures are checked at every step.
-#ifdef TAVORIN_HAVE_SDL
 #include <gtest/gtest.h>
 
-#include "x_journey.h"
+#include "x_session.h"
 
-using namespace tav;
-using namespace tav::journey;
+using namespace x_session;
 
 namespace {
 
@@ -26,18 +24,17 @@ bool Lapis(Rgb c) { return c.b > c.r + 50 && c.b > c.g + 40; }
 bool Faded(Rgb c) { return std::abs(c.r - c.g) < 40 && std::abs(c.g - c.b) < 40 && c.r > 60 && c.r < 200; }
 bool Cream(Rgb c) { return c.r > 215 && c.g > 200 && c.b > 150; }
 
-Rgb Sofa(const sdl::RgbaImage& img) { return At(img, kSofaX, kSofaY + 40); }
+Rgb Sofa(const Shot& img) { return At(img, kSofaX, kSofaY + 40); }
 // The task window: its turquoise title ribbon.
-bool TaskWindowShown(const sdl::RgbaImage& img) { return Turquoise(At(img, 0, 650)); }
+bool TaskWindowShown(const Shot& img) { return Turquoise(At(img, 0, 650)); }
 // The style window: its cream bar at the bottom, the page's play button gone.
-bool StyleWindowShown(const sdl::RgbaImage& img) { return Cream(At(img, 470, -930)) && Cream(At(img, -470, -930)); }
+bool StyleWindowShown(const Shot& img) { return Cream(At(img, 470, -930)) && Cream(At(img, -470, -930)); }
 
 }  // namespace
 
 TEST(RenovationJourneyUnderX, AWinBuysTheTaskTheSofaIsChosenTriedCancelledAndBought) {
-    for (const char* tool : {"Xvfb", "xdotool", "import"})
-        if (!Have(tool)) GTEST_SKIP() << tool << " is missing";
-    Journey j;
+    if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << tool << " is missing";
+    Session j("renovation-journey", {.screen = "1280x1100x24", .playArgs = {"--autoplay", "4"}, .softwareRenderer = true});
     // The story so far: the sofa task due and five of its six stars (level 1 again, the
     // level the automatic player always wins).
     for (const auto& [key, value] : {std::pair{"FinalLevel", 1}, {"Stars", 5}, {"TaskNumber", 8},
@@ -45,59 +42,59 @@ TEST(RenovationJourneyUnderX, AWinBuysTheTaskTheSofaIsChosenTriedCancelledAndBou
         ASSERT_TRUE(j.SetStored(key, value)) << key;
     ASSERT_TRUE(j.StartX()) << "Xvfb did not start";
     ASSERT_TRUE(j.StartGame()) << "the game's window did not appear";
-    ASSERT_TRUE(j.WaitForPicture("main-page", MainPageShown, 20)) << "no main page";
+    ASSERT_TRUE(j.WaitForShot("main-page", MainPageShown, 20)) << "no main page";
     EXPECT_TRUE(Faded(Sofa(j.Picture("old-sofa")))) << "the old sofa is not in the living room";
 
     // 1. A level won pays the sixth star.
-    j.Tap(60, -720);
-    ASSERT_TRUE(j.WaitForPicture("start-window", StartWindowShown, 5)) << "no start window";
+    j.Click(60, -720);
+    ASSERT_TRUE(j.WaitForShot("start-window", StartWindowShown, 5)) << "no start window";
     Pause(1);
-    j.Tap(0, -370);
-    ASSERT_TRUE(j.WaitForPicture("level", [](const sdl::RgbaImage& img) { return !MainPageShown(img); }, 10));
-    ASSERT_TRUE(j.WaitForPicture("level-won", [](const sdl::RgbaImage& img) {
+    j.Click(0, -370);
+    ASSERT_TRUE(j.WaitForShot("level", [](const Shot& img) { return !MainPageShown(img); }, 10));
+    ASSERT_TRUE(j.WaitForShot("level-won", [](const Shot& img) {
         return Greenish(At(img, 150, -445)) && Greenish(At(img, -150, -445));
     }, 240)) << "the level was not won";
     Pause(3);
-    j.Tap(0, -445);
-    ASSERT_TRUE(j.WaitForPicture("back-on-main-page", MainPageShown, 15));
+    j.Click(0, -445);
+    ASSERT_TRUE(j.WaitForShot("back-on-main-page", MainPageShown, 15));
     EXPECT_EQ(j.Stored("Stars", 0), 6);
 
     // 2. The task window sells the due task for the six stars.
-    j.Tap(-420, 470);
-    ASSERT_TRUE(j.WaitForPicture("task-window", TaskWindowShown, 5)) << "no task window";
+    j.Click(-420, 470);
+    ASSERT_TRUE(j.WaitForShot("task-window", TaskWindowShown, 5)) << "no task window";
     Pause(1);
-    j.Tap(-10, 165);
+    j.Click(-10, 165);
     EXPECT_TRUE(j.WaitForStored("Stars", 0, 0, 5));
     EXPECT_TRUE(j.WaitForStored("OldSofa-StateNumber", 0, 1, 5));
 
     // 3. The task's cutscene asks for the sofa's style: the classic one on the sofa's place.
-    ASSERT_TRUE(j.WaitForPicture("style-window", StyleWindowShown, 10)) << "no style window";
+    ASSERT_TRUE(j.WaitForShot("style-window", StyleWindowShown, 10)) << "no style window";
     Pause(1);
     EXPECT_TRUE(Turquoise(Sofa(j.Picture("classic-previewed"))));
-    j.Tap(kVersionX[1], kVersionY);
+    j.Click(kVersionX[1], kVersionY);
     Pause(1);
     EXPECT_TRUE(Coral(Sofa(j.Picture("modern-previewed")))) << "the modern sofa is not tried on";
-    j.Tap(kVersionX[0], kVersionY);
+    j.Click(kVersionX[0], kVersionY);
     Pause(1);
     EXPECT_TRUE(Turquoise(Sofa(j.Picture("classic-again"))));
-    j.Tap(kConfirmX, kBarButtonsY);
+    j.Click(kConfirmX, kBarButtonsY);
     EXPECT_TRUE(j.WaitForStored("SofaClassic-StateNumber", -1, 1, 5));
     EXPECT_TRUE(j.WaitForStored("TaskNumber", 0, 9, 5));
-    ASSERT_TRUE(j.WaitForPicture("classic-chosen", MainPageShown, 10));
+    ASSERT_TRUE(j.WaitForShot("classic-chosen", MainPageShown, 10));
     EXPECT_EQ(j.Stored("PaperMoney", 0), 300);  // the classic sofa is free
 
     // 4. Held, the sofa opens its styles again: two tried, then cancelled.
     j.Hold(kSofaX, kSofaY, 1.8);
-    ASSERT_TRUE(j.WaitForPicture("held-open", StyleWindowShown, 5)) << "holding the sofa did not open its styles";
+    ASSERT_TRUE(j.WaitForShot("held-open", StyleWindowShown, 5)) << "holding the sofa did not open its styles";
     Pause(1);
-    j.Tap(kVersionX[1], kVersionY);
+    j.Click(kVersionX[1], kVersionY);
     Pause(1);
     EXPECT_TRUE(Coral(Sofa(j.Picture("held-modern"))));
-    j.Tap(kVersionX[2], kVersionY);
+    j.Click(kVersionX[2], kVersionY);
     Pause(1);
     EXPECT_TRUE(Lapis(Sofa(j.Picture("held-royal"))));
-    j.Tap(kCancelX, kBarButtonsY);
-    ASSERT_TRUE(j.WaitForPicture("cancelled", MainPageShown, 5));
+    j.Click(kCancelX, kBarButtonsY);
+    ASSERT_TRUE(j.WaitForShot("cancelled", MainPageShown, 5));
     Pause(1);
     EXPECT_TRUE(Turquoise(Sofa(j.Picture("classic-back"))));
     EXPECT_EQ(j.Stored("SofaClassic-StateNumber", -1), 1);
@@ -105,17 +102,15 @@ TEST(RenovationJourneyUnderX, AWinBuysTheTaskTheSofaIsChosenTriedCancelledAndBou
 
     // 5. Held once more: the modern sofa, locked, bought with 250 of the 300 paper money.
     j.Hold(kSofaX, kSofaY, 1.8);
-    ASSERT_TRUE(j.WaitForPicture("held-again", StyleWindowShown, 5));
+    ASSERT_TRUE(j.WaitForShot("held-again", StyleWindowShown, 5));
     Pause(1);
-    j.Tap(kVersionX[1], kVersionY);
+    j.Click(kVersionX[1], kVersionY);
     Pause(1);
     j.Picture("modern-price");
-    j.Tap(kConfirmX, kBarButtonsY);
+    j.Click(kConfirmX, kBarButtonsY);
     EXPECT_TRUE(j.WaitForStored("PaperMoney", 0, 50, 5));
     EXPECT_EQ(j.Stored("SofaModern-IsBought", 0), 1);
-    ASSERT_TRUE(j.WaitForPicture("modern-bought", MainPageShown, 5));
+    ASSERT_TRUE(j.WaitForShot("modern-bought", MainPageShown, 5));
     Pause(1);
     EXPECT_TRUE(Coral(Sofa(j.Picture("modern-in-place"))));
 }
-
-#endif  // TAVORIN_HAVE_SDL

@@ -1,0 +1,436 @@
+#include "x_session.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string_view>
+#include <thread>
+
+extern char** environ;
+
+namespace x_session {
+
+bool OnPath(const char* program) {
+    return std::system((std::string("command -v ") + program + " > /dev/null 2>&1").c_str()) == 0;
+}
+
+std::string MissingXTool() {
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+        if (!OnPath(tool)) return tool;
+    return "";
+}
+
+std::string Output(const std::string& command) {
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        pclose(p);
+    }
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    return out;
+}
+
+void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+bool Within(double seconds, const std::function<bool()>& ready) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < end) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return ready();
+}
+
+// --- Child ---
+
+Child::Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& extraEnv, int fd3,
+             bool quiet) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view entry(*e);
+        if (!extraEnv.count(std::string(entry.substr(0, entry.find('='))))) env.emplace_back(entry);
+    }
+    for (const auto& [name, value] : extraEnv) env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (fd3 >= 0) posix_spawn_file_actions_adddup2(&actions, fd3, 3);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+bool Child::Running() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        pid_ = -1;
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> Child::Wait(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Running()) {
+        if (std::chrono::steady_clock::now() > until) return std::nullopt;
+        Pause(0.05);
+    }
+    return exitCode_;
+}
+
+void Child::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    if (!Wait(5)) {
+        kill(pid_, SIGKILL);
+        Wait(5);
+    }
+}
+
+// --- Pictures ---
+
+float Frame::scale() const { return std::min(width / 1080.f, height / 1920.f); }
+
+std::pair<int, int> Frame::Screen(float rx, float ry) const {
+    const float s = scale();
+    const float ox = (width - 1080 * s) / 2, oy = (height - 1920 * s) / 2;
+    return {x + int(ox + (540 + rx) * s), y + int(oy + (960 - ry) * s)};
+}
+
+Rgb At(const Shot& shot, float rx, float ry) {
+    const auto [x, y] = shot.frame.Screen(rx, ry);
+    if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return {};
+    const uint32_t c = shot.At(x, y);
+    return {int(c >> 16), int((c >> 8) & 255), int(c & 255)};
+}
+
+int Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+
+bool Colourful(const Shot& s, int x, int y) {
+    int n = 0, all = 0;
+    for (int dy = -20; dy <= 20; ++dy)
+        for (int dx = -20; dx <= 20; ++dx) {
+            const uint32_t c = s.At(x + dx, y + dy);
+            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
+            n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
+            ++all;
+        }
+    return n * 2 > all;
+}
+
+bool Green(const Shot& s, int x, int y) {
+    int n = 0, all = 0;
+    for (int dy = -8; dy <= 8; ++dy)
+        for (int dx = -30; dx <= 30; ++dx) {
+            const uint32_t c = s.At(x + dx, y + dy);
+            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
+            n += g > 140 && r < 130 && b < 130;
+            ++all;
+        }
+    return n * 2 > all;
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+bool MainPageShown(const Shot& shot) {
+    return Bluish(At(shot, 0, 930)) && Reddish(At(shot, 475, 690)) && Greenish(At(shot, 0, -760));
+}
+bool StartWindowShown(const Shot& shot) { return Greenish(At(shot, 120, -370)) && !Greenish(At(shot, 0, -760)); }
+bool MessageFamilyWindowShown(const Shot& shot) { return Reddish(At(shot, 0, 290)); }
+
+namespace {
+
+uint32_t Be32(const std::string& d, size_t at) {
+    return (uint32_t(uint8_t(d[at])) << 24) | (uint32_t(uint8_t(d[at + 1])) << 16) |
+           (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
+}
+
+// xwd's dump of the screen, 24 or 32 bits a pixel in a ZPixmap.
+bool ReadXwd(const fs::path& file, Shot& shot) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string d((std::istreambuf_iterator<char>(in)), {});
+    if (d.size() < 100) return false;
+    const uint32_t headerSize = Be32(d, 0), format = Be32(d, 8), w = Be32(d, 16), h = Be32(d, 20),
+                   byteOrder = Be32(d, 28), bpp = Be32(d, 44), stride = Be32(d, 48), colors = Be32(d, 76);
+    const uint32_t bytes = bpp / 8;  // 3 or 4; lines are `stride` bytes apart
+    if (format != 2 || (bpp != 24 && bpp != 32) || stride < w * bytes) return false;
+    const size_t pixels = headerSize + colors * 12;
+    if (d.size() < pixels + size_t(stride) * h) return false;
+    shot.width = int(w);
+    shot.height = int(h);
+    shot.rgb.resize(size_t(w) * h);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const size_t at = pixels + size_t(y) * stride + x * bytes;
+            const uint32_t v =
+                byteOrder == 0
+                    ? (uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16)
+                    : (uint32_t(uint8_t(d[at + bytes - 3])) << 16 | uint32_t(uint8_t(d[at + bytes - 2])) << 8 |
+                       uint32_t(uint8_t(d[at + bytes - 1])));
+            shot.rgb[size_t(y) * w + x] = v & 0xffffff;
+        }
+    return true;
+}
+
+uint32_t Crc32(const std::string& bytes) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xffffffffu;
+    for (const char b : bytes) c = table[(c ^ uint8_t(b)) & 255] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+void PutBe32(std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 255);
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data) {
+    PutBe32(out, uint32_t(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    PutBe32(out, Crc32(body));
+}
+
+// The game's window of a shot as an RGB PNG (stored, not compressed: a picture to
+// look at, written in a moment).
+void WritePng(const Shot& shot, const fs::path& file) {
+    const int x0 = std::clamp(shot.frame.x, 0, shot.width), y0 = std::clamp(shot.frame.y, 0, shot.height);
+    const int w = std::clamp(shot.frame.width, 0, shot.width - x0), h = std::clamp(shot.frame.height, 0, shot.height - y0);
+    if (w == 0 || h == 0) return;
+    std::string raw;
+    raw.reserve(size_t(h) * (1 + 3 * size_t(w)));
+    for (int y = 0; y < h; ++y) {
+        raw += '\0';  // no filter
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = shot.At(x0 + x, y0 + y);
+            raw += char(c >> 16);
+            raw += char((c >> 8) & 255);
+            raw += char(c & 255);
+        }
+    }
+    std::string z = "\x78\x01";
+    for (size_t at = 0; at < raw.size(); at += 65535) {
+        const size_t n = std::min<size_t>(65535, raw.size() - at);
+        z += char(at + n >= raw.size() ? 1 : 0);  // the last block
+        z += char(n & 255);
+        z += char(n >> 8);
+        z += char(~n & 255);
+        z += char((~n >> 8) & 255);
+        z.append(raw, at, n);
+    }
+    uint32_t a = 1, b = 0;
+    for (const char c : raw) {
+        a = (a + uint8_t(c)) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBe32(z, (b << 16) | a);
+    std::string header;
+    PutBe32(header, uint32_t(w));
+    PutBe32(header, uint32_t(h));
+    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
+    std::string png = "\x89PNG\r\n\x1a\n";
+    PutChunk(png, "IHDR", header);
+    PutChunk(png, "IDAT", z);
+    PutChunk(png, "IEND", "");
+    std::ofstream(file, std::ios::binary) << png;
+}
+
+std::string Number(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+
+}  // namespace
+
+// --- Session ---
+
+Session::Session(const std::string& name, SessionOptions options) : options_(std::move(options)) {
+    dir_ = fs::temp_directory_path() / ("tavorin-" + name + "-" + std::to_string(getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "data");
+}
+
+Session::~Session() {
+    Stop();
+    std::error_code ec;
+    if (::testing::Test::HasFailure() || std::getenv("TAVORIN_KEEP_SHOTS"))
+        std::printf("screenshots in %s\n", dir_.string().c_str());
+    else
+        fs::remove_all(dir_, ec);
+}
+
+bool Session::StartX() {
+    // Xvfb names its display on a pipe when it is ready.
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    xserver_ = std::make_unique<Child>(
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", options_.screen, "-nolisten", "tcp"},
+        std::map<std::string, std::string>{}, fds[1], true);
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    return true;
+}
+
+bool Session::StartGame() {
+    if (display_.empty()) return false;
+    std::vector<std::string> args{TAVORIN_BINARY, "--data-dir", dataDir().string(), "play"};
+    args.insert(args.end(), options_.playArgs.begin(), options_.playArgs.end());
+    // Leaks of the X and D-Bus libraries are not the game's.
+    std::map<std::string, std::string> env{
+        {"DISPLAY", display_}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    if (options_.softwareRenderer) env["SDL_RENDER_DRIVER"] = "software";
+    game_ = std::make_unique<Child>(args, env);
+    std::string geometry;
+    if (!Within(30, [&] {
+            geometry = Output("DISPLAY=" + display_ +
+                              " xdotool search --onlyvisible --name '^Tavorin$' getwindowgeometry --shell 2>/dev/null");
+            return geometry.find("WIDTH=") != std::string::npos;
+        }))
+        return false;
+    std::map<std::string, std::string> fields;
+    std::istringstream lines(geometry);
+    for (std::string line; std::getline(lines, line);) {
+        const auto eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = line.substr(0, eq);
+        if (key == "WINDOW" && fields.count("WINDOW")) break;  // the first window found
+        fields[key] = line.substr(eq + 1);
+    }
+    frame_ = {std::atoi(fields["X"].c_str()), std::atoi(fields["Y"].c_str()), std::atoi(fields["WIDTH"].c_str()),
+              std::atoi(fields["HEIGHT"].c_str())};
+    window_ = fields["WINDOW"];
+    return !window_.empty() && frame_.width > 0;
+}
+
+void Session::Stop() {
+    if (game_) game_->Stop();
+    if (xserver_) xserver_->Stop();
+}
+
+void Session::Click(float rx, float ry) const { Hold(rx, ry, 0.08); }
+
+void Session::Hold(float rx, float ry, double seconds) const {
+    const auto [x, y] = Screen(rx, ry);
+    Output("DISPLAY=" + display_ + " xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+           " mousedown 1 sleep " + std::to_string(seconds) + " mouseup 1 2>/dev/null");
+}
+
+void Session::Drag(float rx0, float ry0, float rx1, float ry1) const {
+    const auto [x0, y0] = Screen(rx0, ry0);
+    const auto [x1, y1] = Screen(rx1, ry1);
+    std::string command = "DISPLAY=" + display_ + " xdotool mousemove --sync " + std::to_string(x0) + " " +
+                          std::to_string(y0) + " mousedown 1";
+    for (int step = 1; step <= 6; ++step)
+        command += " sleep 0.03 mousemove --sync " + std::to_string(x0 + (x1 - x0) * step / 6) + " " +
+                   std::to_string(y0 + (y1 - y0) * step / 6);
+    Output(command + " sleep 0.05 mouseup 1 2>/dev/null");
+}
+
+void Session::Key(const char* key) const {
+    Output("DISPLAY=" + display_ + " xdotool key --window " + window_ + " " + key + " 2>/dev/null");
+}
+
+Shot Session::Picture(const std::string& name) {
+    auto [it, added] = shotNumbers_.try_emplace(name, int(shotNumbers_.size()) + 1);
+    const fs::path xwd = dir_ / "screen.xwd";
+    Shot shot;
+    if (std::system(("xwd -root -silent -display " + display_ + " > " + xwd.string()).c_str()) != 0 ||
+        !ReadXwd(xwd, shot))
+        return {};
+    shot.frame = frame_;
+    WritePng(shot, dir_ / (Number(it->second) + "-" + name + ".png"));
+    return shot;
+}
+
+bool Session::WaitForShot(const std::string& name, const std::function<bool(const Shot&)>& test, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+        const Shot shot = Picture(name);
+        if (shot && test(shot)) return true;
+        Pause(0.5);
+    }
+    return false;
+}
+
+bool Session::SetStored(const std::string& key, int value) const {
+    return std::system((std::string("ASAN_OPTIONS=detect_leaks=0 ") + TAVORIN_BINARY + " --data-dir " +
+                        dataDir().string() + " store set " + key + " " + std::to_string(value) + " > /dev/null 2>&1")
+                           .c_str()) == 0;
+}
+
+std::optional<std::string> Session::StoredValue(const char* key) const {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(storePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return std::nullopt;
+    }
+    std::optional<std::string> out;
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT value FROM player_state WHERE key = ?", -1, &select, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(select, 1, key, -1, SQLITE_TRANSIENT);
+        const int step = sqlite3_step(select);
+        if (step == SQLITE_ROW) {
+            const auto* text = sqlite3_column_text(select, 0);
+            out = text ? reinterpret_cast<const char*>(text) : "";
+        } else if (step == SQLITE_DONE) {
+            out = "";
+        }
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return out;
+}
+
+int Session::Stored(const char* key, int absent) const {
+    const auto value = StoredValue(key);
+    return !value ? -999 : value->empty() ? absent : std::atoi(value->c_str());
+}
+
+bool Session::WaitForStored(const char* key, int absent, int expected, double seconds) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (Stored(key, absent) != expected) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        Pause(0.1);
+    }
+    return true;
+}
+
+}  // namespace x_session
