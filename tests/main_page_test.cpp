@@ -319,3 +319,35 @@ TEST(MainPage, ThePageShownAgainKeepsABalanceChangedMeanwhile) {
     rt.RunFor(1.0);
     EXPECT_EQ(TextAt(rt, "Canvas/Generals/Top Bar/Coins/Label"), "۴۰");
 }
+
+TEST(MainPage, TheMessageWindowsButtonsLeadWhereTheirMessagesSay) {
+    // "Not Enough Coin": "buy coins" closes the message and opens the store on the coin packs.
+    {
+        MainPage page;
+        HeadlessRuntime& rt = page.rt;
+        rt.Find("Canvas/Message Window")->GetComponent<MessageManager>()->ShowMessage("Not Enough Coin");
+        rt.RunFor(0.5);
+        rt.Tap(*rt.Find("Canvas/Message Window/Panel/Button 3"));
+        rt.RunFor(1.0);
+        EXPECT_FALSE(Showing(rt, "Canvas/Message Window"));
+        EXPECT_TRUE(Showing(rt, "Canvas/Shop/Store/Coins Complete"));
+        EXPECT_FALSE(Showing(rt, "Canvas/Generals"));
+    }
+    // "No Internet" from the free-coins video: "again" asks for the video once more; still
+    // without a network, the same window says so again instead of going away.
+    {
+        MainPage page([](PlayerStore& s) { s.SetInt("FinalLevel", 10); });
+        HeadlessRuntime& rt = page.rt;
+        rt.Tap(*rt.Find("Canvas/Generals/Features/Adv"));
+        rt.RunFor(0.5);
+        ASSERT_TRUE(Showing(rt, "Canvas/Message Window/Panel/Button 0"));
+        rt.Tap(*rt.Find("Canvas/Message Window/Panel/Button 0"));
+        rt.RunFor(2.0);
+        EXPECT_TRUE(Showing(rt, "Canvas/Message Window"));
+        EXPECT_EQ(TextAt(rt, "Canvas/Message Window/Panel/Title"), "اتصال به شبکه");
+        EXPECT_TRUE(Showing(rt, "Canvas/Message Window/Panel/Button 1"));
+        rt.Tap(*rt.Find("Canvas/Message Window/Panel/Button 1"));
+        rt.RunFor(1.0);
+        EXPECT_FALSE(Showing(rt, "Canvas/Message Window"));
+    }
+}

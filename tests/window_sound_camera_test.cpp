@@ -109,6 +109,28 @@ TEST(WindowManager, OpensAtOnceAndClosesAfterItsClipGivingTheCameraBack) {
     EXPECT_FALSE(panZoom.enabled());
 }
 
+TEST(WindowManager, AWindowOpenedAgainWhileItClosesStaysOpen) {
+    Scene s;
+    GameObject& canvas = s.Object("Canvas");
+    canvas.AddComponent<Canvas>();
+    ui::UiWindow& window = ui::AddWindow(canvas, "Window", "ui/message_window", {900, 900});
+    auto& manager = s.Object("Window Manager").AddComponent<WindowManager>();
+    canvas.SetActive(true);
+    manager.gameObject().SetActive(true);
+
+    manager.OpenWindow(window.gameObject());
+    manager.CloseWindow(window.gameObject());
+    s.rt.RunFor(0.3);
+    manager.OpenWindow(window.gameObject());  // the next message, in the same window
+    EXPECT_EQ(window.GetComponent<Animator>()->currentState(), ui::UiWindow::kOpenClip);
+    s.rt.RunFor(2.0);
+    EXPECT_TRUE(window.gameObject().activeSelf());
+    // Closed again, it goes as before.
+    manager.CloseWindow(window.gameObject());
+    s.rt.RunFor(1.0);
+    EXPECT_FALSE(window.gameObject().activeSelf());
+}
+
 namespace {
 
 struct View {

@@ -52,6 +52,17 @@ Sequence SFXManager::Play(AudioClip type, float wait) {
 }
 
 void WindowManager::OpenWindow(GameObject& window) {
+    bool wasClosing = false;
+    std::erase_if(closing_, [&](const Closing& c) {
+        if (!c.window || c.close.Done()) return true;
+        if (c.window.get() != &window) return false;
+        StopSequence(c.close);
+        wasClosing = true;
+        return true;
+    });
+    if (wasClosing && window.activeSelf())
+        if (auto* animator = window.GetComponent<Animator>(); animator && animator->HasState(ui::UiWindow::kOpenClip))
+            animator->Play(ui::UiWindow::kOpenClip);
     window.SetActive(true);
     SFXManager::PlaySFX(panelIn);
     if (EnvironmentCamera) EnvironmentCamera->SetEnabled(false);
@@ -60,7 +71,8 @@ void WindowManager::OpenWindow(GameObject& window) {
 void WindowManager::CloseWindow(GameObject& window) {
     if (auto* animator = window.GetComponent<Animator>()) animator->Play(ui::UiWindow::kCloseClip);
     SFXManager::PlaySFX(panelOut);
-    StartSequence(Close(Ref<GameObject>(window)));
+    std::erase_if(closing_, [](const Closing& c) { return !c.window || c.close.Done(); });
+    closing_.push_back({Ref<GameObject>(window), StartSequence(Close(Ref<GameObject>(window)))});
 }
 
 Sequence WindowManager::Close(Ref<GameObject> window) {

@@ -3,6 +3,7 @@
 // follows the "AudioEffects" switch.
 
 #include <functional>
+#include <vector>
 
 #include "platform/presentation.h"
 #include "platform/ref.h"
@@ -44,11 +45,19 @@ public:
     // Until the cutscene sequencer comes, none is.
     std::function<bool()> selectObjectInTimeline;
 
+    // Opening a window that is still closing keeps it: its close is called off and
+    // its open clip plays again (a message window's "again" shows the next message
+    // in the same window).
     void OpenWindow(GameObject& window);
     void CloseWindow(GameObject& window);
 
 private:
     Sequence Close(Ref<GameObject> window);
+    struct Closing {
+        Ref<GameObject> window;
+        SequenceHandle close;
+    };
+    std::vector<Closing> closing_;
 };
 
 }  // namespace tav

@@ -132,8 +132,8 @@ Ref<MessageManager> WireMessages(const Page& page) {
     for (int i = 0; i < MessageManager::kButtonCount; ++i) {
         const std::string path = "Message Window/Panel/Button " + std::to_string(i);
         messages.buttons.emplace_back(page.screen.Find(path));
-        // The buttons that lead elsewhere (the store, a video) do so when those come;
-        // until then each one closes the window.
+        // Every button closes the window; those that lead elsewhere (the store, a video
+        // again) add their own action (WireShop, WireVideos).
         page.screen.OnClick(path, [ref] {
             if (ref) ref->CloseWindow();
         });
@@ -205,6 +205,8 @@ void WireShop(const Page& page) {
     page.screen.OnClick("Generals/Top Bar/Coins/Plus", open("Coins Complete"));
     page.screen.OnClick("Generals/Top Bar/Paper Money/Plus", open("Paper Money Complete"));
     page.screen.OnClick("Generals/Store", open("General"));
+    // The message window's "buy coins" (under "Not Enough Coin") leads to the coin packs.
+    page.screen.OnClick("Message Window/Panel/Button 3", open("Coins Complete"));
     Ref<GameObject> spinWindow(spin.gameObject());
     page.screen.OnClick("Generals/Features/Lucky Spin", [page, spinWindow] {
         if (spinWindow && page.windows) page.windows->OpenWindow(*spinWindow);
