@@ -23,6 +23,7 @@
 #include "presentation/window_manager.h"
 #include "scenes/intro_window_tutorials.h"
 #include "scenes/main_page_ads.h"
+#include "scenes/main_page_tutorials.h"
 #include "scenes/main_page_windows.h"
 #include "scenes/renovation_windows.h"
 #include "progress/award.h"
@@ -532,6 +533,7 @@ void BuildMainPageScene(Runtime& rt) {
     WireRenovation(page, canvas);
     // Last: the videos reach into the windows built above (the wheel, the task window).
     WireVideos(rt, page.screen);
+    BuildMainPageTutorials(tutorials, page.screen);  // they point at the buttons built above
 
     rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
 }

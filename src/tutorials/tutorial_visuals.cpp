@@ -1,6 +1,7 @@
 #include "tutorials/tutorial_visuals.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "board/my_grid.h"
 #include "platform/presentation.h"
@@ -39,4 +40,34 @@ void TutorialDimPage::OnEnable() {
     place("Bottom", -reach, reach, -reach, bottom);
     place("Left", -reach, left, bottom, top);
     place("Right", right, reach, bottom, top);
+}
+
+void TutorialInterfaceDimPage::OnEnable() {
+    if (!target || gameObject().children().empty()) return;
+    const tav::Vec3 at = target->position();
+    const tav::Vec2 scale = target->worldScale();
+    const auto* image = target->GetComponent<tav::Image>();
+    const tav::Vec2 size = image ? image->size : tav::Vec2{0, 0};
+    const float halfW = size.x * std::abs(scale.x) / 2 + margin, halfH = size.y * std::abs(scale.y) / 2 + margin;
+    const float left = at.x - halfW, right = at.x + halfW, bottom = at.y - halfH, top = at.y + halfH;
+    tav::GameObject& bands = *gameObject().children().front();
+    gameObject().SetPosition(tav::Vec3{0, 0, 0});
+    bands.SetPosition(tav::Vec3{0, 0, 0});
+    auto place = [&](const char* name, float x0, float x1, float y0, float y1) {
+        tav::GameObject* band = bands.Find(name);
+        if (!band) return;
+        band->SetPosition(tav::Vec3{(x0 + x1) / 2, (y0 + y1) / 2, 0});
+        if (auto* picture = band->GetComponent<tav::Image>()) picture->size = {x1 - x0, y1 - y0};
+        band->SetActive(true);
+    };
+    place("Top", -reach.x, reach.x, top, reach.y);
+    place("Bottom", -reach.x, reach.x, -reach.y, bottom);
+    place("Left", -reach.x, left, bottom, top);
+    place("Right", right, reach.x, bottom, top);
+}
+
+void TutorialInterfaceAnchor::OnEnable() {
+    if (!target) return;
+    const tav::Vec3 at = target->position();
+    gameObject().SetPosition(tav::Vec3{at.x + offset.x, at.y + offset.y, 0});
 }

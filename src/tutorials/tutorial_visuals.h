@@ -31,3 +31,26 @@ public:
 
     void OnEnable() override;
 };
+
+// The same page in the interface, around an object of the interface (a button): its
+// picture's box, `margin` reference pixels larger on every side, is left clear.
+class TutorialInterfaceDimPage : public tav::Component {
+public:
+    tav::Ref<tav::GameObject> target;
+    float margin = 16;
+    // How far the bands reach from the screen's centre, in reference pixels: past the
+    // edges of the widest window.
+    tav::Vec2 reach{1080, 1920};
+
+    void OnEnable() override;
+};
+
+// Puts its object on another object of the interface (plus an offset in reference
+// pixels), where that one is when this is switched on.
+class TutorialInterfaceAnchor : public tav::Component {
+public:
+    tav::Ref<tav::GameObject> target;
+    tav::Vec2 offset{};
+
+    void OnEnable() override;
+};
