@@ -48,17 +48,22 @@ std::unique_ptr<Backend> Backend::Open(const WindowOptions& o, std::string& erro
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(b->renderer_, &info) == 0) b->rendererName_ = info.name;
+    // SDL's software renderer scales and turns pictures through whole temporary
+    // copies; drawing in software is done on a canvas of our own instead.
+    b->software_ = o.offscreen || (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (b->software_) b->rendererName_ += " (canvas)";
 
     Pixels white{1, 1, {0xFFFFFFFFu}};
     b->white_ = MakeTexture(b->renderer_, white);
-    b->art_ = std::make_unique<ArtLibrary>(b->renderer_);
-    b->text_ = std::make_unique<TextLibrary>(b->renderer_);
+    b->art_ = std::make_unique<ArtLibrary>(b->software_ ? nullptr : b->renderer_);
+    b->text_ = std::make_unique<TextLibrary>(b->software_ ? nullptr : b->renderer_);
     if (!o.offscreen) b->sound_ = std::make_unique<SoundPlayer>();
     return b;
 }
 
 Backend::~Backend() {
     sound_.reset();
+    frameTexture_.reset();
     text_.reset();
     art_.reset();
     white_.reset();
@@ -91,16 +96,30 @@ void Backend::Draw(Runtime& rt) {
     const Viewport vp = CurrentViewport();
     const DrawList list = DrawList::Collect(rt, vp);
 
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const SDL_Rect whole{0, 0, w, h};
+    if (software_ && !canvas_.Resize(w, h)) return;
+    SetClip(whole);
+    if (software_) {
+        canvas_.Clear({0, 0, w, h}, Color{0, 0, 0, 1});
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     DrawBackdrops(list);
     const SDL_Rect clip{static_cast<int>(std::lround(vp.x)), static_cast<int>(std::lround(vp.y)),
                         static_cast<int>(std::lround(vp.w)), static_cast<int>(std::lround(vp.h))};
-    SDL_RenderSetClipRect(renderer_, &clip);
+    SetClip(clip);
     viewClip_ = clip;
-    SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b), 255);
-    SDL_RenderFillRect(renderer_, &clip);
+    if (software_) {
+        canvas_.Clear({clip.x, clip.y, clip.x + clip.w, clip.y + clip.h}, list.background);
+    } else {
+        SDL_SetRenderDrawColor(renderer_, Byte(list.background.r), Byte(list.background.g), Byte(list.background.b),
+                               255);
+        SDL_RenderFillRect(renderer_, &clip);
+    }
 
     for (const DrawItem& item : list.world) DrawSprite(item);
     for (const DrawItem& item : list.interface) {
@@ -138,9 +157,44 @@ void Backend::DrawBackdrops(const DrawList& list) {
         if (!sr->sprite) continue;
         const Color shade{sr->color.r * kBackdropShade, sr->color.g * kBackdropShade, sr->color.b * kBackdropShade,
                           sr->color.a};
+        if (!Seen(cover, cover.size)) continue;
         if (auto* e = art_->Get(sr->sprite.name, cover.size.x, cover.size.y, frame_))
-            DrawItemTexture(e->texture.get(), e->width, e->height, cover, cover.size, shade, e->opaque);
+            DrawPicture(*e, cover, cover.size, shade);
     }
+}
+
+void Backend::SetClip(const SDL_Rect& clip) {
+    clip_ = clip;
+    if (software_) canvas_.SetClip({clip.x, clip.y, clip.x + clip.w, clip.y + clip.h});
+    else SDL_RenderSetClipRect(renderer_, &clip);
+}
+
+namespace {
+Placement PlacementOf(const DrawItem& item, Vec2 size) {
+    Placement at;
+    at.cx = item.center.x, at.cy = item.center.y, at.w = size.x, at.h = size.y;
+    at.fill = item.kind == DrawItem::Image ? item.fill : 1.f;
+    at.angle = item.angle;
+    at.flipX = item.flipX, at.flipY = item.flipY;
+    return at;
+}
+}  // namespace
+
+bool Backend::Seen(const DrawItem& item, Vec2 size) const {
+    const PixelRect clip{clip_.x, clip_.y, clip_.x + clip_.w, clip_.y + clip_.h};
+    return !PlacementOf(item, size).Bounds().Intersect(clip).empty();
+}
+
+void Backend::DrawPicture(const TextureCache::Entry& e, const DrawItem& item, Vec2 size, const Color& tint) {
+    if (size.x < 0.25f || size.y < 0.25f) return;
+    if (software_) canvas_.Draw(e.image.get(), e.width, e.height, PlacementOf(item, size), tint, frame_);
+    else DrawItemTexture(e.texture.get(), e.width, e.height, item, size, tint, e.opaque);
+}
+
+void Backend::DrawPlain(const DrawItem& item, Vec2 size, const Color& color) {
+    if (size.x < 0.25f || size.y < 0.25f) return;
+    if (software_) canvas_.Fill(PlacementOf(item, size), color);
+    else DrawItemTexture(white_.get(), 1, 1, item, size, color);
 }
 
 void Backend::DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size,
@@ -172,24 +226,27 @@ void Backend::DrawSprite(const DrawItem& item) {
         const int x1 = std::min(viewClip_.x + viewClip_.w, static_cast<int>(std::lround(item.clipMax.x)));
         const int y1 = std::min(viewClip_.y + viewClip_.h, static_cast<int>(std::lround(item.clipMax.y)));
         if (x1 <= x0 || y1 <= y0) return;
-        const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
-        SDL_RenderSetClipRect(renderer_, &area);
+        SetClip(SDL_Rect{x0, y0, x1 - x0, y1 - y0});
     }
-    if (auto* e = art_->Get(sr->sprite.name, item.size.x, item.size.y, frame_))
-        DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, sr->color, e->opaque);
-    else  // no picture: a magenta square says so
-        DrawItemTexture(white_.get(), 1, 1, item, item.size, Color{1, 0, 1, sr->color.a});
-    if (item.clipped) SDL_RenderSetClipRect(renderer_, &viewClip_);
+    // What lies outside the window is not drawn, nor rasterised.
+    if (Seen(item, item.size)) {
+        if (auto* e = art_->Get(sr->sprite.name, item.size.x, item.size.y, frame_))
+            DrawPicture(*e, item, item.size, sr->color);
+        else  // no picture: a magenta square says so
+            DrawPlain(item, item.size, Color{1, 0, 1, sr->color.a});
+    }
+    if (item.clipped) SetClip(viewClip_);
 }
 
 void Backend::DrawImage(const DrawItem& item) {
     const auto* img = static_cast<const Image*>(item.component);
+    if (!Seen(item, item.size)) return;
     if (!img->sprite) {  // a plain coloured panel
-        DrawItemTexture(white_.get(), 1, 1, item, item.size, img->color);
+        DrawPlain(item, item.size, img->color);
     } else if (auto* e = art_->Get(img->sprite.name, item.size.x, item.size.y, frame_)) {
-        DrawItemTexture(e->texture.get(), e->width, e->height, item, item.size, img->color, e->opaque);
+        DrawPicture(*e, item, item.size, img->color);
     } else {
-        DrawItemTexture(white_.get(), 1, 1, item, item.size, Color{1, 0, 1, img->color.a});
+        DrawPlain(item, item.size, Color{1, 0, 1, img->color.a});
     }
 }
 
@@ -209,11 +266,26 @@ void Backend::DrawText(const DrawItem& item) {
     if (r.fontPixels < 1 || r.boxWidth < 1 || r.boxHeight < 1) return;
     if (auto* e = text_->Get(r, frame_)) {
         const Vec2 size{e->width * item.objectScale.x, e->height * item.objectScale.y};
-        DrawItemTexture(e->texture.get(), e->width, e->height, item, size, Color{1, 1, 1, txt->color.a});
+        DrawPicture(*e, item, size, Color{1, 1, 1, txt->color.a});
     }
 }
 
 void Backend::Present() {
+    if (software_ && window_ && canvas_.surface()) {
+        // The canvas's frame, shown through one texture of its size.
+        if (!frameTexture_ || frameTextureW_ != canvas_.width() || frameTextureH_ != canvas_.height()) {
+            frameTexture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                                  canvas_.width(), canvas_.height()));
+            frameTextureW_ = canvas_.width(), frameTextureH_ = canvas_.height();
+        }
+        if (frameTexture_) {
+            cairo_surface_flush(canvas_.surface());
+            SDL_UpdateTexture(frameTexture_.get(), nullptr, cairo_image_surface_get_data(canvas_.surface()),
+                              cairo_image_surface_get_stride(canvas_.surface()));
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, frameTexture_.get(), nullptr, nullptr);
+        }
+    }
     SDL_RenderPresent(renderer_);
     drewThisFrame = false;
 }
@@ -222,6 +294,10 @@ std::optional<Pixels> Backend::ReadPixels() {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (w <= 0 || h <= 0) return std::nullopt;
+    if (software_) {
+        if (!canvas_.surface()) return std::nullopt;
+        return canvas_.Read();
+    }
     Pixels px{w, h, std::vector<uint32_t>(static_cast<size_t>(w) * h)};
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.argb.data(), w * 4) != 0) {

@@ -21,4 +21,8 @@ using CairoContext = std::unique_ptr<cairo_t, CairoDeleter>;
 // The pixels of an ARGB32 image surface, alpha made straight.
 Pixels PixelsOf(cairo_surface_t* surface);
 
+// The whole picture stretched onto an ARGB32 image of width x height pixels (colour
+// multiplied by alpha); null when Cairo cannot make one.
+CairoSurface RenderSvgImage(const SvgImage& svg, int width, int height);
+
 }  // namespace tav::sdl

@@ -71,17 +71,26 @@ SvgImage::~SvgImage() {
     if (handle_) g_object_unref(handle_);
 }
 
-Pixels SvgImage::Render(int width, int height) const {
+CairoSurface RenderSvgImage(const SvgImage& svg, int width, int height) {
     width = std::max(1, width);
     height = std::max(1, height);
     CairoSurface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
     CairoContext cr(cairo_create(surface.get()));
     // Stretch the picture's own frame onto the requested size.
-    cairo_scale(cr.get(), width / width_, height / height_);
-    const RsvgRectangle viewport{0, 0, width_, height_};
+    cairo_scale(cr.get(), width / svg.width(), height / svg.height());
+    const RsvgRectangle viewport{0, 0, svg.width(), svg.height()};
     GError* err = nullptr;
-    if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(handle_), cr.get(), &viewport, &err) && err)
+    if (!rsvg_handle_render_document(static_cast<RsvgHandle*>(svg.handle()), cr.get(), &viewport, &err) && err)
         g_error_free(err);
+    cairo_surface_flush(surface.get());
+    return surface;
+}
+
+Pixels SvgImage::Render(int width, int height) const {
+    CairoSurface surface = RenderSvgImage(*this, width, height);
+    if (!surface) return Pixels{std::max(1, width), std::max(1, height),
+                                std::vector<uint32_t>(static_cast<size_t>(std::max(1, width)) * std::max(1, height))};
     return PixelsOf(surface.get());
 }
 

@@ -27,6 +27,8 @@ public:
     // The whole picture stretched to width x height pixels.
     Pixels Render(int width, int height) const;
     double width() const { return width_; }
+    // The librsvg handle, for drawing with Cairo (platform/sdl/cairo_util.h).
+    void* handle() const { return handle_; }
     double height() const { return height_; }
 
 private:

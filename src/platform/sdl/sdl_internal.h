@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/presentation.h"
@@ -19,6 +20,7 @@
 #include "platform/sdl/pointer_router.h"
 #include "platform/sdl/raster.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/soft_canvas.h"
 #include "platform/sdl/synth.h"
 #include "platform/sdl/text_render.h"
 
@@ -33,11 +35,13 @@ using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
 Texture MakeTexture(SDL_Renderer* renderer, const Pixels& pixels);
 
 // Textures by key; past its memory budget the least recently used are dropped
-// (never one used in the current frame).
+// (never one used in the current frame). Drawing in software keeps Cairo images
+// instead of renderer textures.
 class TextureCache {
 public:
     struct Entry {
         Texture texture;
+        CairoSurface image;
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
         bool opaque = false;  // no pixel lets anything behind it show
@@ -46,6 +50,7 @@ public:
     explicit TextureCache(size_t budgetBytes) : budget_(budgetBytes) {}
     Entry* Find(const std::string& key, uint64_t frame);
     Entry& Put(const std::string& key, Texture texture, int width, int height, uint64_t frame, bool opaque = false);
+    Entry& Put(const std::string& key, CairoSurface image, int width, int height, uint64_t frame, bool opaque);
     void Trim(uint64_t frame);
     size_t bytes() const { return bytes_; }
     size_t size() const { return entries_.size(); }
@@ -57,7 +62,10 @@ private:
 };
 
 // Sprites of assets/art rasterised at the size they are drawn, rounded up to a
-// step of 1.25 so that small changes of size reuse one texture.
+// step of 1.25 so that small changes of size reuse one texture; a large picture
+// (a backdrop the camera zooms over) in steps of the square root of two at its
+// proportions, so that it is drawn once and scaled while the camera zooms. Null renderer: software drawing,
+// the pictures are Cairo images for the SoftCanvas.
 class ArtLibrary {
 public:
     explicit ArtLibrary(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -66,8 +74,10 @@ public:
     void Trim(uint64_t frame) { cache_.Trim(frame); }
     const TextureCache& cache() const { return cache_; }
 
-    // The rasterised size for a drawn size.
+    // The rasterised size for a drawn size: a step of 1.25 up from it, at most 2048.
     static int Bucket(float pixels);
+    // The rasterised size of a picture drawn width x height pixels.
+    static std::pair<int, int> RasterSize(float width, float height);
 
 private:
     const SvgImage* Document(const std::string& name);
@@ -78,6 +88,7 @@ private:
 };
 
 // Labels drawn once per (text, size, colour, box) and kept while they are used.
+// Null renderer: software drawing, as for the art.
 class TextLibrary {
 public:
     explicit TextLibrary(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -156,6 +167,13 @@ private:
 
     void DrawItemTexture(SDL_Texture* tex, int texW, int texH, const DrawItem& item, Vec2 size, const Color& tint,
                          bool opaque = false);
+    // A cached picture (a texture, or in software an image of the canvas) and a plain
+    // coloured rectangle, placed as the item says.
+    void DrawPicture(const TextureCache::Entry& picture, const DrawItem& item, Vec2 size, const Color& tint);
+    void DrawPlain(const DrawItem& item, Vec2 size, const Color& color);
+    // Whether any of the item's rectangle falls inside the current clip.
+    bool Seen(const DrawItem& item, Vec2 size) const;
+    void SetClip(const SDL_Rect& clip);
     void DrawSprite(const DrawItem& item);
     // The world's WindowBackdrop sprites, over the whole window (before the game's part).
     void DrawBackdrops(const DrawList& list);
@@ -174,6 +192,13 @@ private:
     uint64_t frame_ = 0;
     bool drawing_ = true;
     SDL_Rect viewClip_{0, 0, 0, 0};  // the game's part of the window, this frame
+    SDL_Rect clip_{0, 0, 0, 0};      // what drawing is kept inside now
+    // Software drawing (no display, or no GPU renderer): frames are composed in memory
+    // and, in a window, shown through one streaming texture.
+    bool software_ = false;
+    SoftCanvas canvas_;
+    Texture frameTexture_;
+    int frameTextureW_ = 0, frameTextureH_ = 0;
 
     // Pointer state between events.
     PointerRouter pointer_;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/sdl/cairo_util.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/services.h"
 
@@ -11,7 +12,23 @@ namespace tav::sdl {
 
 namespace {
 constexpr int kMaxArtPixels = 2048;
+// Above this many pixels a side, pictures are rasterised in steps of two.
+constexpr int kLargeArtPixels = 512;
+
+bool AllOpaque(cairo_surface_t* s) {
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* data = cairo_image_surface_get_data(s);
+    if (!data) return false;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if ((row[x] >> 24) != 0xFF) return false;
+    }
+    return true;
 }
+}  // namespace
 
 Texture MakeTexture(SDL_Renderer* renderer, const Pixels& px) {
     if (px.width <= 0 || px.height <= 0) return nullptr;
@@ -34,9 +51,18 @@ TextureCache::Entry* TextureCache::Find(const std::string& key, uint64_t frame) 
 TextureCache::Entry& TextureCache::Put(const std::string& key, Texture texture, int width, int height,
                                        uint64_t frame, bool opaque) {
     auto& e = entries_[key];
-    if (e.texture) bytes_ -= static_cast<size_t>(e.width) * e.height * 4;
-    e = Entry{std::move(texture), width, height, frame, opaque};
+    if (e.texture || e.image) bytes_ -= static_cast<size_t>(e.width) * e.height * 4;
+    e = Entry{};
+    e.texture = std::move(texture);
+    e.width = width, e.height = height, e.lastUsed = frame, e.opaque = opaque;
     bytes_ += static_cast<size_t>(width) * height * 4;
+    return e;
+}
+
+TextureCache::Entry& TextureCache::Put(const std::string& key, CairoSurface image, int width, int height,
+                                       uint64_t frame, bool opaque) {
+    Entry& e = Put(key, Texture{}, width, height, frame, opaque);
+    e.image = std::move(image);
     return e;
 }
 
@@ -62,6 +88,18 @@ int ArtLibrary::Bucket(float pixels) {
     return static_cast<int>(std::min<double>(size, kMaxArtPixels));
 }
 
+std::pair<int, int> ArtLibrary::RasterSize(float width, float height) {
+    const float big = std::max(width, height), small = std::min(width, height);
+    if (!(big > kLargeArtPixels)) return {Bucket(width), Bucket(height)};
+    // Its longer side in steps of the square root of two; the other keeps the
+    // proportions, so a picture keeps one size while the camera zooms within a step.
+    double level = kLargeArtPixels;
+    while (level < big && level < kMaxArtPixels) level *= std::sqrt(2.0);
+    const int longer = std::min(kMaxArtPixels, static_cast<int>(std::ceil(level - 1e-6)));
+    const int shorter = std::clamp(static_cast<int>(std::lround(small * longer / big)), 1, kMaxArtPixels);
+    return width >= height ? std::pair{longer, shorter} : std::pair{shorter, longer};
+}
+
 const SvgImage* ArtLibrary::Document(const std::string& name) {
     auto it = documents_.find(name);
     if (it != documents_.end()) return it->second.get();
@@ -75,9 +113,17 @@ const SvgImage* ArtLibrary::Document(const std::string& name) {
 const TextureCache::Entry* ArtLibrary::Get(const std::string& name, float width, float height, uint64_t frame) {
     const SvgImage* doc = Document(name);
     if (!doc) return nullptr;
-    const int w = Bucket(width), h = Bucket(height);
+    const auto [w, h] = RasterSize(width, height);
     const std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
     if (auto* e = cache_.Find(key, frame)) return e;
+    if (!renderer_) {  // software drawing: the picture stays a Cairo image
+        CairoSurface image = RenderSvgImage(*doc, w, h);
+        if (!image) return nullptr;
+        const bool opaque = AllOpaque(image.get());
+        if (opaque) image = OpaqueCopy(image.get());
+        if (!image) return nullptr;
+        return &cache_.Put(key, std::move(image), w, h, frame, opaque);
+    }
     const Pixels px = doc->Render(w, h);
     Texture tex = MakeTexture(renderer_, px);
     if (!tex) return nullptr;
@@ -101,6 +147,11 @@ const TextureCache::Entry* TextLibrary::Get(const TextRequest& r, uint64_t frame
     const std::string key = Key(r);
     if (auto* e = cache_.Find(key, frame)) return e;
     Pixels px = RenderText(r);
+    if (!renderer_) {
+        CairoSurface image = CanvasPicture(px, false);
+        if (!image) return nullptr;
+        return &cache_.Put(key, std::move(image), px.width, px.height, frame, false);
+    }
     Texture tex = MakeTexture(renderer_, px);
     if (!tex) return nullptr;
     return &cache_.Put(key, std::move(tex), px.width, px.height, frame);

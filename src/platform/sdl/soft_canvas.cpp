@@ -1,0 +1,263 @@
+#include "platform/sdl/soft_canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace tav::sdl {
+
+namespace {
+
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+uint8_t Byte(float c) { return static_cast<uint8_t>(std::lround(std::clamp(c, 0.f, 1.f) * 255)); }
+int Round(double v) { return static_cast<int>(std::lround(v)); }
+
+// Tinted copies of a picture, kept on the picture itself so that they go with it.
+struct TintVariants {
+    struct Variant {
+        uint32_t rgb = 0;
+        CairoSurface surface;
+        uint64_t lastUsed = 0;
+    };
+    std::vector<Variant> variants;
+};
+constexpr size_t kMaxTintsPerPicture = 4;
+cairo_user_data_key_t tintKey;
+
+void FreeTints(void* p) { std::unique_ptr<TintVariants>(static_cast<TintVariants*>(p)); }
+
+// The rectangle of whole pixels that SDL's software renderer covers for a copy: its
+// corner and size each cut to whole pixels, at least one pixel.
+PixelRect WholePixels(double x, double y, double w, double h) {
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    return {x0, y0, x0 + std::max(1, static_cast<int>(w)), y0 + std::max(1, static_cast<int>(h))};
+}
+
+// Maps a rectangle's own space (origin at its top-left, w x h) onto a picture's part
+// of sw x sh pixels, mirrored as asked.
+cairo_matrix_t PictureFromRect(double originX, double originY, double w, double h, int sw, int sh, bool flipX,
+                               bool flipY) {
+    const double sx = sw / w, sy = sh / h;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, flipX ? -sx : sx, 0, 0, flipY ? -sy : sy, flipX ? sw + originX * sx : -originX * sx,
+                      flipY ? sh + originY * sy : -originY * sy);
+    return m;
+}
+
+void ClipTo(cairo_t* cr, const PixelRect& r) {
+    cairo_rectangle(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+    cairo_clip(cr);
+}
+
+}  // namespace
+
+PixelRect PixelRect::Intersect(const PixelRect& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+}
+
+PixelRect Placement::Bounds() const {
+    const double left = -w / 2, top = -h / 2, right = left + w * std::clamp(fill, 0.f, 1.f), bottom = h / 2;
+    if (angle == 0) return WholePixels(cx + left, cy + top, right - left, bottom - top);
+    const double c = std::cos(angle * kDegToRad), s = std::sin(angle * kDegToRad);
+    double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+    for (double x : {left, right})
+        for (double y : {top, bottom}) {
+            const double px = cx + x * c - y * s, py = cy + x * s + y * c;
+            minX = std::min(minX, px), maxX = std::max(maxX, px);
+            minY = std::min(minY, py), maxY = std::max(maxY, py);
+        }
+    return {static_cast<int>(std::floor(minX)), static_cast<int>(std::floor(minY)), static_cast<int>(std::ceil(maxX)),
+            static_cast<int>(std::ceil(maxY))};
+}
+
+CairoSurface CanvasPicture(const Pixels& px, bool opaque) {
+    CairoSurface s(cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, std::max(1, px.width),
+                                              std::max(1, px.height)));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(s.get());
+    unsigned char* data = cairo_image_surface_get_data(s.get());
+    const int stride = cairo_image_surface_get_stride(s.get());
+    for (int y = 0; y < px.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        const uint32_t* in = &px.argb[static_cast<size_t>(y) * px.width];
+        for (int x = 0; x < px.width; ++x) {
+            const uint32_t p = in[x], a = p >> 24;
+            if (opaque || a == 255) {
+                row[x] = p | 0xFF000000u;
+            } else {
+                auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+                row[x] = (a << 24) | (pre((p >> 16) & 255) << 16) | (pre((p >> 8) & 255) << 8) | pre(p & 255);
+            }
+        }
+    }
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
+CairoSurface OpaqueCopy(cairo_surface_t* argb) {
+    const int w = cairo_image_surface_get_width(argb), h = cairo_image_surface_get_height(argb);
+    CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(argb);
+    cairo_surface_flush(s.get());
+    const unsigned char* in = cairo_image_surface_get_data(argb);
+    unsigned char* out = cairo_image_surface_get_data(s.get());
+    const int inStride = cairo_image_surface_get_stride(argb), outStride = cairo_image_surface_get_stride(s.get());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(in + static_cast<ptrdiff_t>(y) * inStride, static_cast<size_t>(w) * 4,
+                    out + static_cast<ptrdiff_t>(y) * outStride);
+    cairo_surface_mark_dirty(s.get());
+    return s;
+}
+
+bool SoftCanvas::Resize(int width, int height) {
+    width = std::max(1, width), height = std::max(1, height);
+    if (surface_ && width == width_ && height == height_) return true;
+    CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return false;
+    cr_.reset(cairo_create(s.get()));
+    surface_ = std::move(s);
+    width_ = width, height_ = height;
+    clip_ = {0, 0, width, height};
+    Clear(clip_, Color{0, 0, 0, 1});
+    return true;
+}
+
+void SoftCanvas::Clear(const PixelRect& area, Color color) {
+    if (!cr_ || area.empty()) return;
+    cairo_t* cr = cr_.get();
+    cairo_save(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, Byte(color.r) / 255.0, Byte(color.g) / 255.0, Byte(color.b) / 255.0);
+    cairo_rectangle(cr, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+cairo_surface_t* SoftCanvas::Tinted(cairo_surface_t* picture, uint8_t r, uint8_t g, uint8_t b, uint64_t frame) {
+    auto* tints = static_cast<TintVariants*>(cairo_surface_get_user_data(picture, &tintKey));
+    if (!tints) {
+        auto made = std::make_unique<TintVariants>();
+        if (cairo_surface_set_user_data(picture, &tintKey, made.get(), FreeTints) != CAIRO_STATUS_SUCCESS)
+            return picture;
+        tints = made.release();  // the picture owns it now
+    }
+    const uint32_t rgb = (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+    for (auto& v : tints->variants)
+        if (v.rgb == rgb) {
+            v.lastUsed = frame;
+            return v.surface.get();
+        }
+    const int w = cairo_image_surface_get_width(picture), h = cairo_image_surface_get_height(picture);
+    const cairo_format_t format = cairo_image_surface_get_format(picture);
+    CairoSurface s(cairo_image_surface_create(format, w, h));
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return picture;
+    cairo_surface_flush(picture);
+    cairo_surface_flush(s.get());
+    const unsigned char* in = cairo_image_surface_get_data(picture);
+    unsigned char* out = cairo_image_surface_get_data(s.get());
+    const int inStride = cairo_image_surface_get_stride(picture), outStride = cairo_image_surface_get_stride(s.get());
+    // Colour is kept multiplied by alpha, so each channel scales alike.
+    auto mul = [](uint32_t c, uint32_t k) { return (c * k + 127) / 255; };
+    for (int y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(in + static_cast<ptrdiff_t>(y) * inStride);
+        auto* dst = reinterpret_cast<uint32_t*>(out + static_cast<ptrdiff_t>(y) * outStride);
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = src[x];
+            dst[x] = (p & 0xFF000000u) | (mul((p >> 16) & 255, r) << 16) | (mul((p >> 8) & 255, g) << 8) |
+                     mul(p & 255, b);
+        }
+    }
+    cairo_surface_mark_dirty(s.get());
+    if (tints->variants.size() >= kMaxTintsPerPicture) {
+        auto oldest = std::min_element(tints->variants.begin(), tints->variants.end(),
+                                       [](const auto& a, const auto& b) { return a.lastUsed < b.lastUsed; });
+        tints->variants.erase(oldest);
+    }
+    tints->variants.push_back({rgb, std::move(s), frame});
+    return tints->variants.back().surface.get();
+}
+
+void SoftCanvas::Draw(cairo_surface_t* picture, int texW, int texH, const Placement& at, const Color& tint,
+                      uint64_t frame) {
+    const uint8_t alpha = Byte(tint.a);
+    if (!cr_ || !picture || alpha == 0 || texW <= 0 || texH <= 0) return;
+    const float fill = std::clamp(at.fill, 0.f, 1.f);
+    if (fill <= 0 || at.Bounds().Intersect(clip_).empty()) return;
+    const uint8_t r = Byte(tint.r), g = Byte(tint.g), b = Byte(tint.b);
+    if (r != 255 || g != 255 || b != 255) picture = Tinted(picture, r, g, b, frame);
+    const int sw = fill >= 1 ? texW : std::max(1, Round(texW * fill));
+    const double left = at.cx - at.w / 2.0, top = at.cy - at.h / 2.0, w = at.w * fill, h = at.h;
+
+    cairo_t* cr = cr_.get();
+    cairo_save(cr);
+    cairo_matrix_t m;
+    cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
+    if (at.angle == 0) {
+        // Upright: onto whole pixels, as the renderer's copy does, so pictures that meet
+        // edge to edge leave no seam between them.
+        const PixelRect area = WholePixels(left, top, w, h);
+        const PixelRect seen = area.Intersect(clip_);
+        ClipTo(cr, seen);
+        const int aw = area.x1 - area.x0, ah = area.y1 - area.y0;
+        m = PictureFromRect(area.x0, area.y0, aw, ah, sw, texH, at.flipX, at.flipY);
+        if (aw == sw && ah == texH) filter = CAIRO_FILTER_NEAREST;  // a plain copy
+    } else {
+        ClipTo(cr, clip_);
+        cairo_translate(cr, at.cx, at.cy);
+        cairo_rotate(cr, at.angle * kDegToRad);
+        cairo_translate(cr, -at.w / 2.0, -at.h / 2.0);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_clip(cr);
+        m = PictureFromRect(0, 0, w, h, sw, texH, at.flipX, at.flipY);
+    }
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, filter);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_set_source(cr, pattern);
+    if (alpha == 255) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, alpha / 255.0);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+}
+
+void SoftCanvas::Fill(const Placement& at, const Color& color) {
+    const uint8_t alpha = Byte(color.a);
+    if (!cr_ || alpha == 0 || at.fill <= 0 || at.Bounds().Intersect(clip_).empty()) return;
+    const double left = at.cx - at.w / 2.0, top = at.cy - at.h / 2.0, w = at.w * std::min(at.fill, 1.f), h = at.h;
+    cairo_t* cr = cr_.get();
+    cairo_save(cr);
+    cairo_set_source_rgba(cr, Byte(color.r) / 255.0, Byte(color.g) / 255.0, Byte(color.b) / 255.0, alpha / 255.0);
+    if (at.angle == 0) {
+        const PixelRect seen = WholePixels(left, top, w, h).Intersect(clip_);
+        cairo_rectangle(cr, seen.x0, seen.y0, seen.x1 - seen.x0, seen.y1 - seen.y0);
+    } else {
+        ClipTo(cr, clip_);
+        cairo_translate(cr, at.cx, at.cy);
+        cairo_rotate(cr, at.angle * kDegToRad);
+        cairo_rectangle(cr, -at.w / 2.0, -at.h / 2.0, w, h);
+    }
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+Pixels SoftCanvas::Read() const {
+    Pixels px;
+    if (!surface_) return px;
+    cairo_surface_flush(surface_.get());
+    px.width = width_, px.height = height_;
+    px.argb.resize(static_cast<size_t>(width_) * height_);
+    const unsigned char* data = cairo_image_surface_get_data(surface_.get());
+    const int stride = cairo_image_surface_get_stride(surface_.get());
+    for (int y = 0; y < height_; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+        uint32_t* out = &px.argb[static_cast<size_t>(y) * width_];
+        for (int x = 0; x < width_; ++x) out[x] = row[x] | 0xFF000000u;
+    }
+    return px;
+}
+
+}  // namespace tav::sdl
