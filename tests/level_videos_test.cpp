@@ -194,3 +194,21 @@ TEST(LevelVideos, AVideoNotShownOrCutShortSaysSoOverTheLevelsWindowWithAgainAndC
         }
     }
 }
+
+TEST(LevelVideos, AnAdiveryErrorIsShownOverTheLevelByItsZonesNameAndClosesWithItsOneButton) {
+    VideoLevel v(1);
+    LevelScene& s = v.s;
+    v.ReachOffer("Canvas/Out Of Move/Additional Move By Adv");
+    ASSERT_FALSE(v.ads.adiveryDouble.prepared.empty());
+    const std::string placement = v.ads.adiveryDouble.prepared.back();
+    v.ads.adiveryDouble.Error(placement, "no fill");
+    s.rt.Step();
+    ASSERT_TRUE(s.Showing("Canvas/Message Window/Panel/Button 5"));
+    const std::string text = s.rt.Find("Canvas/Message Window/Panel/Text")->GetComponent<Text>()->text;
+    EXPECT_NE(text.find("no fill"), std::string::npos) << text;
+    EXPECT_EQ(text.find(placement), std::string::npos) << "the placement's id is shown: " << text;
+    v.Tap("Canvas/Message Window/Panel/Button 5");
+    s.rt.RunFor(1.0);
+    EXPECT_FALSE(s.Showing("Canvas/Message Window"));
+    EXPECT_TRUE(s.Showing("Canvas/Out Of Move/Additional Move By Adv"));
+}
