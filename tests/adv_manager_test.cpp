@@ -263,11 +263,23 @@ TEST_F(AdvManagerTest, AdiveryShowsOnlyALoadedPlacementAndReportsItsErrorsByZone
     EXPECT_TRUE(s.adivery().shown.empty());
     EXPECT_TRUE(s.messages.empty());
 
+    // A placement prepared in the background fails: logged, no message over the scene.
     s.adivery().Error(AdiveryZone(2), "no fill");
     s.rt.Step();
-    EXPECT_EQ(s.messages, std::vector<std::string>{"Zone: Task Window error: no fill"});
+    EXPECT_TRUE(s.messages.empty());
     EXPECT_TRUE(s.Logged("Adivery Error = Zone: Task Window error: no fill"));
     EXPECT_EQ(s.Console().find(AdiveryZone(2)), std::string::npos);
+
+    // The video the player asked for fails: the message names its zone, once.
+    s.adivery().Load(AdiveryZone(2));
+    s.rt.Step();
+    s.adv->ShowAd(AdvManager::TaskWindow);
+    ASSERT_EQ(s.adivery().shown, std::vector<std::string>{AdiveryZone(2)});
+    s.adivery().Error(AdiveryZone(2), "the video could not be played");
+    s.adivery().Error(AdiveryZone(2), "no fill");  // its refill, in the background
+    s.rt.Step();
+    EXPECT_EQ(s.messages, std::vector<std::string>{"Zone: Task Window error: the video could not be played"});
+    EXPECT_EQ(s.messages.front().find(AdiveryZone(2)), std::string::npos);
 }
 
 TEST_F(AdvManagerTest, EachRewardKindPaysItsOwnRewardAndTouchesItsOwnObjects) {

@@ -39,8 +39,9 @@ level_test::TableLevel OneSwapFromTheWin(int moves) {
 struct VideoLevel {
     LevelScene s;
     test::ScriptedAdNetworks& ads;
-    explicit VideoLevel(int moves)
-        : s(OneSwapFromTheWin(moves), {}, [](PlayerStore& st) { st.SetInt("IsNextAdivery", 0); }),
+    explicit VideoLevel(int moves, bool adiveryServes = false)
+        : s(OneSwapFromTheWin(moves), {},
+            [adiveryServes](PlayerStore& st) { st.SetInt("IsNextAdivery", adiveryServes ? 1 : 0); }),
           ads(test::ScriptedAdNetworks::Install(s.rt)) {
         s.rt.Step();
         ads.tapsellDouble.AnswerRequest(0, "resp-1");
@@ -195,17 +196,27 @@ TEST(LevelVideos, AVideoNotShownOrCutShortSaysSoOverTheLevelsWindowWithAgainAndC
     }
 }
 
-TEST(LevelVideos, AnAdiveryErrorIsShownOverTheLevelByItsZonesNameAndClosesWithItsOneButton) {
-    VideoLevel v(1);
+TEST(LevelVideos, OnlyTheAskedForVideosAdiveryErrorIsShownOverTheLevelByItsZonesName) {
+    VideoLevel v(1, /*adiveryServes=*/true);
     LevelScene& s = v.s;
+    // Offline, every placement fails to load as the level starts: the board stays free.
+    const std::vector<std::string> placements = v.ads.adiveryDouble.prepared;
+    ASSERT_EQ(placements.size(), 6u);
+    for (const std::string& p : placements) v.ads.adiveryDouble.Error(p, "no network connection");
+    s.rt.Step();
+    EXPECT_FALSE(s.Showing("Canvas/Message Window"));
+
     v.ReachOffer("Canvas/Out Of Move/Additional Move By Adv");
-    ASSERT_FALSE(v.ads.adiveryDouble.prepared.empty());
-    const std::string placement = v.ads.adiveryDouble.prepared.back();
-    v.ads.adiveryDouble.Error(placement, "no fill");
+    const std::string placement = placements[AdvManager::FailWindow];
+    v.ads.adiveryDouble.Load(placement);
+    s.rt.Step();
+    v.Tap("Canvas/Out Of Move/Additional Move By Adv");
+    ASSERT_EQ(v.ads.adiveryDouble.shown, std::vector<std::string>{placement});
+    v.ads.adiveryDouble.Error(placement, "the video could not be played");
     s.rt.Step();
     ASSERT_TRUE(s.Showing("Canvas/Message Window/Panel/Button 5"));
     const std::string text = s.rt.Find("Canvas/Message Window/Panel/Text")->GetComponent<Text>()->text;
-    EXPECT_NE(text.find("no fill"), std::string::npos) << text;
+    EXPECT_NE(text.find("could not be played"), std::string::npos) << text;
     EXPECT_EQ(text.find(placement), std::string::npos) << "the placement's id is shown: " << text;
     v.Tap("Canvas/Message Window/Panel/Button 5");
     s.rt.RunFor(1.0);

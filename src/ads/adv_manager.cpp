@@ -145,7 +145,10 @@ void AdvManager::ShowAd(int index) {
     }
     Log("Adivery showing...");
     AdiveryClient& client = runtime().ads().adivery();
-    if (const AdvManager::Key* zone = Zone(_adivery, index); zone && client.IsLoaded(zone->key)) client.Show(zone->key);
+    if (const AdvManager::Key* zone = Zone(_adivery, index); zone && client.IsLoaded(zone->key)) {
+        awaitedPlacement_ = zone->key;
+        client.Show(zone->key);
+    }
 }
 
 bool AdvManager::IsConnectedToInternet() {
@@ -214,10 +217,16 @@ void AdvManager::OnAdiveryLoaded(const std::string&) { Log("Adivery loaded."); }
 void AdvManager::OnAdiveryError(const std::string& placementId, const std::string& reason) {
     const std::string what = "Zone: " + ZoneName(placementId) + " error: " + reason;
     Log("Adivery Error = " + what);
+    // Only the player's own video is worth a message: a placement that failed to load
+    // in the background (every one of them, when offline) would open the window over
+    // the page or the board for nothing asked.
+    if (placementId != awaitedPlacement_) return;
+    awaitedPlacement_.clear();
     Message(what);
 }
 
-void AdvManager::OnAdiveryClosed(const std::string&, bool isRewarded) {
+void AdvManager::OnAdiveryClosed(const std::string& placementId, bool isRewarded) {
+    if (placementId == awaitedPlacement_) awaitedPlacement_.clear();
     Log("Adivery closed.");
     if (!isRewarded) {
         PleaseCompleteView();

@@ -107,6 +107,9 @@ private:
     const Key* Zone(int network, int index) const;
 
     std::shared_ptr<Listener> listener;
+    // The Adivery placement of the video the player is waiting for; empty when none.
+    // Errors of the other placements (those prepared in the background) are logged only.
+    std::string awaitedPlacement_;
 };
 
 using AgencyKey = AdvManager::AgencyKey;
