@@ -2,6 +2,8 @@
 // count-downs and the text box.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/headless/headless.h"
 #include "platform/input.h"
 #include "platform/presentation.h"
@@ -121,7 +123,11 @@ TEST(UiLayout, ReportsEachProblemWithItsPathAndBuildsTheRest) {
 }
 
 TEST(UiLayout, EveryShippedScreenBuildsWithoutProblems) {
-    for (const char* name : {"main_page", "intro"}) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(AssetRoot()) / "data/ui"))
+        if (entry.path().extension() == ".json") names.push_back(entry.path().stem().string());
+    EXPECT_GE(names.size(), 5u);
+    for (const std::string& name : names) {
         Fixture f;
         LogCapture log;
         BuildScreen(*f.canvas, name);

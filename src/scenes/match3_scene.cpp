@@ -3,7 +3,6 @@
 #include "scenes/match3_scene.h"
 
 #include <iterator>
-#include <tuple>
 #include <string>
 
 #include "autoplay/autoplay_manager.h"
@@ -16,6 +15,7 @@
 #include "presentation/board_camera.h"
 #include "presentation/keyframe_player.h"
 #include "presentation/ui_kit.h"
+#include "presentation/ui_layout.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "progress/number_counter.h"
@@ -44,8 +44,6 @@ constexpr Color kOnPlate = kTextOnPlate;
 constexpr Color kOnRibbon = kTextOnRibbon;
 
 // The level scene is built with the interface kit's helpers.
-using ui::AddButton;
-using ui::AddButtonOverArt;
 using ui::AddImage;
 using ui::AddText;
 using ui::Child;
@@ -63,11 +61,11 @@ GoalSlot AddGoal(GameObject& parent, const std::string& name, Vec2 at) {
     return {&icon, &counter};
 }
 
-NumberCounter& AddCounter(GameObject& parent, const std::string& name, Vec2 at, float fontSize) {
-    GameObject& o = Child(parent, name, at, false);
-    AddText(o, "0", fontSize, {300, 96}, kOnPlate);
+// A counter of the win window: its label from the layout, its counting sound and steps.
+NumberCounter& AddCounter(GameObject& o) {
     o.AddComponent<AudioSource>().clip = AudioClip{"counting", 0.1f};
     auto& counter = o.AddComponent<NumberCounter>();
+    counter.label = o.GetComponent<Text>();
     counter.time = kCounterStep;
     counter.CounterEnd = AudioClip{"counter-end", 0.3f};
     return counter;
@@ -168,126 +166,83 @@ void BuildQuickButtons(GameObject& canvasObject, LevelManager& session) {
 }
 
 // The win window and its three chained counters; the first counter is returned.
-NumberCounter& BuildAwardWindow(GameObject& canvasObject, LevelManager& session) {
-    // The win window (900 x 1180): the title on its ribbon, the goal reward, the moves-left
-    // reward and the total on three plates, the confirm button below them.
-    GameObject& award = Child(canvasObject, "Award", {}, false);
-    session.AwardWindow = AddImage(award, "ui/win_window", {900, 1180});
+NumberCounter& BuildAwardWindow(const ui::Screen& screen, LevelManager& session) {
+    // The win window (900 x 1180, laid out in data/ui/level_windows.json): the title on its
+    // ribbon, the goal reward, the moves-left reward and the total on three plates (every row
+    // counts coins; the total also holds the level's own coins, shown on a line above the
+    // rows), the confirm button below them.
+    GameObject& award = *screen.Find("Award");
+    session.AwardWindow = award.GetComponent<Image>();
     award.AddComponent<AudioSource>().clip = AudioClip{"award", 1.0f};
-    AddText(Child(award, "Title", {0, 322}), "آفرین!", 64, {520, 100}, kOnRibbon);
-    struct Plate {
-        const char* counter;
-        const char* caption;
-        float y, fontSize;
-    };
-    // Every row counts coins: for the goals, for the moves left, and the total credited,
-    // which also holds the level's own coins, shown on a line above the rows.
-    const Plate plates[] = {{"Counter1", "سکهٔ هدف‌ها", 110, 60},
-                            {"Counter2", "سکهٔ حرکت‌ها", -50, 60},
-                            {"Counter3", "جمع سکه‌ها", -235, 72}};
-    NumberCounter* counters[3];
-    for (int i = 0; i < 3; ++i) {
-        counters[i] = &AddCounter(award, plates[i].counter, {-170, plates[i].y}, plates[i].fontSize);
-        AddText(Child(award, std::string(plates[i].counter) + " Caption", {70, plates[i].y}), plates[i].caption, 38,
-                {190, 70}, kOnPlate, false);
-    }
-    NumberCounter& counter1 = *counters[0];
-    NumberCounter& counter2 = *counters[1];
-    NumberCounter& counter3 = *counters[2];
+    NumberCounter& counter1 = AddCounter(*screen.Find("Award/Counter1"));
+    NumberCounter& counter2 = AddCounter(*screen.Find("Award/Counter2"));
+    NumberCounter& counter3 = AddCounter(*screen.Find("Award/Counter3"));
     counter1.NextCounter = counter2.gameObject();
     counter2.NextCounter = counter3.gameObject();
     session.Counter1 = counter1;
     session.Counter2 = counter2;
     session.Counter3 = counter3;
-    GameObject& base = Child(award, "Base Reward", {0, 218});
-    AddText(Child(base, "Caption", {60, 0}), "سکهٔ مرحله", 36, {220, 56}, kOnPlate, false);
-    session.BaseRewardText = AddText(Child(base, "Coins", {-110, 0}), "", 40, {140, 56}, kOnPlate);
+    session.BaseRewardText = screen.Get<Text>("Award/Base Reward/Coins");
     // A One Shot level's extra stars stand beside the window's own.
-    session.bigStar2 = AddImage(Child(award, "Big Star 2", {-190, 470}, false), "ui/star", {120, 120});
-    session.bigStar3 = AddImage(Child(award, "Big Star 3", {190, 470}, false), "ui/star", {120, 120});
-    session.AdWindow = Child(award, "Adv Window", {0, -700}, false);
-    AddImage(*session.AdWindow, "ui/adv_window", {600, 150});
-    AddText(Child(*session.AdWindow, "Text", {-55, 4}), "دو برابر با ویدیو", 44, {410, 100}, kOnRibbon);
+    session.bigStar2 = screen.Get<Image>("Award/Big Star 2");
+    session.bigStar3 = screen.Get<Image>("Award/Big Star 3");
+    session.AdWindow = screen.Find("Award/Adv Window");
     // The balances above the window, where the credit flies after the confirm.
     auto& flight = award.AddComponent<RewardFlight>();
-    GameObject& coinChip = Child(award, "Coins Balance", {190, 690});
-    AddImage(coinChip, "ui/coin_label", {300, 100});
-    flight.coinsBalance = AddText(Child(coinChip, "Label", {-20, 4}), "", 44, {170, 62}, kOnRibbon);
-    GameObject& starChip = Child(award, "Stars Balance", {-190, 690});
-    AddImage(starChip, "ui/star_label", {300, 100});
-    flight.starsBalance = AddText(Child(starChip, "Label", {-20, 4}), "", 44, {170, 62}, kOnRibbon);
+    flight.coinsBalance = screen.Get<Text>("Award/Coins Balance/Label");
+    flight.starsBalance = screen.Get<Text>("Award/Stars Balance/Label");
     flight.coinsFrom = counter3.gameObject();
-    flight.starsFrom = *award.Find("Title");
+    flight.starsFrom = screen.Find("Award/Title");
     session.rewardFlight = flight;
     Ref<LevelManager> lm = session;
-    GameObject& submit = Child(award, "Submit", {0, -445});
-    AddButton(submit, "ui/button_green", {420, 150}, [lm] {
+    screen.OnClick("Award/Submit", [lm] {
         if (lm) lm->WinBackToMainScene();
     });
-    AddText(Child(submit, "Label", {0, 6}), "ادامه", 60, {340, 110}, kOnRibbon);
     return counter1;
 }
 
-OutOfMove& BuildOutOfMoveWindow(GameObject& canvasObject, LevelManager& session) {
+OutOfMove& BuildOutOfMoveWindow(const ui::Screen& screen, LevelManager& session) {
     Ref<LevelManager> lm = session;
-    // The out-of-moves window (900 x 1180): the title, the goals still open, the moves on
-    // offer, the buy button with its price and the leave button; the balance above it.
-    GameObject& outOfMove = Child(canvasObject, "Out Of Move", {0, -40}, false);
+    // The out-of-moves window (900 x 1180): the title, the goals still open (each with how
+    // many are missing on a badge at its foot), the moves on offer, the buy button with its
+    // price and the leave button; the balance below it, and the offers that come over the
+    // moves plate: moves for a video, and not enough coins.
+    GameObject& outOfMove = *screen.Find("Out Of Move");
     session.OutOfMove = outOfMove;
-    session.OutOfMoveWindow = AddImage(outOfMove, "ui/out_of_moves_window", {900, 1180});
+    session.OutOfMoveWindow = outOfMove.GetComponent<Image>();
     auto& panel = outOfMove.AddComponent<OutOfMove>();
-    AddText(Child(outOfMove, "Title", {0, 330}), "حرکت‌ها تمام شد!", 56, {520, 100}, kOnRibbon);
-    // Each goal still open shows how many are missing on a badge at its foot.
-    for (const auto& [name, x, icon] : {std::tuple{"Goal 1", 110.0f, &session.Goal1InOutOfMove},
-                                        std::tuple{"Goal 2", -110.0f, &session.Goal2InOutOfMove}}) {
-        GameObject& goal = Child(outOfMove, name, {x, 115});
-        *icon = AddImage(goal, "", {112, 112});
-        GameObject& badge = Child(goal, "Badge", {46, -46});
-        AddImage(badge, "ui/badge", {64, 64});
-        AddText(Child(badge, "Counter", {0, 2}), "0", 30, {60, 44}, kOnRibbon);
-    }
-    session.AdditonalMoves = AddText(Child(outOfMove, "Moves", {-140, -125}), "0", 80, {160, 120}, kOnPlate);
-    AddText(Child(outOfMove, "Moves Caption", {40, -125}), "حرکت", 60, {190, 110}, kOnPlate);
-    GameObject& buy = Child(outOfMove, "Buy", {-125, -355});
-    AddButtonOverArt(buy, {430, 150}, [lm] {
+    session.Goal1InOutOfMove = screen.Get<Image>("Out Of Move/Goal 1");
+    session.Goal2InOutOfMove = screen.Get<Image>("Out Of Move/Goal 2");
+    session.AdditonalMoves = screen.Get<Text>("Out Of Move/Moves");
+    screen.OnClick("Out Of Move/Buy", [lm] {
         if (lm) lm->ConvertCoinToMove();
     });
-    session.RequiredCoinsForThisPurchase = AddText(Child(buy, "Price", {-45, 6}), "0", 60, {270, 100}, kOnRibbon);
-    GameObject& leave = Child(outOfMove, "Leave", {235, -355});
-    AddButtonOverArt(leave, {210, 150}, [lm] {
+    session.RequiredCoinsForThisPurchase = screen.Get<Text>("Out Of Move/Buy/Price");
+    screen.OnClick("Out Of Move/Leave", [lm] {
         if (lm) lm->ShowAdvButtonRandomy();
     });
-    AddText(Child(leave, "Label", {0, 6}), "خروج", 52, {180, 100}, kOnRibbon);
     Ref<OutOfMove> panelRef = panel;
-    session.CloseButtonInOutOfMoveWindow =
-        *AddButton(Child(outOfMove, "Close", {390, 410}), "ui/close_button", {100, 100}, [panelRef] {
-             if (panelRef) panelRef->Exit();
-         }).GetComponent<Image>();
-    // The balance below the window: coins (hidden once spent on moves) and stars.
-    session.Coin = AddImage(Child(outOfMove, "Coin", {190, -700}), "ui/coin_label", {300, 100});
-    session.CoinsTotal = AddText(Child(outOfMove, "Coins", {148, -699}), "0", 44, {170, 62}, kOnRibbon);
-    AddImage(Child(outOfMove, "Star Label", {-190, -700}), "ui/star_label", {300, 100});
-    session.StarTotal = AddText(Child(outOfMove, "Stars", {-232, -699}), "0", 44, {170, 62}, kOnRibbon);
-    // The offers that come over the moves plate: moves for a video, and not enough coins.
-    GameObject& byAdv = Child(outOfMove, "Additional Move By Adv", {0, -125}, false);
-    AddImage(byAdv, "ui/moves_for_video", {684, 288});
-    AddText(Child(byAdv, "Text", {-72, 7}), "حرکت بیشتر با ویدیو", 40, {390, 100}, kOnPlate);
+    session.CloseButtonInOutOfMoveWindow = screen.Get<Image>("Out Of Move/Close");
+    screen.OnClick("Out Of Move/Close", [panelRef] {
+        if (panelRef) panelRef->Exit();
+    });
+    // Coins (hidden once spent on moves) and stars.
+    session.Coin = screen.Get<Image>("Out Of Move/Coin");
+    session.CoinsTotal = screen.Get<Text>("Out Of Move/Coins");
+    session.StarTotal = screen.Get<Text>("Out Of Move/Stars");
+    GameObject* byAdv = screen.Find("Out Of Move/Additional Move By Adv");
     session.additionalMoveByAdv = byAdv;
     panel.additionalMove = byAdv;
-    GameObject& outOfCoin = Child(outOfMove, "Out Of Coin", {0, -125}, false);
-    AddImage(outOfCoin, "ui/out_of_coins_panel", {684, 288});
-    AddText(Child(outOfCoin, "Text", {-72, 7}), "سکه‌هایت کافی نیست", 42, {390, 100}, kOnPlate);
+    GameObject* outOfCoin = screen.Find("Out Of Move/Out Of Coin");
     session.OutOfCoin = outOfCoin;
     panel.outOfCoin = outOfCoin;
     return panel;
 }
 
-GameObject& BuildExitWindow(GameObject& canvasObject, LevelManager& session) {
+GameObject& BuildExitWindow(const ui::Screen& screen, LevelManager& session) {
     // The exit window (900 x 1000): the goals given up and what leaving costs.
-    GameObject& exitWindow = Child(canvasObject, "Exit Window", {}, false);
-    session.ExitWindow = AddImage(exitWindow, "ui/exit_window", {900, 1000});
-    AddText(Child(exitWindow, "Title", {0, 240}), "خروج از مرحله", 56, {520, 100}, kOnRibbon);
-    AddText(Child(exitWindow, "Text", {0, -190}), "با خروج، یک جان از دست می‌دهی.", 40, {620, 120}, kOnPlate, false);
+    GameObject& exitWindow = *screen.Find("Exit Window");
+    session.ExitWindow = exitWindow.GetComponent<Image>();
     return exitWindow;
 }
 
@@ -330,14 +285,13 @@ void BuildLeaving(Runtime& rt, MyGrid& grid, Animator& canvas, GameObject& canva
     auto& settings = settingsObject.AddComponent<Settings>();
     settings.Grid = grid;
     settings.Canvas = canvas;
-    settings.Goal1InExitWindow = AddImage(Child(exitWindow, "Goal 1", {110, 25}), "", {112, 112});
-    settings.Goal2InExitWindow = AddImage(Child(exitWindow, "Goal 2", {-110, 25}), "", {112, 112});
+    const ui::Screen window(exitWindow);
+    settings.Goal1InExitWindow = window.Get<Image>("Goal 1");
+    settings.Goal2InExitWindow = window.Get<Image>("Goal 2");
     Ref<Settings> settingsRef = settings;
-    GameObject& exitLeave = Child(exitWindow, "Leave", {0, -370});
-    AddButton(exitLeave, "ui/button_red", {380, 136}, [settingsRef] {
+    window.OnClick("Leave", [settingsRef] {
         if (settingsRef) settingsRef->LoadMainPage();
     });
-    AddText(Child(exitLeave, "Label", {0, 6}), "خروج", 56, {300, 100}, kOnRibbon);
     GameObject& curtainObject = Child(settingsObject, "Curtain", {}, false);
     curtainObject.AddComponent<Animator>().AddState(AnimationClip{Settings::kCloseCurtain, 1.0f});
     curtainObject.AddComponent<AudioSource>().clip = AudioClip{"curtain", 1.0f};
@@ -393,10 +347,12 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     AddImage(blackPage, "ui/black_page", {1080, 1920}).color = Color{1, 1, 1, 0.6f};
     session.BlackPage = blackPage;
 
-    NumberCounter& counter1 = BuildAwardWindow(canvasObject, session);
+    // The end windows, over the dimming page.
+    const ui::Screen windows = ui::BuildScreen(canvasObject, "level_windows");
+    NumberCounter& counter1 = BuildAwardWindow(windows, session);
     GameObject& award = session.AwardWindow->gameObject();
-    OutOfMove& panel = BuildOutOfMoveWindow(canvasObject, session);
-    GameObject& exitWindow = BuildExitWindow(canvasObject, session);
+    OutOfMove& panel = BuildOutOfMoveWindow(windows, session);
+    GameObject& exitWindow = BuildExitWindow(windows, session);
     WirePresentations(canvas, award, panel.gameObject(), blackPage, exitWindow, counter1);
 
     BuildLeaving(rt, grid, canvas, canvasObject, exitWindow, session, panel);
