@@ -2,6 +2,7 @@
 // the level's sound switches.
 #include <gtest/gtest.h>
 
+#include "level_session_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/presentation.h"
 #include "progress/message_manager.h"
@@ -223,4 +224,61 @@ TEST(LevelSettings, SwitchesStartFromTheStoreAndWriteItBack) {
     off.settings->SwitchAudioEffects();
     EXPECT_EQ(off.rt.store().GetInt("AudioEffects", 0), 1);
     EXPECT_TRUE(off.effect->enabled());
+}
+
+// The level's pause panel (the exit window the settings button opens) holds the two
+// switches; pressed there, they silence the level and keep the main page's keys.
+TEST(LevelSettings, TheExitWindowsSwitchesSilenceTheLevelAndTheMainPageFollows) {
+    level_test::LevelScene s(
+        [](LevelManager& lm) {
+            lm.moveNumber = 10;
+            lm.Goal1Type = 1;
+            lm.Goal1Number = 5;
+            lm.TwoGoals = false;
+        },
+        [](PlayerStore& store) { store.SetInt("FinalLevel", 12); });
+    ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable && !s.grid->boardIsBusy; }, 10.0));
+    auto* tune = s.settings->GetComponent<AudioSource>();
+    ASSERT_NE(tune, nullptr);
+    EXPECT_EQ(tune->clip.name, "music/level");
+    EXPECT_TRUE(tune->isPlaying());
+
+    s.rt.Tap(*s.rt.Find("Canvas/Quick Buttons/Settings Bar Closed"));
+    GameObject& music = *s.rt.Find("Canvas/Exit Window/Music");
+    GameObject& effects = *s.rt.Find("Canvas/Exit Window/Audio Effects");
+    ASSERT_TRUE(music.activeInHierarchy());
+    ASSERT_TRUE(effects.activeInHierarchy());
+    s.rt.Tap(music);
+    s.rt.Tap(effects);
+    EXPECT_EQ(s.rt.store().GetInt("Music", 1), 0);
+    EXPECT_EQ(s.rt.store().GetInt("AudioEffects", 1), 0);
+    EXPECT_FALSE(tune->isPlaying());
+    EXPECT_EQ(music.GetComponent<Image>()->sprite.name, "ui/music_off");
+    EXPECT_EQ(effects.GetComponent<Image>()->sprite.name, "ui/effects_off");
+    // The match sounds switch themselves on a while after the start; they stay silent.
+    s.rt.Tap(*s.rt.Find("Canvas/Exit Window/Close"));
+    s.rt.RunFor(4.0);
+    AudioSource* matchSound = s.rt.Find("Level/Match Audios/Match 1")->GetComponent<AudioSource>();
+    matchSound->Play();
+    s.grid->Audio().PlayOneShot(AudioClip{"special-created", 0.4f});
+    EXPECT_EQ(matchSound->played.back(), "muted:match-1");
+    EXPECT_EQ(s.grid->Audio().played.back(), "muted:special-created");
+    EXPECT_GT(s.settings->AudioSources.size(), 8u);
+
+    // On again: the tune plays and the sounds are heard.
+    s.rt.Tap(*s.rt.Find("Canvas/Quick Buttons/Settings Bar Closed"));
+    s.rt.Tap(music);
+    s.rt.Tap(effects);
+    EXPECT_TRUE(tune->isPlaying());
+    matchSound->Play();
+    EXPECT_EQ(matchSound->played.back(), "match-1");
+    // Off once more, and the main page shows both switched off.
+    s.rt.Tap(music);
+    s.rt.Tap(effects);
+    ASSERT_TRUE(s.rt.LoadSceneNow("MainPage"));
+    s.rt.Step();
+    EXPECT_EQ(s.rt.Find("Canvas/Settings Window/Panel/Music")->GetComponent<Image>()->sprite.name, "ui/music_off");
+    EXPECT_EQ(s.rt.Find("Canvas/Settings Window/Panel/Audio Effects")->GetComponent<Image>()->sprite.name,
+              "ui/effects_off");
+    EXPECT_FALSE(s.rt.Find("Music")->GetComponent<AudioSource>()->isPlaying());
 }

@@ -15,9 +15,15 @@ void ShowSwitch(const Ref<Image>& image, const Sprite& picture) {
     if (image && picture) image->sprite = picture;
 }
 
+// Switched off, a source is also muted: the level switches some of its sources on
+// by itself a while after it starts (the match sounds), and a switched-off source
+// still sounds what is played on it.
 void EnableSources(const std::vector<Ref<AudioSource>>& sources, bool on) {
     for (const auto& s : sources)
-        if (s) s->SetEnabled(on);
+        if (s) {
+            s->SetEnabled(on);
+            s->mute = !on;
+        }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "scenes/match3_leaving.h"
 
 #include "platform/presentation.h"
+#include "platform/runtime.h"
 #include "platform/services.h"
 #include "progress/settings.h"
 
@@ -57,6 +58,40 @@ void AddLevelLeavingButtons(GameObject& canvas, Settings& settings) {
         cloth.sprite = Sprite{"ui/black_page"};
         cloth.size = {1080, 1920};
     }
+}
+
+void AddLevelSoundSwitches(Runtime& rt, GameObject& canvas, Settings& settings) {
+    auto& music = settings.gameObject().AddComponent<AudioSource>();
+    music.clip = AudioClip{"music/level", 1.0f};
+    music.loop = true;
+    music.playOnAwake = false;  // Settings starts it unless "Music" is 0
+    settings.MusicOn = Sprite{"ui/music_on"};
+    settings.MusicOff = Sprite{"ui/music_off"};
+    settings.AudioEffectsOn = Sprite{"ui/effects_on"};
+    settings.AudioEffectsOff = Sprite{"ui/effects_off"};
+    const AudioSource* curtain = settings.Curtain ? settings.Curtain->GetComponent<AudioSource>() : nullptr;
+    for (AudioSource* source : rt.FindComponents<AudioSource>())
+        if (source != &music && source != curtain) settings.AudioSources.emplace_back(source);
+
+    Ref<Settings> settingsRef(settings);
+    const std::pair<const char*, void (Settings::*)()> switches[] = {
+        {"Exit Window/Music", &Settings::SwitchMusic},
+        {"Exit Window/Audio Effects", &Settings::SwitchAudioEffects},
+    };
+    for (const auto& [path, flip] : switches) {
+        GameObject* button = canvas.Find(path);
+        if (!button) {
+            LogWarning(std::string("The level scene has no switch ") + path);
+            continue;
+        }
+        ButtonOn(*button).AddListener([settingsRef, flip] {
+            if (settingsRef) (settingsRef.get()->*flip)();
+        });
+    }
+    GameObject* musicButton = canvas.Find("Exit Window/Music");
+    GameObject* effectsButton = canvas.Find("Exit Window/Audio Effects");
+    settings.MusicInQuickButtons = musicButton ? musicButton->GetComponent<Image>() : nullptr;
+    settings.AudioEffectsInQuickButtons = effectsButton ? effectsButton->GetComponent<Image>() : nullptr;
 }
 
 }  // namespace tav

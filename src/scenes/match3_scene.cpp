@@ -358,6 +358,7 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     BuildLeaving(rt, grid, canvas, canvasObject, exitWindow, session, panel);
     BuildLook(rt, cameraObject, grid, background);
 
+    AddLevelSoundSwitches(rt, canvasObject, *session.settings);
     if (configure) configure(session.gameObject());
 }
 
