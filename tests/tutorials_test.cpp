@@ -9,6 +9,7 @@
 #include "platform/headless/headless.h"
 #include "platform/services.h"
 #include "platform/presentation.h"
+#include "presentation/ui_layout.h"
 #include "progress/player_keys.h"
 #include "scenes/scenes.h"
 #include "tutorials/board_tutorial.h"
@@ -345,3 +346,26 @@ TEST(EventManagers, TheMainPageShowsAnEventOncePerLevelAndTheBoardAtEveryShowing
 }
 
 }  // namespace
+
+// The layouts of the tutorials' interface hold the objects their builders fill: a node
+// renamed in a layout would leave a box without words or a button that does nothing.
+TEST(Tutorials, TheirLayoutsBuildWithoutProblemsAndHoldWhatTheBuildersFill) {
+    const std::pair<const char*, std::vector<const char*>> layouts[] = {
+        {"tutorial_box", {"Dialoug Box", "Dialoug Box/Text"}},
+        {"tutorial_button_page", {"Button Page", "Button Page/Button", "Button Page/Button/Label"}},
+        {"tutorial_arrow", {"Arrow", "Arrow/Arrow"}},
+        {"tutorial_booster_window", {"Black Page", "Window", "Window/Text", "Window/Button", "Window/Button/Label"}},
+        {"main_page_event", {"Black Page/Bands/Top", "Black Page/Bands/Bottom", "Black Page/Bands/Left",
+                             "Black Page/Bands/Right", "Dialoug Box/Text", "Cursor/Hand"}},
+    };
+    for (const auto& [name, paths] : layouts) {
+        SCOPED_TRACE(name);
+        tav::HeadlessRuntime rt;
+        const auto text = tav::ReadTextAsset(std::string("data/ui/") + name + ".json");
+        ASSERT_TRUE(text.has_value());
+        std::vector<std::string> problems;
+        const tav::ui::Screen screen = tav::ui::BuildScreenFromJson(rt.CreateObject("Root"), *text, problems);
+        EXPECT_TRUE(problems.empty()) << problems.front();
+        for (const char* path : paths) EXPECT_NE(screen.Find(path), nullptr) << path;
+    }
+}

@@ -1,9 +1,14 @@
 // The board's tutorials in the level scene: an EventManager whose children, named by
 // level, are the tutorial scripts with their pages, boxes and pointers, built from
-// data/tutorials.json and switched on when their level starts.
+// data/tutorials.json and switched on when their level starts. What they show in the
+// interface (boxes, button pages, arrows, level 14's window) is laid out by the
+// data/ui/tutorial_*.json layouts; the dim pages, hands and glows on the board are
+// world objects that take their cells when they are switched on.
 
 #include "scenes/match3_tutorials.h"
 
+#include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -13,6 +18,7 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "presentation/animation_clips.h"
+#include "presentation/ui_layout.h"
 #include "tutorials/board_tutorial.h"
 #include "tutorials/event_manager.h"
 #include "tutorials/tutorial_visuals.h"
@@ -26,7 +32,6 @@ using Cells = std::vector<BoardTutorial::Piece>;
 
 constexpr float kDimAlpha = 0.72f;
 constexpr int kDimOrder = 40, kPointerOrder = 45;
-constexpr Color kBoxText{0.23f, 0.14f, 0.08f, 1};
 // The hand's fingertip sits at the top left of its picture: the picture's centre is
 // moved so that the tip lands on the cell.
 constexpr Vec2 kFingertip{0.14f, -0.4f};
@@ -85,6 +90,23 @@ Animator& AddClips(GameObject& o, std::initializer_list<const char*> states) {
         animator.AddState(AnimationClip{state, clip ? clip->length : 0.4f, clip && clip->loop});
     }
     return animator;
+}
+
+// The node `node` of the layout data/ui/LAYOUT.json, built under `parent` and named
+// `name` (without its layout, a bare object of that name).
+GameObject& FromLayout(GameObject& parent, const std::string& layout, const std::string& node, const std::string& name) {
+    GameObject* built = ui::BuildScreen(parent, layout).Find(node);
+    GameObject& o = built ? *built : parent.CreateChild(name);
+    o.name = name;
+    return o;
+}
+
+void SetWords(GameObject* o, const std::string& words) {
+    if (Text* text = o ? o->GetComponent<Text>() : nullptr) text->text = words;
+}
+
+void OnPress(GameObject* o, const std::function<void()>& press) {
+    if (Button* button = o ? o->GetComponent<Button>() : nullptr) button->AddListener(press);
 }
 
 // Builds one tutorial's objects: the script's own object (an interface layer for its
@@ -158,48 +180,19 @@ public:
 
     // A dialogue box in the interface, at height `y` (reference pixels from the centre).
     GameObject& Box(const std::string& name, const std::string& text, float y) {
-        GameObject& box = script_.CreateChild(name);
-        box.SetActive(false);
+        GameObject& box = FromLayout(script_, "tutorial_box", "Dialoug Box", name);
         box.transform.position = {0, y, 0};
-        auto& plate = box.AddComponent<Image>();
-        plate.sprite = Sprite{"ui/tutorial_box"};
-        plate.size = {900, 300};
+        SetWords(box.Find("Text"), text);
         AddClips(box, {"Close"});
-        auto& label = box.CreateChild("Text").AddComponent<Text>();
-        label.text = text;
-        label.fontSize = 46;
-        label.size = {780, 200};
-        label.color = kBoxText;
-        label.bold = true;
         return box;
     }
 
-    // A green button with its word; `y` as for Box.
-    GameObject& GreenButton(GameObject& parent, const std::string& name, const std::string& word, float y,
-                            std::function<void()> press) {
-        GameObject& button = parent.CreateChild(name);
-        button.transform.position = {0, y, 0};
-        auto& image = button.AddComponent<Image>();
-        image.sprite = Sprite{"ui/button_green"};
-        image.size = {380, 140};
-        button.AddComponent<Button>().AddListener(std::move(press));
-        auto& label = button.CreateChild("Label").AddComponent<Text>();
-        label.text = word;
-        label.fontSize = 54;
-        label.size = {320, 100};
-        label.bold = true;
-        return button;
-    }
-
-    // A button page: a press anywhere on the screen takes the step.
-    GameObject& ButtonPage(const std::string& name, const std::string& word, std::function<void()> press) {
-        GameObject& page = script_.CreateChild(name);
-        page.SetActive(false);
-        auto& clear = page.AddComponent<Image>();
-        clear.size = {1080, 1920};
-        clear.color = Color{1, 1, 1, 0};
-        page.AddComponent<Button>().AddListener(press);
-        GreenButton(page, "Button", word, -420, press);
+    // A button page: a press anywhere on the screen, or on its button, takes the step.
+    GameObject& ButtonPage(const std::string& name, const std::string& word, const std::function<void()>& press) {
+        GameObject& page = FromLayout(script_, "tutorial_button_page", "Button Page", name);
+        SetWords(page.Find("Button/Label"), word);
+        OnPress(&page, press);
+        OnPress(page.Find("Button"), press);
         return page;
     }
 
@@ -209,7 +202,7 @@ private:
     GameObject& board_;
 };
 
-void BuildLevel1(Runtime& rt, MyGrid& grid, GameObject& script, const json& level) {
+void BuildLevel1(Runtime& rt, MyGrid& grid, GameObject& script, GameObject&, const json& level) {
     Builder b(rt, grid, script);
     auto& t = script.AddComponent<EventForLevel0001>();
     t.grid = grid;
@@ -251,101 +244,132 @@ BuiltStage BuildStage(Builder& b, const PointerEntry& p, const std::string& suff
     return s;
 }
 
-void BuildLevel2(Runtime& rt, MyGrid& grid, GameObject& script, const json& level) {
-    Builder b(rt, grid, script);
-    auto& t = script.AddComponent<EventForLevel0002>();
-    t.grid = grid;
-    t.ownInterface = b.board();
-    t.useablePieces0 = ReadCells(level.value("useablePieces0", json::array()));
-    t.useablePieces1 = ReadCells(level.value("useablePieces1", json::array()));
-    t.useablePieces2 = ReadCells(level.value("useablePieces2", json::array()));
-    const BuiltStage s1 = BuildStage(b, ReadPointer(level, "cursor1", t.cursor1Animation), "1");
-    const BuiltStage s2 = BuildStage(b, ReadPointer(level, "cursor2", t.cursor2Animation), "2");
-    const BuiltStage s3 = BuildStage(b, ReadPointer(level, "cursor3", "RightToLeft"), "3");
-    const BuiltStage s4 = BuildStage(b, ReadPointer(level, "cursor4", "DoubleClick"), "4");
-    t.cursor1Animation = s1.gesture;
-    t.cursor2Animation = s2.gesture;
-    t.blackPage1 = s1.page, t.cursor1 = s1.cursor, t.DialougBox1 = s1.box;
-    t.blackPage2 = s2.page, t.cursor2 = s2.cursor, t.DialougBox2 = s2.box;
-    t.blackPage3 = s3.page, t.cursor3 = s3.cursor, t.DialougBox3 = s3.box;
-    t.blackPage4 = s4.page, t.cursor4 = s4.cursor, t.DialougBox4 = s4.box;
+// A cell list of the table and the script's field it fills.
+template <class T>
+struct CellsSlot {
+    const char* name;
+    std::vector<BoardTutorial::Piece> T::*field;
+};
+
+template <class T>
+void ReadCellLists(T& t, const json& level, std::initializer_list<CellsSlot<T>> slots) {
+    for (const CellsSlot<T>& slot : slots) t.*slot.field = ReadCells(level.value(slot.name, json::array()));
 }
 
-void BuildLevel4(Runtime& rt, MyGrid& grid, GameObject& script, const json& level) {
-    Builder b(rt, grid, script);
-    auto& t = script.AddComponent<EventForLevel0004>();
-    t.grid = grid;
-    t.ownInterface = b.board();
-    t.useablePieces0 = ReadCells(level.value("useablePieces0", json::array()));
-    t.useablePieces1 = ReadCells(level.value("useablePieces1", json::array()));
-    t.useablePieces2Type1 = ReadCells(level.value("useablePieces2Type1", json::array()));
-    t.useablePieces2Type2 = ReadCells(level.value("useablePieces2Type2", json::array()));
-    const BuiltStage s1 = BuildStage(b, ReadPointer(level, "cursor1", t.cursor1Animation), "1");
-    const BuiltStage s2 = BuildStage(b, ReadPointer(level, "cursor2", t.cursor2Animation), "2");
-    const BuiltStage s3a = BuildStage(b, ReadPointer(level, "cursor3Type1", "RightToLeft"), "3 Type 1");
-    const BuiltStage s3b = BuildStage(b, ReadPointer(level, "cursor3Type2", "RightToLeft"), "3 Type 2");
-    const BuiltStage s4 = BuildStage(b, ReadPointer(level, "cursor4", "DoubleClick"), "4");
-    t.cursor1Animation = s1.gesture;
-    t.cursor2Animation = s2.gesture;
-    t.blackPage1 = s1.page, t.cursor1 = s1.cursor, t.DialougBox1 = s1.box;
-    t.blackPage2 = s2.page, t.cursor2 = s2.cursor, t.DialougBox2 = s2.box;
-    t.blackPage3Type1 = s3a.page, t.cursor3Type1 = s3a.cursor, t.DialougBox3Type1 = s3a.box;
-    t.blackPage3Type2 = s3b.page, t.cursor3Type2 = s3b.cursor, t.DialougBox3Type2 = s3b.box;
-    t.blackPage4 = s4.page, t.cursor4 = s4.cursor, t.DialougBox4 = s4.box;
+// A pointer of the table ("cursor1") and the script's fields its step fills: the page,
+// the hand and the box named by `suffix` ("Black Page 2" ...), and the gesture, kept
+// in `gestureField` when the script has one (its value is then the default) or else
+// `gesture` by default.
+template <class T>
+struct StageSlot {
+    const char* pointer;
+    const char* suffix;
+    Ref<GameObject> T::*page;
+    Ref<GameObject> T::*cursor;
+    Ref<GameObject> T::*box;
+    std::string T::*gestureField = nullptr;
+    const char* gesture = "";
+};
+
+template <class T>
+void BuildStages(Builder& b, T& t, const json& level, std::initializer_list<StageSlot<T>> slots) {
+    for (const StageSlot<T>& slot : slots) {
+        const std::string fallback = slot.gestureField ? t.*slot.gestureField : std::string(slot.gesture);
+        const BuiltStage s = BuildStage(b, ReadPointer(level, slot.pointer, fallback), slot.suffix);
+        t.*slot.page = s.page;
+        t.*slot.cursor = s.cursor;
+        t.*slot.box = s.box;
+        if (slot.gestureField) t.*slot.gestureField = s.gesture;
+    }
 }
 
-// The arrow of the interface over `target` (a path under the level's canvas), pointing
-// down at it, or up at it from below.
-GameObject& InterfaceArrow(GameObject& script, GameObject& canvas, const std::string& target, bool fromBelow,
+// The scripts with a step per move: the cell lists and the stages of their table.
+template <class T>
+T& SteppedScript(Builder& b, MyGrid& grid, GameObject& script, const json& level,
+                 std::initializer_list<CellsSlot<T>> cells, std::initializer_list<StageSlot<T>> stages) {
+    auto& t = script.AddComponent<T>();
+    t.grid = grid;
+    t.ownInterface = b.board();
+    ReadCellLists(t, level, cells);
+    BuildStages(b, t, level, stages);
+    return t;
+}
+
+void BuildLevel2(Runtime& rt, MyGrid& grid, GameObject& script, GameObject&, const json& level) {
+    using T = EventForLevel0002;
+    Builder b(rt, grid, script);
+    SteppedScript<T>(
+        b, grid, script, level,
+        {{"useablePieces0", &T::useablePieces0}, {"useablePieces1", &T::useablePieces1},
+         {"useablePieces2", &T::useablePieces2}},
+        {{"cursor1", "1", &T::blackPage1, &T::cursor1, &T::DialougBox1, &T::cursor1Animation},
+         {"cursor2", "2", &T::blackPage2, &T::cursor2, &T::DialougBox2, &T::cursor2Animation},
+         {"cursor3", "3", &T::blackPage3, &T::cursor3, &T::DialougBox3, nullptr, "RightToLeft"},
+         {"cursor4", "4", &T::blackPage4, &T::cursor4, &T::DialougBox4, nullptr, "DoubleClick"}});
+}
+
+void BuildLevel4(Runtime& rt, MyGrid& grid, GameObject& script, GameObject&, const json& level) {
+    using T = EventForLevel0004;
+    Builder b(rt, grid, script);
+    SteppedScript<T>(
+        b, grid, script, level,
+        {{"useablePieces0", &T::useablePieces0}, {"useablePieces1", &T::useablePieces1},
+         {"useablePieces2Type1", &T::useablePieces2Type1}, {"useablePieces2Type2", &T::useablePieces2Type2}},
+        {{"cursor1", "1", &T::blackPage1, &T::cursor1, &T::DialougBox1, &T::cursor1Animation},
+         {"cursor2", "2", &T::blackPage2, &T::cursor2, &T::DialougBox2, &T::cursor2Animation},
+         {"cursor3Type1", "3 Type 1", &T::blackPage3Type1, &T::cursor3Type1, &T::DialougBox3Type1, nullptr,
+          "RightToLeft"},
+         {"cursor3Type2", "3 Type 2", &T::blackPage3Type2, &T::cursor3Type2, &T::DialougBox3Type2, nullptr,
+          "RightToLeft"},
+         {"cursor4", "4", &T::blackPage4, &T::cursor4, &T::DialougBox4, nullptr, "DoubleClick"}});
+}
+
+// The arrow of the interface (data/ui/tutorial_arrow.json) at `offset` reference pixels
+// from the object at `target` (a path under the level's canvas): over it pointing down,
+// or, with a negative offset's height, under it pointing up.
+GameObject& InterfaceArrow(GameObject& script, GameObject& canvas, const std::string& target, Vec2 offset,
                            std::initializer_list<const char*> gestures) {
-    GameObject& arrow = script.CreateChild("Arrow");
-    arrow.SetActive(false);
-    // The gestures move by one unit: a hundred reference pixels here.
-    arrow.transform.scale = {100, 100};
+    GameObject& arrow = FromLayout(script, "tutorial_arrow", "Arrow", "Arrow");
     if (GameObject* at = canvas.Find(target)) {
         Vec3 p = at->transform.position;
         for (const GameObject* up = at->parent(); up && up != &canvas; up = up->parent()) {
             p.x += up->transform.position.x;
             p.y += up->transform.position.y;
         }
-        arrow.transform.position = {p.x, p.y + (fromBelow ? -200.f : 170.f), 0};
+        arrow.transform.position = {p.x + offset.x, p.y + offset.y, 0};
     }
-    GameObject& picture = arrow.CreateChild("Arrow");
-    picture.transform.scale = {0.01f, 0.01f};
-    if (fromBelow) picture.transform.rotation = 180;
-    auto& image = picture.AddComponent<Image>();
-    image.sprite = Sprite{"ui/tutorial_arrow"};
-    image.size = {130, 130};
-    AddClips(picture, gestures);
+    if (!arrow.children().empty()) {
+        GameObject& picture = *arrow.children().front();
+        if (offset.y < 0) picture.transform.rotation = 180;
+        AddClips(picture, gestures);
+    }
     return arrow;
 }
 
 void BuildLevel5(Runtime& rt, MyGrid& grid, GameObject& script, GameObject& canvas, const json& level) {
+    using T = EventForLevel0005;
     Builder b(rt, grid, script);
-    auto& t = script.AddComponent<EventForLevel0005>();
+    auto& t = script.AddComponent<T>();
     t.grid = grid;
     t.ownInterface = b.board();
-    t.useablePieces1 = ReadCells(level.value("useablePieces1", json::array()));
+    ReadCellLists<T>(t, level, {{"useablePieces1", &T::useablePieces1}});
     // The opening: the whole screen dimmed, the arrow at the goals, a word and a button.
     const json arrow = level.value("arrow", json::object());
     t.arrowAnimation = arrow.value("gesture", t.arrowAnimation);
     t.blackPage1 = b.Page("Black Page 1", {});
     t.DialougBox1 = b.Box("Dialoug Box 1", ReadText(arrow, "box"), kBoxUnderBoard);
-    t.arrow = InterfaceArrow(script, canvas, arrow.value("at", std::string("Top Bar/Panel Right")), true,
+    t.arrow = InterfaceArrow(script, canvas, arrow.value("at", std::string("Top Bar/Panel Right")), {0, -200},
                              {"DownToTop", "RightToLeft"});
-    Ref<EventForLevel0005> self(t);
+    Ref<T> self(t);
     t.buttonPage1 = b.ButtonPage("Button Page 1", ReadText(level, "button"), [self] {
         if (self) self->RunState1();
     });
-    const BuiltStage s1 = BuildStage(b, ReadPointer(level, "cursor1", t.cursor1Animation), "2");
-    const BuiltStage s2 = BuildStage(b, ReadPointer(level, "cursor2", t.cursor2Animation), "3");
-    t.cursor1Animation = s1.gesture;
-    t.cursor2Animation = s2.gesture;
-    t.blackPage2 = s1.page, t.cursor1 = s1.cursor, t.DialougBox2 = s1.box;
-    t.blackPage3 = s2.page, t.cursor2 = s2.cursor, t.DialougBox3 = s2.box;
+    BuildStages<T>(b, t, level,
+                   {{"cursor1", "2", &T::blackPage2, &T::cursor1, &T::DialougBox2, &T::cursor1Animation},
+                    {"cursor2", "3", &T::blackPage3, &T::cursor2, &T::DialougBox3, &T::cursor2Animation}});
 }
 
-void BuildLevel12(Runtime& rt, MyGrid& grid, GameObject& script, const json& level) {
+void BuildLevel12(Runtime& rt, MyGrid& grid, GameObject& script, GameObject&, const json& level) {
     Builder b(rt, grid, script);
     auto& t = script.AddComponent<EventForLevel0012>();
     t.grid = grid;
@@ -370,31 +394,15 @@ void BuildLevel14(Runtime& rt, MyGrid& grid, GameObject& script, GameObject& can
     t.cursorAnimation = pointer.value("gesture", t.cursorAnimation);
 
     // The gift: a dark page and the window with its button, both in the interface.
-    GameObject& page = script.CreateChild("Black Page");
-    auto& dark = page.AddComponent<Image>();
-    dark.sprite = Sprite{"ui/tutorial_dim"};
-    dark.size = {1080, 1920};
-    dark.color = Color{1, 1, 1, kDimAlpha};
-    page.SetActive(false);
-    t.blackPage1 = page;
-    GameObject& window = script.CreateChild("Window");
-    window.SetActive(false);
-    window.transform.position = {0, 120, 0};
-    auto& plate = window.AddComponent<Image>();
-    plate.sprite = Sprite{"ui/tutorial_box"};
-    plate.size = {960, 420};
-    auto& words = window.CreateChild("Text").AddComponent<Text>();
-    words.text = ReadText(level, "window");
-    words.fontSize = 48;
-    words.size = {820, 220};
-    words.color = kBoxText;
-    words.bold = true;
-    words.gameObject().transform.position = {0, 40, 0};
+    const ui::Screen gift = ui::BuildScreen(script, "tutorial_booster_window");
+    t.blackPage1 = gift.Find("Black Page");
+    t.window = gift.Find("Window");
+    SetWords(gift.Find("Window/Text"), ReadText(level, "window"));
+    SetWords(gift.Find("Window/Button/Label"), ReadText(level, "button"));
     Ref<EventForLevel0014> self(t);
-    b.GreenButton(window, "Button", ReadText(level, "button"), -250, [self] {
+    OnPress(gift.Find("Window/Button"), [self] {
         if (self) self->ShowBoosterHelp();
     });
-    t.window = window;
 
     t.blackPage2 = b.Page("Black Page 2", {});
     t.blackPage3 = b.Page("Black Page 3", t.useablePieces);
@@ -404,35 +412,27 @@ void BuildLevel14(Runtime& rt, MyGrid& grid, GameObject& script, GameObject& can
 
     // The arrow over the booster's button; pressing the booster is the next step.
     constexpr const char* kBoosterButtons[] = {"Hammer", "Broom", "KettleBell", "Fan", "Glove"};
-    GameObject* booster = t.boosterNumber >= 1 && t.boosterNumber <= 5
-                              ? canvas.Find(std::string("Booster Bar/") + kBoosterButtons[t.boosterNumber - 1])
-                              : nullptr;
-    GameObject& arrow = script.CreateChild("Arrow");
-    arrow.SetActive(false);
-    // The gestures move by one unit: a hundred reference pixels here.
-    arrow.transform.scale = {100, 100};
+    const std::string boosterPath = t.boosterNumber >= 1 && t.boosterNumber <= 5
+                                        ? std::string("Booster Bar/") + kBoosterButtons[t.boosterNumber - 1]
+                                        : std::string();
+    GameObject* booster = boosterPath.empty() ? nullptr : canvas.Find(boosterPath);
+    t.arrow = InterfaceArrow(script, canvas, booster ? boosterPath : std::string(), {50, 170},
+                             {"RightToLeft", "DownToTop"});
     if (booster) {
-        const Vec3 at = booster->transform.position;
-        const GameObject* bar = booster->parent();
-        arrow.transform.position = {at.x + (bar ? bar->transform.position.x : 0) + 50,
-                                    at.y + (bar ? bar->transform.position.y : 0) + 170, 0};
-    }
-    GameObject& arrowPicture = arrow.CreateChild("Arrow");
-    arrowPicture.transform.scale = {0.01f, 0.01f};
-    auto& arrowImage = arrowPicture.AddComponent<Image>();
-    arrowImage.sprite = Sprite{"ui/tutorial_arrow"};
-    arrowImage.size = {130, 130};
-    AddClips(arrowPicture, {"RightToLeft", "DownToTop"});
-    t.arrow = arrow;
-    if (booster) {
-        if (auto* button = booster->GetComponent<Button>())
-            button->AddListener([self] {
-                if (self) self->ShowBoosterHelpLevel2();
-            });
+        OnPress(booster, [self] {
+            if (self) self->ShowBoosterHelpLevel2();
+        });
         if (GameObject* count = booster->Find("Badge/Count")) t.boosterCount = count->GetComponent<Text>();
     }
     t.blackPageForBoosters = canvas.Find("Black Page For Boosters");
 }
+
+using ScriptBuilder = void (*)(Runtime&, MyGrid&, GameObject& script, GameObject& canvas, const json& level);
+
+// The levels with a tutorial script and what builds it.
+const std::pair<int, ScriptBuilder> kScripts[] = {
+    {1, BuildLevel1}, {2, BuildLevel2}, {4, BuildLevel4}, {5, BuildLevel5}, {12, BuildLevel12}, {14, BuildLevel14},
+};
 
 }  // namespace
 
@@ -454,15 +454,13 @@ void BuildBoardTutorials(Runtime& rt, MyGrid& grid, GameObject& canvas) {
         const int number = level["level"].get<int>();
         GameObject& script = managerObject.CreateChild(std::to_string(number));
         script.SetActive(false);
-        switch (number) {
-            case 1: BuildLevel1(rt, grid, script, level); break;
-            case 2: BuildLevel2(rt, grid, script, level); break;
-            case 4: BuildLevel4(rt, grid, script, level); break;
-            case 5: BuildLevel5(rt, grid, script, canvas, level); break;
-            case 12: BuildLevel12(rt, grid, script, level); break;
-            case 14: BuildLevel14(rt, grid, script, canvas, level); break;
-            default: LogWarning("{}: level {} has no tutorial script", name, number); break;
+        const auto* entry = std::find_if(std::begin(kScripts), std::end(kScripts),
+                                         [number](const auto& e) { return e.first == number; });
+        if (entry == std::end(kScripts)) {
+            LogWarning("{}: level {} has no tutorial script", name, number);
+            continue;
         }
+        entry->second(rt, grid, script, canvas, level);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tutorials/board_tutorial.h"
 
+#include <algorithm>
+
 #include "board/my_game_piece.h"
 #include "board/my_grid.h"
 #include "level/level_manager.h"
@@ -108,6 +110,14 @@ tav::Sequence BoardTutorial::Finish(Stage last) {
     co_await tav::Wait(1.0);
     HintsOn();
     RemoveSelf();
+}
+
+void BoardTutorial::TakeSteppedMove(const std::vector<Move>& moves) {
+    if (finished_ || shown_ == 0 || moves.empty() || !TakeMove()) return;
+    const Move& move = moves[std::min(static_cast<size_t>(shown_), moves.size()) - 1];
+    if (move.cells) MakeTouchable(*move.cells);
+    if (move.finishes) StartSequence(Finish(move.from));
+    else StartSequence(Step(move.from, move.to, shown_ + 1));
 }
 
 void BoardTutorial::RemoveSelf(const Ref<GameObject>& also) {

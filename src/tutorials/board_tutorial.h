@@ -78,6 +78,17 @@ protected:
     // The common finish: the last pointer, page and box go, the board is handed
     // back, and a second later hints come back and the tutorial removes itself.
     tav::Sequence Finish(Stage last);
+    // One move of a stepped script, taken while its pointer shows: the cells it makes
+    // touchable (none when null) and the step from one stage to the next, or the finish.
+    struct Move {
+        const std::vector<Piece>* cells = nullptr;
+        Stage from, to;
+        bool finishes = false;
+    };
+    // Takes the move the board reported with the row of `moves` for the pointer that
+    // shows (moves[0] while pointer 1 shows); a move reported while no pointer shows
+    // waits for one, and pointers past the table take its last row.
+    void TakeSteppedMove(const std::vector<Move>& moves);
     // Removes the tutorial's object, its own interface, and `also` if given.
     void RemoveSelf(const tav::Ref<tav::GameObject>& also = nullptr);
 
@@ -125,6 +136,7 @@ private:
     Stage Stage2() const { return {blackPage2, cursor2, DialougBox2, cursor2Animation}; }
     Stage Stage3() const { return {blackPage3, cursor3, DialougBox3, "RightToLeft"}; }
     Stage Stage4() const { return {blackPage4, cursor4, DialougBox4, "DoubleClick"}; }
+    std::vector<Move> Moves() const;
 };
 
 // Level 4: setting a special piece off where it stands. Its third step has two
@@ -150,6 +162,7 @@ private:
                       : Stage{blackPage3Type1, cursor3Type1, DialougBox3Type1, "RightToLeft"};
     }
     Stage Stage4() const { return {blackPage4, cursor4, DialougBox4, "DoubleClick"}; }
+    std::vector<Move> Moves() const;
 };
 
 // Level 5: a button page first, then two moves.
@@ -168,6 +181,7 @@ public:
 
 private:
     tav::Sequence Opening();
+    std::vector<Move> Moves() const;
     bool buttonPressed_ = false;
 };
 

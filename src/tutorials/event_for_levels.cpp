@@ -72,21 +72,14 @@ void EventForLevel0002::Start() {
     StartSequence(Open(Stage1()));
 }
 
-void EventForLevel0002::Update() {
-    // A move made while no pointer shows waits for the pointer.
-    if (finished_ || shown_ == 0 || !TakeMove()) return;
-    switch (shown_) {
-        case 1:
-            MakeTouchable(useablePieces1);
-            StartSequence(Step(Stage1(), Stage2(), 2));
-            break;
-        case 2:
-            MakeTouchable(useablePieces2);
-            StartSequence(Step(Stage2(), Stage3(), 3));
-            break;
-        case 3: StartSequence(Step(Stage3(), Stage4(), 4)); break;
-        default: StartSequence(Finish(Stage4())); break;
-    }
+void EventForLevel0002::Update() { TakeSteppedMove(Moves()); }
+
+// The move while pointer k shows: its cells, then pointer k + 1; the fourth finishes.
+std::vector<BoardTutorial::Move> EventForLevel0002::Moves() const {
+    return {{&useablePieces1, Stage1(), Stage2()},
+            {&useablePieces2, Stage2(), Stage3()},
+            {nullptr, Stage3(), Stage4()},
+            {nullptr, Stage4(), {}, true}};
 }
 
 // ---- Level 4 ------------------------------------------------------------------------------
@@ -110,22 +103,15 @@ void EventForLevel0004::Start() {
     StartSequence(Open(Stage1()));
 }
 
-void EventForLevel0004::Update() {
-    if (finished_ || shown_ == 0 || !TakeMove()) return;
-    switch (shown_) {
-        case 1:
-            MakeTouchable(useablePieces1);
-            StartSequence(Step(Stage1(), Stage2(), 2));
-            break;
-        case 2:
-            MakeTouchable(type2_ ? useablePieces2Type2 : useablePieces2Type1);
-            // The third step belongs to level 4's board; elsewhere the lesson ends here.
-            if (grid && grid->LM && grid->LM->levelNumber == 4) StartSequence(Step(Stage2(), Stage3(), 3));
-            else StartSequence(Finish(Stage2()));
-            break;
-        case 3: StartSequence(Step(Stage3(), Stage4(), 4)); break;
-        default: StartSequence(Finish(Stage4())); break;
-    }
+void EventForLevel0004::Update() { TakeSteppedMove(Moves()); }
+
+std::vector<BoardTutorial::Move> EventForLevel0004::Moves() const {
+    // The third step belongs to level 4's board; elsewhere the lesson ends with the second.
+    const bool third = grid && grid->LM && grid->LM->levelNumber == 4;
+    return {{&useablePieces1, Stage1(), Stage2()},
+            {type2_ ? &useablePieces2Type2 : &useablePieces2Type1, Stage2(), Stage3(), !third},
+            {nullptr, Stage3(), Stage4()},
+            {nullptr, Stage4(), {}, true}};
 }
 
 // ---- Level 5 ------------------------------------------------------------------------------
@@ -155,12 +141,12 @@ void EventForLevel0005::RunState1() {
     StartSequence(Step({blackPage1, arrow, DialougBox1, ""}, {blackPage2, cursor1, DialougBox2, cursor1Animation}, 1));
 }
 
-void EventForLevel0005::Update() {
-    if (finished_ || shown_ == 0 || !TakeMove()) return;
-    if (shown_ == 1)
-        StartSequence(Step({blackPage2, cursor1, DialougBox2, ""}, {blackPage3, cursor2, DialougBox3, cursor2Animation}, 2));
-    else
-        StartSequence(Finish({blackPage3, cursor2, DialougBox3, ""}));
+void EventForLevel0005::Update() { TakeSteppedMove(Moves()); }
+
+// After the button page: the move while cursor 1 shows brings cursor 2, the next finishes.
+std::vector<BoardTutorial::Move> EventForLevel0005::Moves() const {
+    return {{nullptr, {blackPage2, cursor1, DialougBox2, ""}, {blackPage3, cursor2, DialougBox3, cursor2Animation}},
+            {nullptr, {blackPage3, cursor2, DialougBox3, ""}, {}, true}};
 }
 
 // ---- Level 12 -----------------------------------------------------------------------------
