@@ -100,6 +100,9 @@ TEST(SkeletalFigure, BadFiguresAreReportedAndLeftOut) {
         {R"({"bones": [{"name": "A"}], "animations": {"Go": {"length": 1, "tracks": [
             {"path": "A", "keys": [{"time": 3, "rotation": 5}]}]}}})",
          "outside the clip"},
+        // Beyond a float (it would turn by infinity) and beyond an int added to the base order.
+        {R"({"bones": [{"name": "A", "rotation": 1e39}]})", "rotation that is not a number"},
+        {R"({"bones": [{"name": "A", "order": 2147483647}]})", "order that is not a whole number from"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.figure);

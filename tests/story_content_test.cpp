@@ -77,6 +77,33 @@ TEST(StoryContentCheck, ReportsWhatTheHouseOrTheCutsceneLacks) {
         EXPECT_NE(d.find(expected), std::string::npos) << expected << "\n" << d;
 }
 
+TEST(StoryContentRead, MisshapenFieldsAreReportedAndTheCutsceneKeptEmpty) {
+    struct Case {
+        const char* name;
+        std::string fields;  // added to a good cutscene
+        std::string expected;
+    } cases[] = {
+        {"camera not a list", R"("camera": {"room": "Garden"})", "must be a list of places and room names"},
+        {"dialogues not a list", R"("dialogues": 3)", "must be a list of dialogues"},
+        {"point beyond an int", R"("man": {"point": 4294967299})", "must be a whole number"},
+        {"length beyond a float", R"("camera": ["Garden"], "timeline": {"length": 1e39, "markers": [{"time": 2, "op": "EndCutscene"}]})",
+         "must be a number"},
+        {"place beyond a float", R"("camera": [[1e39, 0]])", "must be finite numbers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool timed = c.fields.find("\"timeline\"") != std::string::npos;
+        const std::string json = R"({"cutscenes": [{"name": "CS0004", )" + c.fields +
+                                 (timed ? "" : R"(, "timeline": {"markers": [{"time": 2, "op": "EndCutscene"}]})") + "}]}";
+        auto story = StoryContent::FromJson(json);
+        ASSERT_TRUE(story);
+        EXPECT_NE(story.problems().Describe().find(c.expected), std::string::npos) << story.problems().Describe();
+        ASSERT_EQ(story->cutscenes.size(), 1u);
+        EXPECT_EQ(story->cutscenes[0].name, "CS0004");
+        EXPECT_TRUE(story->cutscenes[0].timeline.markers.empty());
+    }
+}
+
 // The main page's story on the shipped house, the camera and interface it uses.
 struct ShippedWorld {
     HeadlessRuntime rt;

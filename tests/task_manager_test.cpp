@@ -132,6 +132,8 @@ TEST(TaskManager, VideoButtonAtEveryFifthTaskAndItsNextUnlessJustRewarded) {
         {0, {}, false}, {1, {}, false}, {2, {}, false}, {4, {}, false}, {5, {}, true},  {6, {}, true},
         {7, {}, false}, {10, {}, true}, {11, {}, true}, {12, {}, false}, {15, {}, true}, {6, 5, false},
         {5, 5, false},  {10, 5, true},  {11, 10, false}, {15, 10, true}, {16, 15, false},
+        // Whatever a store holds: the ends of an int.
+        {5, 2147483647, false}, {10, -2147483648, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "task " << c.task << " rewarded at " << c.rewardedAt.value_or(-1));

@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}; shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(level_table result_log store_values lives_moment pieces_json match3_json animations_json main_page_json
-  ranking_answer top_gamers_answer version_code)
+  ranking_answer top_gamers_answer version_code cutscenes_json
+  house_json tasks_json figures_json story_figures_json)
 BUILD=build/fuzz
 if [ ! -f "$BUILD/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

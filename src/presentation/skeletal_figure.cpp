@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 #include <nlohmann/json.hpp>
@@ -16,10 +17,14 @@ namespace {
 using json = nlohmann::json;
 constexpr const char* kFile = "figures.json";
 
+constexpr double kLargest = std::numeric_limits<float>::max();
+constexpr double kOrders = 1'000'000;
+
 bool ReadVec2(const json& v, Vec2& out) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
+    if (!(std::abs(v[0].get<double>()) <= kLargest) || !(std::abs(v[1].get<double>()) <= kLargest)) return false;
     out = {v[0].get<float>(), v[1].get<float>()};
-    return std::isfinite(out.x) && std::isfinite(out.y);
+    return true;
 }
 
 // One figure, or the problems that keep it out.
@@ -57,11 +62,14 @@ std::optional<FigureDefinition> ReadFigure(const std::string& name, const json& 
             if (b.contains(key) && !ReadVec2(b[key], *target))
                 return fail(field, std::string("has a ") + key + " that is not [x, y]");
         if (b.contains("rotation")) {
-            if (!b["rotation"].is_number()) return fail(field, "has a rotation that is not a number");
+            if (!b["rotation"].is_number() || !(std::abs(b["rotation"].get<double>()) <= kLargest))
+                return fail(field, "has a rotation that is not a number");
             bone.rotation = b["rotation"].get<float>();
         }
         if (b.contains("order")) {
-            if (!b["order"].is_number_integer()) return fail(field, "has an order that is not a whole number");
+            // Added to the figure's base order: far from the ends of an int.
+            if (!b["order"].is_number_integer() || b["order"].get<double>() < -kOrders || b["order"].get<double>() > kOrders)
+                return fail(field, "has an order that is not a whole number from -1000000 to 1000000");
             bone.order = b["order"].get<int>();
         }
         seen.insert(bone.name);

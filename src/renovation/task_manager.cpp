@@ -145,7 +145,7 @@ void TaskManager::FirstShow() {
     const int n = taskNumber;
     const int count = static_cast<int>(taskProperties.size());
     if (n >= 0 && n < count) taskProperties[n].enabled = true;
-    for (int k = n - 3; k < n; ++k)
+    for (int k = n > 3 ? n - 3 : 0; k < n; ++k)  // a stored number far below 0 must not wrap
         if (k >= 0 && k < count) taskProperties[k].enabled = false;
     CheckAvailableTasks();
 }
@@ -186,7 +186,7 @@ void TaskManager::CheckAvailableTasks() {
         if (slot && slots[i].second) FillSlot(*slot, n + i);
     }
     const int rewardedAt = GetInt(runtime().store(), keys::TaskWindowAdvCsNumber);
-    Show(AdvButton, n >= 2 && n > rewardedAt + 1 && (n % 5 == 0 || n % 5 == 1));
+    Show(AdvButton, n >= 2 && rewardedAt < n - 1 && (n % 5 == 0 || n % 5 == 1));  // any stored number
 }
 
 void TaskManager::CheckEnoughStars(const Text& currentTaskNumber) {

@@ -3,6 +3,7 @@
 #include "story/story_content.h"
 
 #include <cmath>
+#include <limits>
 
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
@@ -22,16 +23,26 @@ struct Reader {
     Problems problems;
     void Bad(const std::string& where, const std::string& what) { problems.Add(kFile, 0, where, what); }
 
+    // A number that a float holds (a larger one would read as infinity).
+    static bool FitsFloat(const json& v) {
+        return v.is_number() && std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
+    }
+    // A whole number that an int holds (a larger one would wrap round to another).
+    static bool FitsInt(const json& v) {
+        if (v.is_number_unsigned()) return v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max());
+        return v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+               v.get<int64_t>() <= std::numeric_limits<int>::max();
+    }
     bool Vec(const json& v, const std::string& where, Vec2& out) {
         if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
             Bad(where, "must be [x, y]");
             return false;
         }
-        out = {v[0].get<float>(), v[1].get<float>()};
-        if (!std::isfinite(out.x) || !std::isfinite(out.y)) {
+        if (!FitsFloat(v[0]) || !FitsFloat(v[1])) {
             Bad(where, "must be finite numbers");
             return false;
         }
+        out = {v[0].get<float>(), v[1].get<float>()};
         return true;
     }
     template <class T>
@@ -43,9 +54,9 @@ struct Reader {
         } else if constexpr (std::is_same_v<T, std::string>) {
             if (!v.is_string()) return Bad(where + "." + field, "must be a text"), false;
         } else if constexpr (std::is_same_v<T, int>) {
-            if (!v.is_number_integer()) return Bad(where + "." + field, "must be a whole number"), false;
+            if (!FitsInt(v)) return Bad(where + "." + field, "must be a whole number"), false;
         } else {
-            if (!v.is_number() || !std::isfinite(v.get<double>())) return Bad(where + "." + field, "must be a number"), false;
+            if (!FitsFloat(v)) return Bad(where + "." + field, "must be a number"), false;
         }
         out = v.get<T>();
         return true;
@@ -67,7 +78,7 @@ struct Reader {
         std::vector<std::pair<std::string, int>> out;
         if (!obj.contains(field)) return out;
         for (const auto& p : obj[field]) {
-            if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !p[1].is_number_integer() || p[1].get<int>() < 0)
+            if (!p.is_array() || p.size() != 2 || !p[0].is_string() || !FitsInt(p[1]) || p[1].get<int>() < 0)
                 Bad(where + "." + field, "must be a list of [object, state number]");
             else out.push_back({p[0].get<std::string>(), p[1].get<int>()});
         }
@@ -136,7 +147,7 @@ struct Reader {
             last = std::max(last, mk.time);
             if (m.contains("arg")) {
                 const json& a = m["arg"];
-                if (a.is_number_integer()) mk.arg = TimelineMarker::Arg::Int, mk.intArg = a.get<int>();
+                if (FitsInt(a)) mk.arg = TimelineMarker::Arg::Int, mk.intArg = a.get<int>();
                 else if (a.is_boolean()) mk.arg = TimelineMarker::Arg::Int, mk.intArg = a.get<bool>() ? 1 : 0;
                 else if (a.is_string()) mk.arg = TimelineMarker::Arg::Text, mk.textArg = a.get<std::string>();
                 else Bad(w + ".arg", "must be a whole number, true or false, or a text");
@@ -179,7 +190,9 @@ struct Reader {
                 Get(s, "defaultState", w, setup.defaultState);
                 Get(s, "enableAgent", w, setup.enableAgent);
             }
-            if (c.contains("camera")) {
+            if (c.contains("camera") && !c["camera"].is_array()) {
+                Bad(where + ".camera", "must be a list of places and room names");
+            } else if (c.contains("camera")) {
                 for (size_t k = 0; k < c["camera"].size(); ++k) {
                     const json& t = c["camera"][k];
                     StoryContent::CameraTarget target;
@@ -201,7 +214,9 @@ struct Reader {
             Get(c, "objectsManager", where, cs.objectsManager);
             cs.objectFocusedFirst = Names(c, "objectFocusedFirst", where);
             cs.objectFocusedSecond = Names(c, "objectFocusedSecond", where);
-            if (c.contains("dialogues")) {
+            if (c.contains("dialogues") && !c["dialogues"].is_array()) {
+                Bad(where + ".dialogues", "must be a list of dialogues");
+            } else if (c.contains("dialogues")) {
                 for (size_t d = 0; d < c["dialogues"].size(); ++d) {
                     const json& lines = c["dialogues"][d];
                     std::vector<DialogueCreator::dialogue> dlg;
