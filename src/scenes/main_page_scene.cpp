@@ -85,7 +85,9 @@ Ref<PanZoom> BuildGarden(Runtime& rt) {
     panZoom.zoomOutMax = kZoomMax;
     panZoom.EnvironmentBounds = kCameraBounds;
 
-    auto& backdrop = rt.CreateObject("Backdrop").AddComponent<SpriteRenderer>();
+    GameObject& backdropObject = rt.CreateObject("Backdrop");
+    backdropObject.AddComponent<WindowBackdrop>();  // a landscape window shows the garden on beside the page
+    auto& backdrop = backdropObject.AddComponent<SpriteRenderer>();
     backdrop.sprite = Sprite{"ui/main_page_garden"};
     backdrop.size = kGardenSize;
     backdrop.sortingOrder = -100;
