@@ -18,33 +18,14 @@ Image& Picture(GameObject& o, const char* sprite, Vec2 size) {
     return image;
 }
 
-// A version button of the style window: its background, on which the version's
-// picture, the lock badge and the price bubble with its label.
+// A version button of the style window: its clear press area, and on it the parts
+// laid out in data/ui/version_button.json (the background, the version's picture,
+// the lock badge and the price bubble with its label).
 void BuildVersionButton(GameObject& button) {
     Picture(button, "", {230, 230}).color = Color{1, 1, 1, 0};
     button.AddComponent<Button>();
     button.AddComponent<Animator>();
-    GameObject& background = button.CreateChild("Background");
-    Picture(background, "ui/style_button", {230, 230});
-    Picture(background.CreateChild("Picture"), "", {190, 150});
-    GameObject& lock = background.CreateChild("Lock");
-    lock.transform.position = {78, -78, 0};
-    Picture(lock, "ui/lock", {76, 76});
-    lock.SetActive(false);
-    GameObject& bubble = background.CreateChild("Special Mode Dialoug");
-    bubble.transform.position = {0, 160, 0};
-    Picture(bubble, "ui/price_bubble", {200, 110});
-    GameObject& price = bubble.CreateChild("Price");
-    price.transform.position = {-20, 8, 0};
-    auto& label = price.AddComponent<Text>();
-    label.size = {120, 64};
-    label.fontSize = 42;
-    label.bold = true;
-    label.color = Color::FromHex("#137072");
-    GameObject& note = bubble.CreateChild("Note");
-    note.transform.position = {56, 8, 0};
-    Picture(note, "ui/paper_money", {56, 36});
-    bubble.SetActive(false);
+    ui::BuildScreen(button, "version_button");
 }
 
 void WireTaskWindow(Runtime& rt, Renovation& r, const ui::Screen& screen, const RenovationWiring& wiring) {
