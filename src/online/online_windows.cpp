@@ -198,7 +198,7 @@ OnlineWindows BuildOnlineWindows(GameObject& canvas, const OnlineWiring& wiring,
     Commenting& rating = BuildRating(canvas, wiring);
     out.commenting = rating;
     Ref<GameObject> ratingWindow(rating.gameObject());
-    out.ratingButton = AddButton(row, "Rating Button", {240, -800}, "ui/star_full", {130, 130}, "",
+    out.ratingButton = AddButton(row, "Rating Button", {400, -640}, "ui/star_full", {130, 130}, "",
                                  [ratingWindow, wiring] { Open(wiring, ratingWindow.get()); });
     return out;
 }
