@@ -21,7 +21,7 @@ MoveCandidate Candidate(MoveScore s, int priority = 5, int row = 0) {
     return c;
 }
 
-const MoveCandidate* Find(const std::vector<MoveCandidate>& list, int x, int y, Vector2Int d) {
+const MoveCandidate* Find(const std::vector<MoveCandidate>& list, int x, int y, Cell d) {
     for (const MoveCandidate& c : list)
         if (c.pieceA && c.pieceA->x == x && c.pieceA->y == y && c.direction == d) return &c;
     return nullptr;
@@ -34,7 +34,7 @@ TestLevel::Options Goal(int type) {
     return o;
 }
 
-constexpr Vector2Int kInPlace{0, 0}, kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
+constexpr Cell kInPlace{0, 0}, kLeft{-1, 0}, kRight{1, 0}, kUp{0, -1}, kDown{0, 1};
 
 }  // namespace
 

@@ -56,7 +56,7 @@ TEST(AutoplayMove, SwapsTheChosenPiecesForAMove) {
 TEST(AutoplayMove, SetsASpecialOffInPlaceForAMoveAsADoubleTapWould) {
     TestLevel level = TestLevel::FromRows({"rRGB"});
     auto& player = AddPlayer(level);
-    ASSERT_EQ(player.ChooseMove().move.direction, (Vector2Int{0, 0}));
+    ASSERT_EQ(player.ChooseMove().move.direction, (Cell{0, 0}));
     const auto before = Pieces(level, 4, 1);
     player.Autoplay();
     EXPECT_EQ(level.lm().CurrentMoveNumber, 19);
@@ -93,7 +93,7 @@ TEST(AutoplayMove, BentGroupsOfFourThatASwapRefusesAreNoMove) {
     auto& player = AddPlayer(level);
     ASSERT_GT(player.GetMoveScore(2, 0, PieceType::Normal, {0, 1}).PatternValue, 0);
     for (const MoveCandidate& c : player.CollectCandidates())
-        EXPECT_FALSE(c.pieceA.get() == level.PieceAt(2, 0) && c.direction == (Vector2Int{0, 1}));
+        EXPECT_FALSE(c.pieceA.get() == level.PieceAt(2, 0) && c.direction == (Cell{0, 1}));
 }
 
 TEST(AutoplayMove, TheIdleBoardMovesByItselfAtTheAutomaticPlayersSpeed) {

@@ -25,7 +25,7 @@ struct Case {
     std::vector<int> goals;  // open goal types
     int x, y;
     PieceType as;
-    Vector2Int direction;
+    Cell direction;
     MoveScore expected;
     // Changes made to the built board before rating (a piece's goal, say).
     std::function<void(TestLevel&)> adjust = {};
@@ -84,7 +84,7 @@ TEST(AutoplayMoveScore, ChangesNothingOnTheBoard) {
                          PieceType::PaperPlane, PieceType::Lighting})
         for (int x = 0; x < 5; ++x)
             for (int y = 0; y < 3; ++y)
-                for (Vector2Int d : AutoplayManager::kDirections) player.GetMoveScore(x, y, as, d);
+                for (Cell d : AutoplayManager::kDirections) player.GetMoveScore(x, y, as, d);
     EXPECT_EQ(level.Rows(), before);
     for (int x = 0; x < 5; ++x)
         for (int y = 0; y < 3; ++y) EXPECT_FALSE(level.PieceAt(x, y)->matched) << x << "," << y;

@@ -40,7 +40,7 @@ std::vector<MoveCandidate> AutoplayManager::CollectCandidates(std::optional<Auto
     TakeBoardView();
     for (int x = 0; x < xDim && !swapNow; ++x)
         for (int y = 0; y < yDim && !swapNow; ++y)
-            for (Vector2Int dir : kDirections) {
+            for (Cell dir : kDirections) {
                 RateCell(x, y, dir, candidates, swapNow);
                 if (swapNow) break;
             }
@@ -49,7 +49,7 @@ std::vector<MoveCandidate> AutoplayManager::CollectCandidates(std::optional<Auto
     return candidates;
 }
 
-void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCandidate>& out,
+void AutoplayManager::RateCell(int x, int y, Cell dir, std::vector<MoveCandidate>& out,
                                std::optional<AutoplayDecision>& immediate) {
     MyGrid& grid = *myGrid;
     const int tx = x + dir.x, ty = y + dir.y;
@@ -59,7 +59,7 @@ void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCan
     if (!ca || !cb || !ca->piece || !cb->piece) return;  // deleted, or no piece
     MyGamePiece* a = ca->piece;
     MyGamePiece* b = cb->piece;
-    const bool inPlace = dir == Vector2Int{0, 0};
+    const bool inPlace = dir == Cell{0, 0};
     const bool aNormal = a->type == PieceType::Normal, bNormal = b->type == PieceType::Normal;
     const bool aSpecial = IsSpecial(a->type), bSpecial = IsSpecial(b->type);
 
@@ -120,7 +120,7 @@ void AutoplayManager::RateCell(int x, int y, Vector2Int dir, std::vector<MoveCan
     out.push_back(std::move(c));
 }
 
-AutoplayManager::PairMemo* AutoplayManager::PairMemoOf(int x, int y, Vector2Int dir) {
+AutoplayManager::PairMemo* AutoplayManager::PairMemoOf(int x, int y, Cell dir) {
     // A pair is kept under its left or upper cell, as seen going right or down.
     int cx = x, cy = y, slot = 0;
     if (dir.x == -1) cx = x - 1;
@@ -131,7 +131,7 @@ AutoplayManager::PairMemo* AutoplayManager::PairMemoOf(int x, int y, Vector2Int 
 }
 
 std::optional<MoveScore> AutoplayManager::RateSpecialPair(const MyGamePiece& a, const MyGamePiece& b, int x, int y,
-                                                          Vector2Int dir) const {
+                                                          Cell dir) const {
     const PieceType ta = a.type, tb = b.type;
     if (ta == PieceType::PaperPlane && tb == PieceType::PaperPlane)
         return GetMoveScore(x, y, PieceType::PaperPlane, dir) + GetMoveScore(x + dir.x, y + dir.y, tb, -dir);

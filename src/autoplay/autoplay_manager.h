@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/cell.h"
 #include "board/piece_type.h"
 #include "platform/ref.h"
 #include "platform/scene.h"
@@ -22,14 +23,6 @@
 class LevelManager;
 class MyGrid;
 class MyGamePiece;
-
-// One step on the board: (0,0) sets a special piece off where it stands; the
-// other four swap with the neighbour.
-struct Vector2Int {
-    int x = 0, y = 0;
-    friend bool operator==(const Vector2Int&, const Vector2Int&) = default;
-    Vector2Int operator-() const { return {-x, -y}; }
-};
 
 // How the automatic player rates one side of a move. The five numbers are
 // always kept and compared in this order.
@@ -52,7 +45,7 @@ std::ostream& operator<<(std::ostream& os, const MoveScore& s);
 // One possible move, built afresh for every automatic move.
 struct MoveCandidate {
     tav::Ref<MyGamePiece> pieceA;  // the piece at the scanned cell
-    Vector2Int direction;
+    Cell direction;                // (0,0) sets a special off where it stands; else a swap with that neighbour
     tav::Ref<MyGamePiece> pieceB;  // the neighbour (pieceA itself for (0,0))
     MoveScore score;
     int pairPriority = 0;  // comboTypePriorities of the two kinds
@@ -112,7 +105,7 @@ public:
     // What moving the piece at (initalX, initalY) by `direction` would do, rated
     // as a piece of kind `initalPieceType` (for (0,0): a special set off in place).
     // Reads the board only.
-    MoveScore GetMoveScore(int initalX, int initalY, PieceType initalPieceType, Vector2Int direction) const;
+    MoveScore GetMoveScore(int initalX, int initalY, PieceType initalPieceType, Cell direction) const;
 
     // Appends one finished play to the result log in the data directory.
     void SaveAutoplayResult(int levelNumber, int movesUsed, bool win);
@@ -120,14 +113,14 @@ public:
     int PairPriority(PieceType first, PieceType second) const;
     static std::map<std::pair<PieceType, PieceType>, int> DefaultComboTypePriorities();
     // The scan's directions, in order.
-    static constexpr Vector2Int kDirections[5] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    static constexpr Cell kDirections[5] = {{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 
 private:
     void RefreshBoardSize();
-    void RateCell(int x, int y, Vector2Int dir, std::vector<MoveCandidate>& out,
+    void RateCell(int x, int y, Cell dir, std::vector<MoveCandidate>& out,
                   std::optional<AutoplayDecision>& immediate);
     std::optional<MoveScore> RateSpecialPair(const MyGamePiece& a, const MyGamePiece& b, int x, int y,
-                                             Vector2Int dir) const;
+                                             Cell dir) const;
     bool IsTarget(int colorValue) const;
     // Whether `piece` moved to (tx, ty) has a normal piece of its colour beside it
     // there: without one no match can form, so the dearer searches are skipped.
@@ -138,7 +131,7 @@ private:
         bool known = false;
         std::optional<MoveScore> score;
     };
-    PairMemo* PairMemoOf(int x, int y, Vector2Int dir);
+    PairMemo* PairMemoOf(int x, int y, Cell dir);
     std::vector<PairMemo> pairMemo_;  // [cell][right, down], for the scan in progress
     // What the scan reads again and again, taken from the board once per scan:
     // the deleted cells and the special kinds.

@@ -21,7 +21,7 @@ void AutoplayManager::PerformMove(const AutoplayDecision& decision) {
     MyGamePiece* a = decision.move.pieceA.get();
     MyGamePiece* b = decision.move.pieceB.get();
     if (!a || !b) return;
-    if (!(decision.move.direction == Vector2Int{0, 0})) {
+    if (!(decision.move.direction == Cell{0, 0})) {
         grid->SwapPieces(a, b);
         return;
     }

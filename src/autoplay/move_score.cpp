@@ -108,7 +108,7 @@ bool AutoplayManager::IsSpecial(PieceType type) const {
 }
 
 bool AutoplayManager::MayMatchAt(const MyGamePiece& piece, int tx, int ty) const {
-    for (Vector2Int d : kDirections) {
+    for (Cell d : kDirections) {
         const int nx = tx + d.x, ny = ty + d.y;
         if ((d.x == 0 && d.y == 0) || (nx == piece.x && ny == piece.y)) continue;
         if (nx < 0 || ny < 0 || nx >= xDim || ny >= yDim) continue;
@@ -124,7 +124,7 @@ bool AutoplayManager::MayMatchAt(const MyGamePiece& piece, int tx, int ty) const
 }
 
 MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType initalPieceType,
-                                        Vector2Int direction) const {
+                                        Cell direction) const {
     MoveScore score;
     MyGrid* grid = myGrid.get();
     if (!grid) return score;

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "board/cell.h"
 #include "board/level_table.h"
 #include "board/piece_catalog.h"
 #include "board/piece_type.h"
@@ -29,7 +30,7 @@ struct Checker {
 
 bool OnBoard(const LevelLine& l, int x, int y) { return x >= 0 && y >= 0 && x < l.xDim && y < l.yDim; }
 
-std::string Cell(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
+std::string CellText(int x, int y) { return "(" + std::to_string(x) + "," + std::to_string(y) + ")"; }
 
 // Does a piece of this kind count toward goal type `goal`?
 bool Serves(PieceType kind, int goal) {
@@ -41,7 +42,7 @@ bool Serves(PieceType kind, int goal) {
     return false;
 }
 
-void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int>>& cut, int which, int type,
+void CheckGoal(Checker& c, const LevelLine& l, const std::set<Cell>& cut, int which, int type,
                int amount) {
     const std::string field = "goal " + std::to_string(which);
     if (amount <= 0) c.Report(field, "amount " + std::to_string(amount) + " is not above 0");
@@ -68,18 +69,18 @@ void CheckGoal(Checker& c, const LevelLine& l, const std::set<std::pair<int, int
     } else if (type == LevelManager::kCarpetGoal) {
         // Carpet spreads from carpeted cells over cleared neighbours: the cells it can
         // reach are the live cells connected to the carpet.
-        std::set<std::pair<int, int>> seen;
-        std::deque<std::pair<int, int>> queue;
+        std::set<Cell> seen;
+        std::deque<Cell> queue;
         for (auto& p : l.carpet)
             if (OnBoard(l, p.x, p.y) && !cut.count({p.x, p.y}) && seen.insert({p.x, p.y}).second)
                 queue.push_back({p.x, p.y});
         const int start = static_cast<int>(seen.size());
         while (!queue.empty()) {
-            auto [x, y] = queue.front();
+            const Cell at = queue.front();
             queue.pop_front();
-            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                int nx = x + dx, ny = y + dy;
-                if (OnBoard(l, nx, ny) && !cut.count({nx, ny}) && seen.insert({nx, ny}).second) queue.push_back({nx, ny});
+            for (const Cell step : {Cell{1, 0}, Cell{-1, 0}, Cell{0, 1}, Cell{0, -1}}) {
+                const Cell next = at + step;
+                if (OnBoard(l, next.x, next.y) && !cut.count(next) && seen.insert(next).second) queue.push_back(next);
             }
         }
         const int reachable = static_cast<int>(seen.size()) - start;
@@ -120,15 +121,15 @@ void CheckLine(Checker& c, const LevelLine& l, const std::vector<std::string_vie
         c.Report("size", std::to_string(l.xDim) + " x " + std::to_string(l.yDim) + " is not between 1 x 1 and 9 x 9");
         return;
     }
-    std::set<std::pair<int, int>> cut;
+    std::set<Cell> cut;
     for (auto& d : l.deleted) {
         int x = static_cast<int>(d.x), y = static_cast<int>(d.y);
-        if (!OnBoard(l, x, y)) c.Report("deleted cells", Cell(x, y) + " is off the board");
+        if (!OnBoard(l, x, y)) c.Report("deleted cells", CellText(x, y) + " is off the board");
         cut.insert({x, y});
     }
     // Obstacle names as written: an unknown one would silently load as a bubble.
     const size_t firstObstacle = 11 + 2 * l.deleted.size();
-    std::set<std::pair<int, int>> occupied;
+    std::set<Cell> occupied;
     for (size_t i = 0; i < l.obstacles.size(); ++i) {
         const auto& o = l.obstacles[i];
         const size_t nameField = firstObstacle + 3 * i + 2;
@@ -139,20 +140,20 @@ void CheckLine(Checker& c, const LevelLine& l, const std::vector<std::string_vie
                 c.Report("obstacle " + std::to_string(i + 1), "\"" + std::string(fields[nameField]) +
                                                                  "\" is not an obstacle kind");
         }
-        if (!OnBoard(l, o.x, o.y)) c.Report("obstacle " + std::to_string(i + 1), Cell(o.x, o.y) + " is off the board");
-        else if (cut.count({o.x, o.y})) c.Report("obstacle " + std::to_string(i + 1), Cell(o.x, o.y) + " is a cut-out cell");
+        if (!OnBoard(l, o.x, o.y)) c.Report("obstacle " + std::to_string(i + 1), CellText(o.x, o.y) + " is off the board");
+        else if (cut.count({o.x, o.y})) c.Report("obstacle " + std::to_string(i + 1), CellText(o.x, o.y) + " is a cut-out cell");
         else if (!occupied.insert({o.x, o.y}).second)
-            c.Report("obstacle " + std::to_string(i + 1), Cell(o.x, o.y) + " already holds an obstacle");
+            c.Report("obstacle " + std::to_string(i + 1), CellText(o.x, o.y) + " already holds an obstacle");
     }
-    std::map<std::pair<int, int>, int> predefined;  // cell -> colour
+    std::map<Cell, int> predefined;  // cell -> colour
     for (size_t i = 0; i < l.normalPieces.size(); ++i) {
         const auto& p = l.normalPieces[i];
         const std::string field = "predefined piece " + std::to_string(i + 1);
-        if (!OnBoard(l, p.x, p.y)) c.Report(field, Cell(p.x, p.y) + " is off the board");
-        else if (cut.count({p.x, p.y})) c.Report(field, Cell(p.x, p.y) + " is a cut-out cell");
-        else if (occupied.count({p.x, p.y})) c.Report(field, Cell(p.x, p.y) + " holds an obstacle");
-        else if (!predefined.emplace(std::pair{p.x, p.y}, p.color).second)
-            c.Report(field, Cell(p.x, p.y) + " already holds a predefined piece");
+        if (!OnBoard(l, p.x, p.y)) c.Report(field, CellText(p.x, p.y) + " is off the board");
+        else if (cut.count({p.x, p.y})) c.Report(field, CellText(p.x, p.y) + " is a cut-out cell");
+        else if (occupied.count({p.x, p.y})) c.Report(field, CellText(p.x, p.y) + " holds an obstacle");
+        else if (!predefined.emplace(Cell{p.x, p.y}, p.color).second)
+            c.Report(field, CellText(p.x, p.y) + " already holds a predefined piece");
         if (p.color < 0 || p.color > 4) c.Report(field, "colour " + std::to_string(p.color) + " is not 0 to 4");
     }
     // The first fill never recolours predefined pieces, so a line or square they form
@@ -161,13 +162,13 @@ void CheckLine(Checker& c, const LevelLine& l, const std::vector<std::string_vie
         auto it = predefined.find({x, y});
         return it == predefined.end() ? -1 : it->second;
     };
-    for (auto [cell, colour] : predefined) {
-        auto [x, y] = cell;
+    for (const auto& [cell, colour] : predefined) {
+        const auto [x, y] = cell;
         const bool across = colourAt(x + 1, y) == colour && colourAt(x + 2, y) == colour;
         const bool down = colourAt(x, y + 1) == colour && colourAt(x, y + 2) == colour;
         const bool square = colourAt(x + 1, y) == colour && colourAt(x, y + 1) == colour && colourAt(x + 1, y + 1) == colour;
         if (across || down || square)
-            c.Report("predefined pieces", "the pieces from " + Cell(x, y) + " already make a " +
+            c.Report("predefined pieces", "the pieces from " + CellText(x, y) + " already make a " +
                                               (square && !across && !down ? "square" : "line") + " at the start");
     }
     if (l.hasColours) {
@@ -181,8 +182,8 @@ void CheckLine(Checker& c, const LevelLine& l, const std::vector<std::string_vie
     for (size_t i = 0; i < l.carpet.size(); ++i) {
         const auto& p = l.carpet[i];
         const std::string field = "carpet cell " + std::to_string(i + 1);
-        if (!OnBoard(l, p.x, p.y)) c.Report(field, Cell(p.x, p.y) + " is off the board");
-        else if (cut.count({p.x, p.y})) c.Report(field, Cell(p.x, p.y) + " is a cut-out cell");
+        if (!OnBoard(l, p.x, p.y)) c.Report(field, CellText(p.x, p.y) + " is off the board");
+        else if (cut.count({p.x, p.y})) c.Report(field, CellText(p.x, p.y) + " is a cut-out cell");
     }
     if (static_cast<int>(cut.size()) >= l.xDim * l.yDim)
         c.Report("deleted cells", "every cell is cut out");
@@ -205,22 +206,20 @@ std::string UnplayableReason(const LevelLine& l) {
     if (l.xDim < 1 || l.yDim < 1) return "the board has no cells";
     // A swap makes a match only where three free cells stand in a line and a fourth
     // free cell beside one of them can bring the third piece of a colour in.
-    std::set<std::pair<int, int>> blocked;
+    std::set<Cell> blocked;
     for (const auto& d : l.deleted) blocked.insert({static_cast<int>(d.x), static_cast<int>(d.y)});
     for (const auto& o : l.obstacles) blocked.insert({o.x, o.y});
-    auto free = [&](int x, int y) { return OnBoard(l, x, y) && !blocked.count({x, y}); };
+    auto free = [&](Cell c) { return OnBoard(l, c.x, c.y) && !blocked.count(c); };
     for (int x = 0; x < l.xDim; ++x)
         for (int y = 0; y < l.yDim; ++y)
-            for (auto [dx, dy] : {std::pair{1, 0}, {0, 1}}) {
-                const std::pair<int, int> line[3] = {{x, y}, {x + dx, y + dy}, {x + 2 * dx, y + 2 * dy}};
-                if (!free(line[0].first, line[0].second) || !free(line[1].first, line[1].second) ||
-                    !free(line[2].first, line[2].second))
-                    continue;
-                for (const auto& cell : line)
-                    for (const auto& next : {std::pair{cell.first + 1, cell.second}, std::pair{cell.first - 1, cell.second},
-                                             std::pair{cell.first, cell.second + 1}, std::pair{cell.first, cell.second - 1}}) {
+            for (const Cell step : {Cell{1, 0}, Cell{0, 1}}) {
+                const Cell first{x, y};
+                const Cell line[3] = {first, first + step, first + step + step};
+                if (!free(line[0]) || !free(line[1]) || !free(line[2])) continue;
+                for (const Cell cell : line)
+                    for (const Cell next : {cell + Cell{1, 0}, cell + Cell{-1, 0}, cell + Cell{0, 1}, cell + Cell{0, -1}}) {
                         const bool inLine = std::find(std::begin(line), std::end(line), next) != std::end(line);
-                        if (!inLine && free(next.first, next.second)) return {};
+                        if (!inLine && free(next)) return {};
                     }
             }
     return "no match can ever be made: the board has no three free cells in a line with a fourth beside them";

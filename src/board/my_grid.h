@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "board/cell.h"
 #include "board/layout_records.h"
 #include "board/my_game_piece.h"
 #include "board/piece_type.h"
@@ -262,7 +263,7 @@ public:
     // ---- Special piece creation ------------------------------------------------------------
     static PieceType SetPieceType(PatternType patternType);
     MyGamePiece* ProducingSpecialPiece(const PieceList& match, PieceType specialPieceType);
-    std::pair<int, int> SetSpecialPiecePosition(const PieceList& match);
+    Cell SetSpecialPiecePosition(const PieceList& match);
     tav::Sequence ClearInOrder(PieceList match);
     void ClearListAtOnce(const PieceList& match);
     tav::Sequence PlayAudio();

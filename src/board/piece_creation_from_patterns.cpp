@@ -29,7 +29,7 @@ MyGrid::PieceType MyGrid::SetPieceType(PatternType patternType) {
     }
 }
 
-std::pair<int, int> MyGrid::SetSpecialPiecePosition(const PieceList& match) {
+Cell MyGrid::SetSpecialPiecePosition(const PieceList& match) {
     if (match.empty()) return {-1, -1};
     // The draw is made in every case, so a swap and a cascade use the generator alike.
     const auto drawn = static_cast<size_t>(runtime().random().Range(0, static_cast<int>(match.size())));

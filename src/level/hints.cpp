@@ -34,8 +34,8 @@ std::vector<HintMove> CollectMoves(MyGrid& grid) {
             if (grid.IsPieceDeleted(x, y)) continue;
             MyGamePiece* piece = MyGrid::Pieces.At(x, y);
             if (!piece || piece->type != PieceType::Normal) continue;
-            for (const auto& d : kDirections) {
-                const int nx = x + d[0], ny = y + d[1];
+            for (const Cell d : kDirections) {
+                const int nx = x + d.x, ny = y + d.y;
                 if (!grid.IsLive(nx, ny)) continue;
                 MyGamePiece* neighbour = MyGrid::Pieces.At(nx, ny);
                 if (!CanTakePart(neighbour)) continue;
@@ -45,7 +45,7 @@ std::vector<HintMove> CollectMoves(MyGrid& grid) {
                 MatchResult match = grid.GetMatch(piece, nx, ny, true, false);
                 if (!match.found) continue;
                 std::erase_if(match.pieces, [neighbour](const tav::Ref<MyGamePiece>& p) { return p == neighbour; });
-                moves.push_back({piece, d[0], d[1], std::move(match.pieces), match.pattern});
+                moves.push_back({piece, d.x, d.y, std::move(match.pieces), match.pattern});
             }
         }
     }

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "board/cell.h"
 #include "board/my_game_piece.h"
 #include "board/my_grid.h"
 #include "board/piece_type.h"
@@ -20,7 +21,7 @@ struct HintMove {
 };
 
 // The directions a piece is tried in, in this order: left, right, up, down.
-inline constexpr int kDirections[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+inline constexpr Cell kDirections[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 
 // Every move on the board, column by column from the left, each column from the
 // top, each piece's directions in the order above.

@@ -5,6 +5,7 @@
 // from the top row down, passing over cells cut out of the shape.
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -42,17 +43,10 @@ int ChooseColor(const MyGrid& grid, bool leaveOutGoals, int none) {
 }
 
 // The cell of a piece that its caller takes off the board at once.
-struct Origin {
-    bool known = false;
-    int x = 0, y = 0;
-    explicit Origin(const MyGamePiece* piece) {
-        if (piece) {
-            known = true;
-            x = piece->x;
-            y = piece->y;
-        }
-    }
-};
+std::optional<Cell> CellOf(const MyGamePiece* piece) {
+    if (!piece) return std::nullopt;
+    return Cell{piece->x, piece->y};
+}
 
 }  // namespace
 
@@ -68,10 +62,10 @@ int MyGrid::FindCountOfColorOnScene(int color) const {
 tav::Sequence MyGrid::ClearColor(tav::Ref<MyGamePiece> originPiece, int color) {
     if (color == -10) color = ChooseColor(*this, false, -10);
     // The lighting piece leaves the board at once; its cell is what counts.
-    const Origin origin(originPiece.get());
+    const std::optional<Cell> origin = CellOf(originPiece.get());
     boardIsBusy = true;
     co_await tav::Wait(0.05);
-    const bool carpet = origin.known && IsCarpeted(origin.x, origin.y);
+    const bool carpet = origin && IsCarpeted(origin->x, origin->y);
     for (int x = 0; x < xDim; ++x)
         for (int y = 0; y < yDim; ++y) {
             MyGamePiece* piece = effects::PieceAt(*this, x, y);
@@ -92,7 +86,7 @@ tav::Sequence MyGrid::ClearColorWithSpecial(int type, tav::Ref<MyGamePiece> ligh
     boardIsBusy = true;
     GamePlayEnable = false;
     const int color = ChooseColor(*this, true, 1);
-    const Origin origin(lightingPiece.get());
+    const std::optional<Cell> origin = CellOf(lightingPiece.get());
     const PieceType special = static_cast<PieceType>(type);
     co_await tav::Wait(0.05);
 
@@ -104,7 +98,7 @@ tav::Sequence MyGrid::ClearColorWithSpecial(int type, tav::Ref<MyGamePiece> ligh
             if (!piece || piece->type != PieceType::Normal || piece->color != color) continue;
 
             piece->Clear(true);
-            if (origin.known && IsCarpeted(origin.x, origin.y)) DoCarpeting(piece);
+            if (origin && IsCarpeted(origin->x, origin->y)) DoCarpeting(piece);
 
             // Successive line cleaners alternate row, column, row, ... across the level.
             PieceType made = special;

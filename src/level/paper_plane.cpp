@@ -27,12 +27,13 @@ bool IsAvailable(const MyGrid& grid, MyGamePiece& piece) {
     return it == grid.paperPlaneTargets.end() || static_cast<int>(piece.steps.size()) > it->second;
 }
 
-struct TargetCell {
-    int x = 0, y = 0;
+// Where a plane lands, and the piece it aims at there (none: it hits nothing).
+struct PlaneTarget {
+    Cell cell;
     MyGamePiece* piece = nullptr;
 };
 
-TargetCell ChooseTarget(MyGrid& grid, int x, int y) {
+PlaneTarget ChooseTarget(MyGrid& grid, int x, int y) {
     grid.suitablePieces.clear();
     const LevelManager* lm = grid.LM.get();
     // A goal is open while it is not complete and still asks for something.
@@ -62,23 +63,23 @@ TargetCell ChooseTarget(MyGrid& grid, int x, int y) {
     if (!grid.suitablePieces.empty()) {
         const int n = static_cast<int>(grid.suitablePieces.size());
         MyGamePiece* p = grid.suitablePieces[static_cast<size_t>(grid.runtime().random().Range(0, n))].get();
-        return {p->x, p->y, p};
+        return {{p->x, p->y}, p};
     }
 
     // A random cell outside the plane's own row and column.
-    TargetCell drawn;
+    PlaneTarget drawn;
     for (int tries = 0; tries < grid.xDim * grid.yDim; ++tries) {
-        drawn.x = grid.runtime().random().Range(0, grid.xDim);
-        drawn.y = grid.runtime().random().Range(0, grid.yDim);
-        MyGamePiece* p = effects::PieceAt(grid, drawn.x, drawn.y);
-        if (drawn.x != x && drawn.y != y && p && IsAvailable(grid, *p)) {
+        drawn.cell.x = grid.runtime().random().Range(0, grid.xDim);
+        drawn.cell.y = grid.runtime().random().Range(0, grid.yDim);
+        MyGamePiece* p = effects::PieceAt(grid, drawn.cell.x, drawn.cell.y);
+        if (drawn.cell.x != x && drawn.cell.y != y && p && IsAvailable(grid, *p)) {
             drawn.piece = p;
             return drawn;
         }
     }
     // No draw was accepted: the last one stands, even on a cell without a piece
     // (the plane then lands there and hits nothing).
-    drawn.piece = effects::PieceAt(grid, drawn.x, drawn.y);
+    drawn.piece = effects::PieceAt(grid, drawn.cell.x, drawn.cell.y);
     return drawn;
 }
 
@@ -88,10 +89,10 @@ void Register(MyGrid& grid, MyGamePiece* piece) {
     if (!added && static_cast<int>(piece->steps.size()) > it->second) ++it->second;
 }
 
-TargetCell SelectAndRegister(MyGrid& grid, int x, int y) {
+PlaneTarget SelectAndRegister(MyGrid& grid, int x, int y) {
     // Registrations of pieces that have left the board mean nothing any more.
     std::erase_if(grid.paperPlaneTargets, [](const auto& entry) { return !entry.first; });
-    TargetCell target = ChooseTarget(grid, x, y);
+    PlaneTarget target = ChooseTarget(grid, x, y);
     Register(grid, target.piece);
     return target;
 }
@@ -131,7 +132,7 @@ tav::Sequence Launch(MyGrid& grid, tav::Ref<MyGamePiece> piece, bool addToComple
 
     grid.StartSequence(grid.FillWithDelay(0.2f));
 
-    const TargetCell target = SelectAndRegister(grid, ox, oy);
+    const PlaneTarget target = SelectAndRegister(grid, ox, oy);
     grid.target = target.piece;
 
     const tav::Vec2 from = grid.GetWorldPosition(ox, oy);
@@ -144,13 +145,13 @@ tav::Sequence Launch(MyGrid& grid, tav::Ref<MyGamePiece> piece, bool addToComple
     auto* flight = object->GetComponent<PaperPlane>();
     if (!flight) flight = &object->AddComponent<PaperPlane>();
     flight->SetEnabled(false);
-    flight->SubmitProperties(ox, oy, target.x, target.y, grid);
+    flight->SubmitProperties(ox, oy, target.cell.x, target.cell.y, grid);
 
     flight->start = from;
     // The plane comes down on the middle of its target's cell, where the target is drawn.
-    flight->end = grid.GetWorldPosition(target.x, target.y);
-    flight->endOnGridX = target.x;
-    flight->endOnGridY = target.y;
+    flight->end = grid.GetWorldPosition(target.cell.x, target.cell.y);
+    flight->endOnGridX = target.cell.x;
+    flight->endOnGridY = target.cell.y;
     if (carrying)
         flight->partnerType = partnerType;
     else if (fastJump)
