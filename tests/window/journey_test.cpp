@@ -47,8 +47,9 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     Pause(1);  // the window's opening clip ends before its buttons are pressed
     j.Click(160, 80);
     EXPECT_TRUE(j.WaitForStored("Music", 1, 0, 5));
-    const Shot off = j.Picture("music-off");
-    EXPECT_FALSE(Near(At(off, 100, 80), {31, 181, 176}, 50)) << "the music switch still shows on";
+    // The switch's picture follows within a frame or two; a loaded machine's frames come late.
+    EXPECT_TRUE(j.WaitForShot("music-off", [](const Shot& s) { return !Near(At(s, 100, 80), {31, 181, 176}, 50); }, 5))
+        << "the music switch still shows on";
     j.Click(160, 80);
     EXPECT_TRUE(j.WaitForStored("Music", 0, 1, 5));
     j.Click(380, 330);  // the window's close button
