@@ -40,6 +40,35 @@ using Clock = std::chrono::steady_clock;
 volatile std::sig_atomic_t g_stopSignal = 0;
 extern "C" void OnStopSignal(int signal) { g_stopSignal = signal; }
 
+// While it stands: a worker that has died does not take the tool with it when it is
+// written to (SIGPIPE ignored), and SIGINT and SIGTERM ask the run to stop, so that an
+// interrupted run keeps what it finished. The signals' earlier handling comes back
+// when it goes.
+class StopSignals {
+public:
+    StopSignals() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGPIPE, &ignore, &previousPipe_);
+        g_stopSignal = 0;
+        struct sigaction stop {};
+        stop.sa_handler = OnStopSignal;
+        sigemptyset(&stop.sa_mask);
+        sigaction(SIGINT, &stop, &previousInt_);
+        sigaction(SIGTERM, &stop, &previousTerm_);
+    }
+    ~StopSignals() {
+        sigaction(SIGPIPE, &previousPipe_, nullptr);
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+    }
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+
+private:
+    struct sigaction previousPipe_ {}, previousInt_ {}, previousTerm_ {};
+};
+
 double SecondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 std::string FormatDouble(double v, int decimals) {
@@ -156,6 +185,9 @@ public:
     AutoplayPoolOutcome Run();
 
 private:
+    void Plan();
+    // Hands the plays out and reads the reports until all are done or a stop is asked.
+    void PlayAll();
     bool MakeWorkFolder();
     bool StartWorkers();
     void ReadReports();
@@ -522,31 +554,16 @@ void Pool::EndWorkers() {
     }
 }
 
-AutoplayPoolOutcome Pool::Run() {
-    start_ = Clock::now();
-    binary_ = opts_.workerBinary.empty() ? ThisProgram() : opts_.workerBinary;
+void Pool::Plan() {
     const std::vector<PlayUnit> units =
         opts_.units ? *opts_.units : SplitIntoUnits(opts_.levels, opts_.repeats, std::max(1, opts_.jobs));
     for (const PlayUnit& u : units) total_ += static_cast<size_t>(u.plays());
     out_.planned = total_;
     queue_.assign(units.begin(), units.end());
-    bar_.emplace(opts_.progress, total_);
-    if (!MakeWorkFolder()) {
-        out_.started = false;
-        return out_;
-    }
-    // A worker that has died must not take the tool with it when it is written to.
-    struct sigaction ignore {}, previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &previous);
-    // An interrupted run keeps what it finished.
-    g_stopSignal = 0;
-    struct sigaction stop {}, previousInt {}, previousTerm {};
-    stop.sa_handler = OnStopSignal;
-    sigemptyset(&stop.sa_mask);
-    sigaction(SIGINT, &stop, &previousInt);
-    sigaction(SIGTERM, &stop, &previousTerm);
+}
 
+void Pool::PlayAll() {
+    const StopSignals signals;
     while ((!queue_.empty() || Busy() > 0) && !g_stopSignal && StartWorkers()) {
         for (auto& w : workers_)
             if (!w->exited && !w->unit && !queue_.empty()) HandOut(*w);
@@ -562,10 +579,18 @@ AutoplayPoolOutcome Pool::Run() {
     }
     EndWorkers();
     bar_->Clear();
-    sigaction(SIGPIPE, &previous, nullptr);
-    sigaction(SIGINT, &previousInt, nullptr);
-    sigaction(SIGTERM, &previousTerm, nullptr);
+}
 
+AutoplayPoolOutcome Pool::Run() {
+    start_ = Clock::now();
+    binary_ = opts_.workerBinary.empty() ? ThisProgram() : opts_.workerBinary;
+    Plan();
+    bar_.emplace(opts_.progress, total_);
+    if (!MakeWorkFolder()) {
+        out_.started = false;
+        return out_;
+    }
+    PlayAll();
     Merge();
     std::error_code ec;
     std::filesystem::remove_all(base_, ec);

@@ -311,43 +311,64 @@ void PrintSummary(const AutoplayPoolOutcome& outcome) {
                 Fixed(times, 0).c_str());
 }
 
-int RunAutoplay(const GlobalOptions& global) {
-    const AutoplayCommand& c = g_autoplay;
+// A run as the options ask for it, checked before anything is played.
+struct RunPlan {
+    int refused = 0;  // the exit code of a run refused (a message said why); 0: go
+    AutoplayPoolOptions pool;
+    std::string outPath;
+    std::optional<ShardRecord> shard;
+};
+
+RunPlan PlanRun(const AutoplayCommand& c, const GlobalOptions& global) {
+    RunPlan plan;
     int from = 0, to = 0;
     if (Problems p = CheckOptions(c, from, to); !p.empty()) {
         for (const Problem& problem : p) std::fprintf(stderr, "autoplay: %s\n", problem.Describe().c_str());
-        return 2;
+        plan.refused = 2;
+        return plan;
     }
     Result<RunTable> table = ReadRunTable(c.table);
     if (!table) {
         std::fprintf(stderr, "autoplay: %s\n", table.Describe().c_str());
-        return 1;
+        plan.refused = 1;
+        return plan;
     }
     std::vector<int> levels = PlayableLevels(table->text, table->name, from, to);
     if (levels.empty()) {
         std::fprintf(stderr, "autoplay: no level of %d-%d can be played\n", from, to);
-        return 1;
+        plan.refused = 1;
+        return plan;
     }
     if (!c.shard.empty() && !g_autoplayApp->count("--seed") && !global.seeded) {
         std::fprintf(stderr, "autoplay: --shard needs --seed: every shard of a run plays with the same seed\n");
-        return 2;
+        plan.refused = 2;
+        return plan;
     }
     // What would only fail after every play is found now.
-    const std::string outPath = c.out.empty() ? AutoplayResultPath() : c.out;
-    if (auto target = OutputTarget(outPath); !target) {
+    plan.outPath = c.out.empty() ? AutoplayResultPath() : c.out;
+    if (auto target = OutputTarget(plan.outPath); !target) {
         std::fprintf(stderr, "autoplay: the result log cannot be written, so nothing is played: %s\n",
                      target.Describe().c_str());
-        return 1;
+        plan.refused = 1;
+        return plan;
     }
-    AutoplayPoolOptions pool = PoolOptions(c, *table, std::move(levels), RunSeed(c, global));
-    std::optional<ShardRecord> shard;
+    plan.pool = PoolOptions(c, *table, std::move(levels), RunSeed(c, global));
     if (!c.shard.empty()) {
-        shard = PrepareShard(c.shard, c.out, table->text, c.repeats, pool);
-        if (!shard) return 2;
+        plan.shard = PrepareShard(c.shard, c.out, table->text, c.repeats, plan.pool);
+        if (!plan.shard) plan.refused = 2;
     }
-    const AutoplayPoolOutcome outcome = shard && shard->plays == 0 ? AutoplayPoolOutcome{} : RunAutoplayPool(pool);
+    return plan;
+}
+
+int RunAutoplay(const GlobalOptions& global) {
+    const RunPlan plan = PlanRun(g_autoplay, global);
+    if (plan.refused) return plan.refused;
+    const std::optional<ShardRecord>& shard = plan.shard;
+    const AutoplayPoolOutcome outcome =
+        shard && shard->plays == 0 ? AutoplayPoolOutcome{} : RunAutoplayPool(plan.pool);
     if (!outcome.started) return 1;
-    const bool written = shard ? FinishShard(*shard, outPath, outcome) : AppendToLog(outPath, outcome.results);
+    const bool written =
+        shard ? FinishShard(*shard, plan.outPath, outcome) : AppendToLog(plan.outPath, outcome.results);
     PrintSummary(outcome);
     if (outcome.interrupted) return 128 + outcome.interrupted;
     return (written && outcome.failures.empty()) ? 0 : 1;

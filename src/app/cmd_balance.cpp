@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/app.h"
@@ -218,37 +219,59 @@ void FillBalancer(LevelBalancer& balancer, const std::map<int, TableLevel>& tabl
     }
 }
 
+// The result log and the level table a balance reads, both read whole.
+struct BalanceInputs {
+    std::string resultsPath, tablePath;
+    std::string logText, tableText;
+    AutoplayHistory history;
+    std::map<int, TableLevel> table;
+};
+
+// Reads the result log and the table; nothing when either cannot be used (a message
+// said why). Lines of the table that cannot be read, and levels of the log that are
+// not in the table, are left out with a message each.
+std::optional<BalanceInputs> ReadBalanceInputs(const BalanceOptions& o) {
+    BalanceInputs in;
+    in.resultsPath = o.results.empty() ? AutoplayResultPath() : o.results;
+    in.tablePath = o.levels.empty() ? AssetRoot() + "/levels.csv" : o.levels;
+
+    auto logText = ReadInputFile(in.resultsPath);
+    auto history = logText ? ParseAutoplayHistory(*logText) : Result<AutoplayHistory>(logText.problems());
+    if (!history) {
+        std::fprintf(stderr, "tavorin balance: the result log is not usable: %s; nothing written.\n",
+                     history.problems().In(in.resultsPath).Describe().c_str());
+        return std::nullopt;
+    }
+    auto tableText = ReadInputFile(in.tablePath);
+    if (!tableText) {
+        std::fprintf(stderr, "tavorin balance: %s\n", tableText.Describe().c_str());
+        return std::nullopt;
+    }
+    auto table = ReadLevelTable(*tableText);
+    for (const Problem& p : table.problems().In(in.tablePath))
+        std::fprintf(stderr, "tavorin balance: %s; skipped.\n", p.Describe().c_str());
+    for (auto& [level, plays] : history->levels())
+        if (!table->count(level) && !plays.empty())
+            std::fprintf(stderr, "tavorin balance: level %d is in the result log but not in the table; skipped.\n", level);
+    in.logText = std::move(*logText);
+    in.tableText = std::move(*tableText);
+    in.history = std::move(*history);
+    in.table = std::move(*table);
+    return in;
+}
+
 int RunBalance(const GlobalOptions&) {
     const BalanceOptions& o = g_balance;
     if (!std::isfinite(o.sensitivity)) {
         std::fprintf(stderr, "tavorin balance: --sensitivity wants a number from 0 to 5\n");
         return 2;
     }
-    const std::string resultsPath = o.results.empty() ? AutoplayResultPath() : o.results;
-    const std::string tablePath = o.levels.empty() ? AssetRoot() + "/levels.csv" : o.levels;
-
-    auto logText = ReadInputFile(resultsPath);
-    auto history = logText ? ParseAutoplayHistory(*logText) : Result<AutoplayHistory>(logText.problems());
-    if (!history) {
-        std::fprintf(stderr, "tavorin balance: the result log is not usable: %s; nothing written.\n",
-                     history.problems().In(resultsPath).Describe().c_str());
-        return 1;
-    }
-    auto tableText = ReadInputFile(tablePath);
-    if (!tableText) {
-        std::fprintf(stderr, "tavorin balance: %s\n", tableText.Describe().c_str());
-        return 1;
-    }
-    auto table = ReadLevelTable(*tableText);
-    for (const Problem& p : table.problems().In(tablePath))
-        std::fprintf(stderr, "tavorin balance: %s; skipped.\n", p.Describe().c_str());
-    for (auto& [level, plays] : history->levels())
-        if (!table->count(level) && !plays.empty())
-            std::fprintf(stderr, "tavorin balance: level %d is in the result log but not in the table; skipped.\n", level);
+    const std::optional<BalanceInputs> in = ReadBalanceInputs(o);
+    if (!in) return 1;
 
     LevelBalancer balancer;
     balancer.kAdjustmentSensitivity = o.sensitivity;
-    FillBalancer(balancer, *table, *history);
+    FillBalancer(balancer, in->table, in->history);
     balancer.RecalculateAllLevels();
     const std::vector<int> neverWon = ProposeMoreMovesForNeverWon(balancer);
 
@@ -258,10 +281,10 @@ int RunBalance(const GlobalOptions&) {
         for (int level : neverWon) list += " " + std::to_string(level);
         std::printf("balance: never won, so proposed with more moves:%s\n", list.c_str());
     }
-    WriteChart(o.chart.empty() ? (std::filesystem::path(resultsPath).parent_path() / "balance-chart.svg").string()
+    WriteChart(o.chart.empty() ? (std::filesystem::path(in->resultsPath).parent_path() / "balance-chart.svg").string()
                                : o.chart,
                balancer.allLevels);
-    return o.write ? WriteLimits(tablePath, *tableText, *logText, balancer.allLevels) : 0;
+    return o.write ? WriteLimits(in->tablePath, in->tableText, in->logText, balancer.allLevels) : 0;
 }
 
 SubcommandRegistration balanceCommand(

@@ -153,6 +153,15 @@ private:
                                                                           : nullptr;
     }
     uint64_t specialKinds_ = 0;                // bit per PieceType value
+    // The parts of GetMoveScore. Gathers into affected_ the pieces the move removes
+    // and into seeds_ those whose neighbours it hits; false for a move that does
+    // nothing (its score stays zero). A lighting piece is rated here at once.
+    bool GatherAffected(MyGrid& grid, int initalX, int initalY, PieceType initalPieceType, Cell target,
+                        MoveScore& score) const;
+    // The worth of the pieces removed, each once, for the goals and besides them.
+    void RateAffected(const MyGrid& grid, MoveScore& score) const;
+    // The worth of the breakable obstacles orthogonally next to the seeds.
+    void RateObstaclesNextToSeeds(const MyGrid& grid, MoveScore& score) const;
     // Working lists of GetMoveScore, kept to spare allocations on every call.
     mutable std::vector<MyGamePiece*> affected_, seeds_, unique_, obstacles_;
 };

@@ -128,9 +128,18 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
     MoveScore score;
     MyGrid* grid = myGrid.get();
     if (!grid) return score;
-    const int nx = initalX + direction.x, ny = initalY + direction.y;
-    if (nx < 0 || ny < 0 || nx >= xDim || ny >= yDim || IsDeleted(nx, ny)) return score;
+    const Cell target{initalX + direction.x, initalY + direction.y};
+    if (target.x < 0 || target.y < 0 || target.x >= xDim || target.y >= yDim || IsDeleted(target.x, target.y))
+        return score;
+    if (!GatherAffected(*grid, initalX, initalY, initalPieceType, target, score)) return score;
+    RateAffected(*grid, score);
+    RateObstaclesNextToSeeds(*grid, score);
+    return score;
+}
 
+bool AutoplayManager::GatherAffected(MyGrid& grid, int initalX, int initalY, PieceType initalPieceType,
+                                     Cell target, MoveScore& score) const {
+    const int nx = target.x, ny = target.y;
     const PieceGrid& pieces = MyGrid::Pieces;
     std::vector<MyGamePiece*>& affected = affected_;
     std::vector<MyGamePiece*>& seeds = seeds_;
@@ -145,13 +154,13 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
         case PieceType::Normal: {
             MyGamePiece* moving = pieces.At(initalX, initalY);
             MyGamePiece* other = pieces.At(nx, ny);
-            if (!moving || !other) return score;
-            if (other->type != PieceType::Normal && !IsSpecial(other->type)) return score;
+            if (!moving || !other) return false;
+            if (other->type != PieceType::Normal && !IsSpecial(other->type)) return false;
             if (moving->type == PieceType::Normal && !moving->matched && !other->matched &&
                 !MayMatchAt(*moving, nx, ny))
-                return score;
-            MatchResult match = grid->GetMatch(moving, nx, ny, true, false);
-            if (!match.found) return score;
+                return false;
+            MatchResult match = grid.GetMatch(moving, nx, ny, true, false);
+            if (!match.found) return false;
             score.PatternValue = PatternScore(match.pattern);
             // The match finder names the group's cell at the target by the piece
             // standing there now; the move puts the moving piece there, so that is
@@ -177,10 +186,10 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
             AddOnce(seeds, pieces.At(nx, ny));
             break;
         case PieceType::Lighting: {
-            const MyGamePiece* target = pieces.At(nx, ny);
-            if (target && target->type == PieceType::Normal) {
-                const int count = grid->FindCountOfColorOnScene(target->color);
-                if (Contains(grid->targetColors, target->color))
+            const MyGamePiece* lit = pieces.At(nx, ny);
+            if (lit && lit->type == PieceType::Normal) {
+                const int count = grid.FindCountOfColorOnScene(lit->color);
+                if (Contains(grid.targetColors, lit->color))
                     score.TargetColorValue = count;
                 else
                     score.NonTargetNormalPiecesValue = count;
@@ -190,13 +199,15 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
         default:
             break;
     }
+    return true;
+}
 
-    // The pieces the move removes, each once.
+void AutoplayManager::RateAffected(const MyGrid& grid, MoveScore& score) const {
     std::vector<MyGamePiece*>& unique = unique_;
     unique.clear();
-    for (MyGamePiece* p : affected) AddOnce(unique, p);
+    for (MyGamePiece* p : affected_) AddOnce(unique, p);
     for (const MyGamePiece* p : unique) {
-        if (BelongsToGoal(*p, grid->targetColors)) {
+        if (BelongsToGoal(*p, grid.targetColors)) {
             score.TargetColorValue += p->type == PieceType::Normal ? 1 : (p->clearByMatch ? 2 : 3);
         } else if (p->type != PieceType::Normal && dynamic_cast<const MySpecialPiece*>(p)) {
             // (a normal piece never carries the special behaviour: no cast needed)
@@ -205,11 +216,14 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
             ++score.NonTargetNormalPiecesValue;
         }
     }
+}
 
-    // Breakable obstacles orthogonally next to the seeds (where each seed stands now).
+void AutoplayManager::RateObstaclesNextToSeeds(const MyGrid& grid, MoveScore& score) const {
+    // Where each seed stands now.
+    const PieceGrid& pieces = MyGrid::Pieces;
     std::vector<MyGamePiece*>& obstacles = obstacles_;
     obstacles.clear();
-    for (const MyGamePiece* seed : seeds) {
+    for (const MyGamePiece* seed : seeds_) {
         for (int i = seed->x - 1; i <= seed->x + 1; ++i)
             for (int j = seed->y - 1; j <= seed->y + 1; ++j) {
                 if (i < 0 || j < 0 || i >= xDim || j >= yDim || IsDeleted(i, j)) continue;
@@ -217,12 +231,11 @@ MoveScore AutoplayManager::GetMoveScore(int initalX, int initalY, PieceType init
                 if (near && near->clearByMatch && MyGrid::IsAdjacent(seed, near)) AddOnce(obstacles, near);
             }
     }
-    for (int goal : grid->targetColors)
+    for (int goal : grid.targetColors)
         for (const MyGamePiece* o : obstacles) {
             if (o->color == goal || Contains(o->myFamilyColors, goal))
                 score.TargetColorValue += 2;
             else
                 ++score.NonTargetAroundPiecesValue;
         }
-    return score;
 }

@@ -108,87 +108,111 @@ bool MyGrid::IsAdjacent(const MyGamePiece* Piece1, const MyGamePiece* Piece2) {
 
 // ---- The swap -------------------------------------------------------------------------
 
+namespace {
+
+// A swap the board accepts costs a move.
+void TakeMove(MyGrid& grid) {
+    grid.PlayerPlayed = true;
+    if (grid.LM) grid.LM->DecreaseMoveNumber();
+}
+
+// The glove exchanges any two neighbours, without a check and without a move.
+void SwapWithGlove(MyGrid& grid, MyGamePiece& a, MyGamePiece& b) {
+    grid.glove = false;
+    Exchange(grid, a, b);
+    grid.PlayerPlayed = true;
+    if (grid.ClearAllValidMatches(false)) grid.Fill();
+    if (grid.BlackPageForBoosters) grid.BlackPageForBoosters->SetActive(false);
+}
+
+// Two normal pieces: a swap that makes no line goes back; one that does is cleared
+// (or makes its special) and the board refills.
+void SwapNormals(MyGrid& grid, MyGamePiece& a, MyGamePiece& b) {
+    const bool firstMatches = grid.CanMatch(&a, b.x, b.y);
+    const bool secondMatches = grid.CanMatch(&b, a.x, a.y);
+    if (!firstMatches && !secondMatches) {
+        Exchange(grid, a, b);
+        if (grid.impossibleMove) grid.Audio().PlayOneShot(grid.impossibleMove);
+        grid.StartSequence(grid.BackToFirstPlace(tav::Ref<MyGamePiece>(&a), tav::Ref<MyGamePiece>(&b)));
+        return;
+    }
+    MyGamePiece* matching = firstMatches ? &a : &b;
+    Exchange(grid, a, b);
+    TakeMove(grid);
+    MatchResult match = grid.GetMatch(matching, matching->x, matching->y, true, true);
+    if (match.found) {
+        const PieceType special = MyGrid::SetPieceType(match.pattern);
+        if ((!grid.LM || grid.LM->allowMakingSpecialPieces) && special != PieceType::Count)
+            grid.ProducingSpecialPiece(match.pieces, special);
+        else
+            grid.StartSequence(grid.ClearInOrder(match.pieces));
+        if (!grid.isAudioPlaying) grid.StartSequence(grid.PlayAudio());
+        grid.DoCarpeting(match.pieces);
+        grid.freeTime = 0;
+    }
+    grid.Fill();
+    // The other piece's line, if it made one, goes with the sweep.
+    if (grid.ClearAllValidMatches(false)) grid.Fill();
+}
+
+// A special swapped with a normal piece fires in its new cell.
+void SwapSpecialWithNormal(MyGrid& grid, MyGamePiece& a, MyGamePiece& b, MyGamePiece& specialPiece,
+                           const MyGamePiece& normalPiece) {
+    tav::Ref<MyGamePiece> specialRef(&specialPiece);
+    const int colour = normalPiece.color;
+    Exchange(grid, a, b);
+    const int x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
+    grid.ClearAllValidMatches(true);
+    TakeMove(grid);
+    if (!specialRef) return;
+    if (specialPiece.type == PieceType::Lighting) {
+        if (grid.ClearAllPieceAudio) grid.Audio().PlayOneShot(grid.ClearAllPieceAudio);
+        grid.StartSequence(grid.ClearColor(specialRef, colour));
+        if (specialRef) specialPiece.Clear(true);
+    } else {
+        grid.CarpetMyBrother(x1, y1, x2, y2);
+        if (auto* fired = dynamic_cast<MySpecialPiece*>(&specialPiece)) fired->DoOperation(false);
+    }
+}
+
+// Two pieces the swap has locked; whether it fired specials (which are consumed).
+bool SwapLocked(MyGrid& grid, MyGamePiece& a, MyGamePiece& b) {
+    const bool normal1 = a.type == PieceType::Normal, normal2 = b.type == PieceType::Normal;
+    const bool special1 = IsSpecialType(a.type), special2 = IsSpecialType(b.type);
+    if (normal1 && normal2) {
+        SwapNormals(grid, a, b);
+        return false;
+    }
+    if ((normal1 && special2) || (special1 && normal2)) {
+        SwapSpecialWithNormal(grid, a, b, special1 ? a : b, special1 ? b : a);
+        return true;
+    }
+    if (special1 && special2) {
+        Exchange(grid, a, b);
+        TakeMove(grid);
+        grid.CombineSpecialPieces(&a, &b);
+        return true;
+    }
+    return false;  // any other pair (an obstacle, a placeholder) does nothing
+}
+
+}  // namespace
+
 void MyGrid::SwapPieces(MyGamePiece* Piece1, MyGamePiece* Piece2) {
     partnerPiece = PieceType::Normal;
     tav::Ref<MyGamePiece> first(Piece1), second(Piece2);
-    auto takeMove = [&] {
-        PlayerPlayed = true;
-        if (LM) LM->DecreaseMoveNumber();
-    };
-
     bool lockedHere = false, consumed = false;  // the swap locked its pieces; it fired specials
     if (!Piece1 || !Piece2 || Piece1 == Piece2 || !InItsCell(*Piece1) || !InItsCell(*Piece2)) {
         // Not two pieces standing in the board's cells (one already cleared):
         // exchanging them would put a piece that left the board back into it.
     } else if (glove) {
-        // The glove exchanges any two neighbours, without a check and without a move.
-        glove = false;
-        Exchange(*this, *Piece1, *Piece2);
-        PlayerPlayed = true;
-        if (ClearAllValidMatches(false)) Fill();
-        if (BlackPageForBoosters) BlackPageForBoosters->SetActive(false);
+        SwapWithGlove(*this, *Piece1, *Piece2);
     } else if (Piece1->matched || Piece2->matched || Piece1->locked || Piece2->locked) {
         // Pieces being cleared or inside another swap cannot be swapped.
     } else {
         Piece1->locked = Piece2->locked = true;
         lockedHere = true;
-        const bool normal1 = Piece1->type == PieceType::Normal, normal2 = Piece2->type == PieceType::Normal;
-        const bool special1 = IsSpecialType(Piece1->type), special2 = IsSpecialType(Piece2->type);
-
-        if (normal1 && normal2) {
-            const bool b = CanMatch(Piece1, Piece2->x, Piece2->y);
-            const bool c = CanMatch(Piece2, Piece1->x, Piece1->y);
-            if (!b && !c) {
-                Exchange(*this, *Piece1, *Piece2);
-                if (impossibleMove) Audio().PlayOneShot(impossibleMove);
-                StartSequence(BackToFirstPlace(first, second));
-            } else {
-                MyGamePiece* matching = b ? Piece1 : Piece2;
-                Exchange(*this, *Piece1, *Piece2);
-                takeMove();
-                MatchResult match = GetMatch(matching, matching->x, matching->y, true, true);
-                if (match.found) {
-                    const PieceType special = SetPieceType(match.pattern);
-                    if ((!LM || LM->allowMakingSpecialPieces) && special != PieceType::Count)
-                        ProducingSpecialPiece(match.pieces, special);
-                    else
-                        StartSequence(ClearInOrder(match.pieces));
-                    if (!isAudioPlaying) StartSequence(PlayAudio());
-                    DoCarpeting(match.pieces);
-                    freeTime = 0;
-                }
-                Fill();
-                // The other piece's line, if it made one, goes with the sweep.
-                if (ClearAllValidMatches(false)) Fill();
-            }
-        } else if ((normal1 && special2) || (special1 && normal2)) {
-            MyGamePiece* specialPiece = special1 ? Piece1 : Piece2;
-            MyGamePiece* normalPiece = special1 ? Piece2 : Piece1;
-            tav::Ref<MyGamePiece> specialRef(specialPiece);
-            const int colour = normalPiece->color;
-            consumed = true;
-            Exchange(*this, *Piece1, *Piece2);
-            const int x1 = Piece1->x, y1 = Piece1->y, x2 = Piece2->x, y2 = Piece2->y;
-            ClearAllValidMatches(true);
-            takeMove();
-            // The special fires in its new cell.
-            if (specialRef) {
-                if (specialPiece->type == PieceType::Lighting) {
-                    if (ClearAllPieceAudio) Audio().PlayOneShot(ClearAllPieceAudio);
-                    StartSequence(ClearColor(specialRef, colour));
-                    if (specialRef) specialPiece->Clear(true);
-                } else {
-                    CarpetMyBrother(x1, y1, x2, y2);
-                    if (auto* fired = dynamic_cast<MySpecialPiece*>(specialPiece)) fired->DoOperation(false);
-                }
-            }
-        } else if (special1 && special2) {
-            consumed = true;
-            Exchange(*this, *Piece1, *Piece2);
-            takeMove();
-            CombineSpecialPieces(Piece1, Piece2);
-        }
-        // Any other pair (an obstacle, a placeholder) does nothing.
+        consumed = SwapLocked(*this, *Piece1, *Piece2);
     }
 
     ForgetGesture(*this);
