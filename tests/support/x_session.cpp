@@ -273,6 +273,12 @@ void WritePng(const Shot& shot, const fs::path& file) {
 
 std::string Number(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
 
+// How much longer than asked a session waits for a picture or a stored value: the
+// waits are upper bounds, and a machine loaded with parallel tests draws the game's
+// frames (and opens a window the first time) many times slower than a quiet one. A
+// test that passes still goes on as soon as what it waits for is there.
+constexpr double kPatience = 3;
+
 }  // namespace
 
 // --- Session ---
@@ -319,7 +325,7 @@ bool Session::StartGame() {
     if (options_.softwareRenderer) env["SDL_RENDER_DRIVER"] = "software";
     game_ = std::make_unique<Child>(args, env);
     std::string geometry;
-    if (!Within(30, [&] {
+    if (!Within(30 * kPatience, [&] {
             geometry = Output("DISPLAY=" + display_ +
                               " xdotool search --onlyvisible --name '^Tavorin$' getwindowgeometry --shell 2>/dev/null");
             return geometry.find("WIDTH=") != std::string::npos;
@@ -381,7 +387,7 @@ Shot Session::Picture(const std::string& name) {
 }
 
 bool Session::WaitForShot(const std::string& name, const std::function<bool(const Shot&)>& test, double seconds) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kPatience);
     while (std::chrono::steady_clock::now() < until) {
         const Shot shot = Picture(name);
         if (shot && test(shot)) return true;
@@ -425,7 +431,7 @@ int Session::Stored(const char* key, int absent) const {
 }
 
 bool Session::WaitForStored(const char* key, int absent, int expected, double seconds) const {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds * kPatience);
     while (Stored(key, absent) != expected) {
         if (std::chrono::steady_clock::now() > until) return false;
         Pause(0.1);

@@ -153,7 +153,9 @@ public:
     // A picture of the screen, kept as NN-name.png (a name taken again replaces its
     // picture); an empty shot when it could not be taken.
     Shot Picture(const std::string& name);
-    // Takes a picture every half second until `test` passes.
+    // Takes a picture every half second until `test` passes. This wait and the others
+    // of a session stretch to three times `seconds` on a loaded machine (they end as
+    // soon as what they wait for is there).
     bool WaitForShot(const std::string& name, const std::function<bool(const Shot&)>& test, double seconds);
 
     // Sets a value of the store with the program's store tool (before the game starts).
