@@ -19,8 +19,8 @@
 
 namespace {
 
-tav::Match3Content Content() {
-    tav::Match3Content c;
+Match3Content Content() {
+    Match3Content c;
     c.boosterPrices = {100, 200, 300, 400, 500};
     c.boostersOpeningLevel = {3, 5, 5, 9, 12};
     return c;
@@ -189,7 +189,7 @@ std::string BarLabel(level_test::LevelScene& s, const char* name) {
 }  // namespace
 
 TEST(BoosterScene, ABoosterIsOfferedFromItsOpeningLevel) {
-    const tav::Match3Content content = tav::Match3ContentFromAssets();
+    const Match3Content content = Match3ContentFromAssets();
     ASSERT_EQ(content.boostersOpeningLevel.size(), 5u);
     const int hammerOpens = content.boostersOpeningLevel[0];
     {
@@ -203,7 +203,7 @@ TEST(BoosterScene, ABoosterIsOfferedFromItsOpeningLevel) {
 
 TEST(BoosterScene, TheLastHammerShowsZeroOpensTheBuyWindowNextAndThePlusAtTheNextStart) {
     // The level after the hammer's first: the first one teaches it with a tutorial.
-    const int level = tav::Match3ContentFromAssets().boostersOpeningLevel.at(0) + 1;
+    const int level = Match3ContentFromAssets().boostersOpeningLevel.at(0) + 1;
     level_test::LevelScene s(BoosterTable(level), {},
                              [](tav::PlayerStore& store) { store.SetInt("InGameBoosterCount1", 1); });
     ASSERT_EQ(BarLabel(s, "Hammer"), tav::ToPersianDigits("1"));

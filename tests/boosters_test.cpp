@@ -40,7 +40,7 @@ struct BoosterLevel {
         : level(TestLevel::FromRows(rows, options)) {
         for (int n = 1; n <= 5; ++n) tav::SetInt(StoreOf(level), tav::keys::InGameBoosterCount(n), owned);
         tav::GameObject& canvas = level.runtime().CreateObject("Canvas");
-        ui = BuildBoosterInterface(canvas, level.grid(), tav::Match3ContentFromAssets());
+        ui = BuildBoosterInterface(canvas, level.grid(), Match3ContentFromAssets());
         ui.bar->OpenBooster(levelNumber);
     }
 

@@ -63,7 +63,7 @@ bool AutoplayManager::IsTarget(int colorValue) const {
 }
 
 void AutoplayManager::SaveAutoplayResult(int levelNumber, int movesUsed, bool win) {
-    if (!tav::SaveAutoplayResult(tav::AutoplayResultPath(), levelNumber, movesUsed, win))
-        tav::LogWarning("The play of level {} could not be written to {}", levelNumber, tav::AutoplayResultPath());
+    if (!::SaveAutoplayResult(AutoplayResultPath(), levelNumber, movesUsed, win))
+        tav::LogWarning("The play of level {} could not be written to {}", levelNumber, AutoplayResultPath());
     if (onResultSaved) onResultSaved(levelNumber, movesUsed, win);
 }

@@ -8,7 +8,8 @@
 
 #include "platform/services.h"
 
-namespace tav {
+// Of the runtime.
+using tav::LogInfo;
 
 namespace {
 
@@ -126,4 +127,3 @@ std::string BalanceRecord(std::string_view log, std::string_view table) {
     return buf;
 }
 
-}  // namespace tav

@@ -10,8 +10,6 @@
 
 #include "platform/scene.h"
 
-namespace tav {
-
 enum class LevelType { Normal = 0, OneShot = 1, Hard = 2, SuperHard = 3 };
 
 struct LevelAttemptData {
@@ -32,7 +30,7 @@ struct LevelData {
     int newMoves = 0;
 };
 
-class LevelBalancer : public Component {
+class LevelBalancer : public tav::Component {
 public:
     // Global Balancing Parameters
     float initialBaseDifficulty = 0.6f;
@@ -74,4 +72,3 @@ std::vector<int> ProposeMoreMovesForNeverWon(LevelBalancer& balancer);
 // above would otherwise add a move to a never-won level at every run).
 std::string BalanceRecord(std::string_view log, std::string_view table);
 
-}  // namespace tav

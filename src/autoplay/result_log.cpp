@@ -9,7 +9,18 @@
 #include "platform/files.h"
 #include "platform/services.h"
 
-namespace tav {
+// Of the runtime.
+using tav::DataDirectory;
+using tav::FolderLock;
+using tav::kByteOrderMark;
+using tav::LockFolderOf;
+using tav::Problem;
+using tav::Problems;
+using tav::ReadInputFile;
+using tav::ReadInputFileIfAny;
+using tav::Result;
+using tav::SkipByteOrderMark;
+using tav::WriteTextFileAtomically;
 
 namespace {
 
@@ -186,4 +197,3 @@ bool UpdatAutoplayHistory(const std::string& path, const AutoplayHistory& data) 
     return WriteTextFileAtomically(path, FormatAutoplayHistory(data));
 }
 
-}  // namespace tav

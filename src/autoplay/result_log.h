@@ -11,8 +11,6 @@
 
 #include "platform/problems.h"
 
-namespace tav {
-
 struct AutoplayPlay {
     int movesUsed = 0;
     bool won = false;
@@ -55,11 +53,10 @@ std::string AppendAutoplayPlays(const std::string& text, const std::vector<std::
 // earlier one. A number or outcome that does not parse, or a move count below 0
 // or above kMostMovesInALog, fails the whole read: its problem names the line
 // and the field.
-Result<AutoplayHistory> LoadAutoplayHistory(const std::string& path);
-Result<AutoplayHistory> ParseAutoplayHistory(const std::string& text);
+tav::Result<AutoplayHistory> LoadAutoplayHistory(const std::string& path);
+tav::Result<AutoplayHistory> ParseAutoplayHistory(const std::string& text);
 
 // Rewrites the whole log from a history, one line per level in its order.
 bool UpdatAutoplayHistory(const std::string& path, const AutoplayHistory& data);
 std::string FormatAutoplayHistory(const AutoplayHistory& data);
 
-}  // namespace tav

@@ -6,8 +6,6 @@
 #include <map>
 #include <sstream>
 
-namespace tav {
-
 namespace {
 
 constexpr std::string_view kMagic = "tavorin-autoplay-shard 1";
@@ -251,4 +249,3 @@ ShardMerge MergeShards(const std::vector<ShardFile>& files) {
     return m;
 }
 
-}  // namespace tav

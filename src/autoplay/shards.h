@@ -34,8 +34,6 @@
 
 #include "autoplay/result_log.h"
 
-namespace tav {
-
 struct ShardSpec {
     int index = 1, count = 1;  // K and N, 1 <= K <= N
     friend bool operator==(const ShardSpec&, const ShardSpec&) = default;
@@ -99,4 +97,3 @@ struct ShardMerge {
 // logs as they were written, and gathers their plays in the run's order.
 ShardMerge MergeShards(const std::vector<ShardFile>& files);
 
-}  // namespace tav

@@ -87,7 +87,7 @@ tav::Text& AddText(tav::GameObject& o, std::string text, float fontSize, tav::Ve
 
 void OnPress(tav::GameObject& o, std::function<void()> onClick) { tav::ui::ButtonOn(o).AddListener(std::move(onClick)); }
 
-BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const tav::Match3Content& content,
+BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const Match3Content& content,
                          std::vector<tav::Ref<tav::Text>>& labels) {
     tav::GameObject& barObject = Child(canvas, "Booster Bar", {0, kBarY});
     auto& bar = barObject.AddComponent<BoosterManager>();
@@ -164,7 +164,7 @@ tav::GameObject& BuildBlackPage(tav::GameObject& canvas, MyGrid& grid) {
     return page;
 }
 
-BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Content& content,
+BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const Match3Content& content,
                                   std::vector<tav::Ref<tav::Text>> counts) {
     tav::GameObject& holder = Child(canvas, "Buy Booster");
     holder.AddComponent<tav::Animator>().AddState(tav::AnimationClip{"CloseBuyBooster", 1.2f, false});
@@ -228,7 +228,7 @@ BoosterProperties& BuildBuyWindow(tav::GameObject& canvas, const tav::Match3Cont
 
 }  // namespace
 
-BoosterInterface BuildBoosterInterface(tav::GameObject& canvas, MyGrid& grid, const tav::Match3Content& content) {
+BoosterInterface BuildBoosterInterface(tav::GameObject& canvas, MyGrid& grid, const Match3Content& content) {
     std::vector<tav::Ref<tav::Text>> labels;
     BoosterManager& bar = BuildBar(canvas, grid, content, labels);
     tav::GameObject& page = BuildBlackPage(canvas, grid);

@@ -39,4 +39,4 @@ struct BoosterInterface {
 // animator (the one on `canvas`, added when missing). Prices and opening levels
 // come from `content`. Call it before the board object is enabled, so that the
 // board opens the bar for its level.
-BoosterInterface BuildBoosterInterface(tav::GameObject& canvas, MyGrid& grid, const tav::Match3Content& content);
+BoosterInterface BuildBoosterInterface(tav::GameObject& canvas, MyGrid& grid, const Match3Content& content);

@@ -8,21 +8,18 @@
 
 #include "platform/presentation.h"
 
-namespace tav {
-
 inline constexpr const char* kOneShotDifficultyName = "One Shot";
 
 struct DifficultyLevels {
     std::string name;
     int baseCoins = 0;
     int baseStars = 0;
-    Sprite PanelLeft, PanelRight, SettingsBarClosed, SettingsBarOpened, AwardWindow, OutOfMoveWindow,
+    tav::Sprite PanelLeft, PanelRight, SettingsBarClosed, SettingsBarOpened, AwardWindow, OutOfMoveWindow,
         BuyBoosterWindow, ExitWindow, CloseButton;
-    Sprite IntroWindow;  // the main page's level-start window
+    tav::Sprite IntroWindow;  // the main page's level-start window
     uint8_t ColorR = 255, ColorG = 255, ColorB = 255;
 
-    Color TextColor() const { return Color{ColorR / 255.0f, ColorG / 255.0f, ColorB / 255.0f, 1.0f}; }
+    tav::Color TextColor() const { return tav::Color{ColorR / 255.0f, ColorG / 255.0f, ColorB / 255.0f, 1.0f}; }
     bool IsOneShot() const { return name == kOneShotDifficultyName; }
 };
 
-}  // namespace tav

@@ -95,7 +95,7 @@ public:
 
     bool enableDifficultyLevels = true;
     int difficulty = 0;
-    std::vector<tav::DifficultyLevels> difficultyLevels;  // scene
+    std::vector<DifficultyLevels> difficultyLevels;  // scene
     tav::Ref<tav::Image> PanelLeft, PanelRight, SettingsBarClosed, SettingsBarOpened, AwardWindow,
         OutOfMoveWindow, BuyBoosterWindow, ExitWindow, CloseButtonInOutOfMoveWindow, CloseButtonInBuyBoosterWindow;
     std::vector<tav::Ref<tav::Text>> texts;  // tinted by difficulty
@@ -176,7 +176,7 @@ public:
     MyGrid* Board() const;
     // The current difficulty's record, or null without a difficulty list (or
     // with an index the list does not have).
-    const tav::DifficultyLevels* CurrentDifficulty() const;
+    const DifficultyLevels* CurrentDifficulty() const;
     bool IsOneShotLevel() const;
     int BaseReward() const;  // the difficulty's base coins (0 without a difficulty list)
 

@@ -7,7 +7,12 @@
 
 #include "platform/services.h"
 
-namespace tav {
+// Of the runtime.
+using tav::LogWarning;
+using tav::Problem;
+using tav::Problems;
+using tav::ReadTextAsset;
+using tav::Sprite;
 
 namespace {
 
@@ -199,4 +204,3 @@ Match3Content Match3ContentFromAssets() {
     return c;
 }
 
-}  // namespace tav

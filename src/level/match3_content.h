@@ -11,8 +11,6 @@
 
 #include "level/difficulty_levels.h"
 
-namespace tav {
-
 struct Match3Content {
     float timeBetweenMoves = 5.0f;
     std::vector<DifficultyLevels> difficultyLevels;
@@ -35,11 +33,10 @@ struct Match3Content {
 // problem naming the file and the field, logged, and skipped (the value already in
 // `out` stays); a text that is not JSON at all gives the defaults. Returns the
 // problems: empty when everything was read.
-Problems ParseMatch3Content(const std::string& jsonText, Match3Content& out,
+tav::Problems ParseMatch3Content(const std::string& jsonText, Match3Content& out,
                             const std::string& sourceName = "data/match3.json");
 
 // The shipped content ("data/match3.json"); the defaults, with a log line, when
 // the asset is missing or broken.
 Match3Content Match3ContentFromAssets();
 
-}  // namespace tav
