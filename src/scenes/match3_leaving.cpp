@@ -84,7 +84,7 @@ void AddLevelSoundSwitches(Runtime& rt, GameObject& canvas, Settings& settings) 
             LogWarning(std::string("The level scene has no switch ") + path);
             continue;
         }
-        ButtonOn(*button).AddListener([settingsRef, flip] {
+        ButtonOn(*button).AddListener([settingsRef, flip = flip] {  // clang 14 captures no structured binding
             if (settingsRef) (settingsRef.get()->*flip)();
         });
     }
