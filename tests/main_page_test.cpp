@@ -2,9 +2,16 @@
 // starts the next level, the balances and lives show what the store holds, and
 // the settings window's switches follow the store.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
 
 #include "platform/headless/headless.h"
 #include "platform/input.h"
+#include "platform/open_url.h"
 #include "platform/presentation.h"
 #include "platform/services.h"
 #include "presentation/pan_zoom.h"
@@ -13,6 +20,7 @@
 #include "progress/main_page_settings.h"
 #include "progress/message_manager.h"
 #include "scenes/scenes.h"
+#include "temp_dir.h"
 
 using namespace tav;
 
@@ -350,4 +358,80 @@ TEST(MainPage, TheMessageWindowsButtonsLeadWhereTheirMessagesSay) {
         rt.RunFor(1.0);
         EXPECT_FALSE(Showing(rt, "Canvas/Message Window"));
     }
+}
+
+namespace {
+
+// PATH as the test sets it, and back as it was at the end.
+class PathGuard {
+public:
+    PathGuard() : old_(std::getenv("PATH") ? std::getenv("PATH") : "") {}
+    ~PathGuard() {
+        setenv("PATH", old_.c_str(), 1);
+        SetUrlOpenerProgram("xdg-open");
+    }
+    void Set(const std::string& path) const { setenv("PATH", path.c_str(), 1); }
+    const std::string& old() const { return old_; }
+
+private:
+    std::string old_;
+};
+
+// The lines of a file once it has at least `count` of them (the opener runs beside the game).
+std::vector<std::string> LinesOnce(const std::string& path, size_t count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 500; ++i) {
+        lines.clear();
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        if (lines.size() >= count) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The rating window's comment page, the update window's store page and the other games'
+// pages go to the desktop's opener found on PATH, each address one argument; only the
+// addresses of the content's list are opened, and a missing opener is only logged.
+TEST(MainPage, TheLinksReachTheDesktopsOpenerOnlyFromTheContentsList) {
+    TempDir dir;
+    const std::string calls = dir.File("calls.txt");
+    {
+        std::ofstream script(dir.File("xdg-open"));
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << calls << "'\n";
+    }
+    chmod(dir.File("xdg-open").c_str(), 0755);
+    PathGuard path;
+    path.Set(dir.path() + ":" + path.old());
+    SetUrlOpenerProgram("xdg-open");
+
+    MainPage page([](PlayerStore& s) { s.SetInt("FinalLevel", 20); });
+    HeadlessRuntime& rt = page.rt;
+    rt.Tap(*rt.Find("Canvas/Generals/Rating Button"));
+    rt.RunFor(0.5);
+    rt.Tap(*rt.Find("Canvas/Rating Window/Background/Stars/Star 4"));
+    rt.Tap(*rt.Find("Canvas/Rating Window/Background/Submit"));
+    EXPECT_EQ(LinesOnce(calls, 1).back(), "1|myket://comment?id=ir.tavorin.game");
+    rt.Find("Canvas/Update Window")->SetActive(true);
+    rt.Tap(*rt.Find("Canvas/Update Window/Background/Download"));
+    EXPECT_EQ(LinesOnce(calls, 2).back(), "1|https://myket.ir/app/ir.tavorin.game");
+    rt.Find("Canvas")->GetComponent<MainPageSettings>()->OpenURL("Tavorin");
+    EXPECT_EQ(LinesOnce(calls, 3).back(), "1|https://tavorin.example.org/");
+
+    LogCapture log;
+    EXPECT_FALSE(MainPageSettings::OpenListedAddress("https://tavorin.example.org.evil/"));
+    EXPECT_TRUE(log.Contains("not one of the addresses"));
+    // No opener on PATH: the press is logged and the page plays on.
+    path.Set(dir.File("nothing-here"));
+    rt.RunFor(1.0);
+    rt.Tap(*rt.Find("Canvas/Generals/Rating Button"));
+    rt.RunFor(0.5);
+    rt.Tap(*rt.Find("Canvas/Rating Window/Background/Stars/Star 5"));
+    rt.Tap(*rt.Find("Canvas/Rating Window/Background/Submit"));
+    EXPECT_TRUE(log.Contains("could not be started"));
+    rt.RunFor(1.0);
+    EXPECT_TRUE(Showing(rt, "Canvas/Generals"));
+    EXPECT_EQ(LinesOnce(calls, 3).size(), 3u);
 }

@@ -128,16 +128,19 @@ void MainPageSettings::AddPaperMoney(int value) {
     LastShown().paperMoney = paperMoney;
 }
 
-std::map<std::string, std::string> MainPageSettings::CrossPromotionTargets() {
+namespace {
+
+// The addresses of one list of data/cross_promotion.json ("games" or "links"), by name.
+std::map<std::string, std::string> ListedAddresses(const char* list) {
     std::map<std::string, std::string> targets;
     const auto text = ReadTextAsset("data/cross_promotion.json");
     if (!text) return targets;
     const auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (json.is_discarded() || !json.contains("games") || !json["games"].is_object()) {
-        LogWarning("data/cross_promotion.json: no \"games\" object; no game can be opened.");
+    if (json.is_discarded() || !json.contains(list) || !json[list].is_object()) {
+        LogWarning(std::string("data/cross_promotion.json: no \"") + list + "\" object; none of them can be opened.");
         return targets;
     }
-    for (const auto& [name, url] : json["games"].items()) {
+    for (const auto& [name, url] : json[list].items()) {
         if (!url.is_string()) {
             LogWarning("data/cross_promotion.json: the address of \"" + name + "\" is not a text; skipped.");
             continue;
@@ -145,6 +148,18 @@ std::map<std::string, std::string> MainPageSettings::CrossPromotionTargets() {
         targets[name] = url.get<std::string>();
     }
     return targets;
+}
+
+}  // namespace
+
+std::map<std::string, std::string> MainPageSettings::CrossPromotionTargets() { return ListedAddresses("games"); }
+
+bool MainPageSettings::OpenListedAddress(const std::string& url) {
+    for (const char* list : {"games", "links"})
+        for (const auto& [name, listed] : ListedAddresses(list))
+            if (listed == url) return OpenExternalUrl(url, {"myket"});
+    LogWarning("Not opening " + url + ": it is not one of the addresses of data/cross_promotion.json.");
+    return false;
 }
 
 void MainPageSettings::OpenURL(const std::string& gameName) {

@@ -66,6 +66,10 @@ public:
 
     // The game names and their addresses (data/cross_promotion.json).
     static std::map<std::string, std::string> CrossPromotionTargets();
+    // Opens `url` with the desktop's opener only when it is one of the addresses of
+    // data/cross_promotion.json (a game's page or a link of the online windows);
+    // anything else is refused with a log line. False when nothing was opened.
+    static bool OpenListedAddress(const std::string& url);
     // Forgets the balances shown last, so that the next page shows them at once.
     static void ForgetShownBalances();
 

@@ -449,10 +449,11 @@ Ref<Animator> BuildCurtain(Runtime& rt) {
 }
 
 // The leaderboard, the version check and the rating window on the page's window
-// manager and message window; their addresses go to the desktop's opener.
+// manager and message window; their addresses go to the desktop's opener, and only
+// those of the content's list.
 void WireOnline(const Page& page, GameObject& canvas) {
     OnlineWiring wiring;
-    wiring.openUrl = OpenOnlineAddress;
+    wiring.openUrl = [](const std::string& url) { MainPageSettings::OpenListedAddress(url); };
     Ref<WindowManager> windows = page.windows;
     wiring.openWindow = [windows](GameObject& w) {
         if (windows) windows->OpenWindow(w);
