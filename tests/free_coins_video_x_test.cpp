@@ -55,6 +55,7 @@ TEST(FreeCoinsVideoUnderX, AVideoClosedEarlyPaysNothingAndOneWatchedToTheEndPays
         ASSERT_TRUE(opened) << opened.Describe();
         auto& store = *opened;
         store->SetInt("FinalLevel", 12);  // the free-coins button shows from level 10
+        store->SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         store->SetInt("Coins", 100);
         store->SetInt("IsNextAdivery", 0);  // Tapsell serves first
         store->Save();

@@ -53,6 +53,7 @@ std::string TextOf(Runtime& rt, const std::string& path) {
 }
 
 void LoadMainPage(HeadlessRuntime& rt) {
+    rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
     RegisterGameScenes(rt);
     ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
     rt.Step();

@@ -8,6 +8,7 @@
 #include "platform/services.h"
 #include "progress/main_page_settings.h"
 #include "scenes/scenes.h"
+#include "page_story.h"
 
 using namespace tav;
 
@@ -41,7 +42,7 @@ struct Page {
 }  // namespace
 
 TEST(MainPageRenovation, TheTaskButtonSellsTheDueTaskAndTheHouseChanges) {
-    Page p({{"FinalLevel", 3}, {"Stars", 3}});
+    Page p({{"FinalLevel", 3}, {"Stars", 3}, {"NextCutsceneNumber", 2}});
     EXPECT_TRUE(p.Shown("GardenLeaves"));
     p.rt.Tap(p.At("Canvas/Generals/Tasks"));
     p.rt.RunFor(0.5);
@@ -54,8 +55,8 @@ TEST(MainPageRenovation, TheTaskButtonSellsTheDueTaskAndTheHouseChanges) {
     p.rt.RunFor(0.8);
     EXPECT_FALSE(p.Shown("Canvas/Tasks Window"));
     p.rt.RunFor(0.4);
-    EXPECT_FALSE(p.Shown("Canvas/Generals"));  // the cutscene has the screen
-    p.rt.RunFor(4);
+    EXPECT_FALSE(p.Shown("Canvas/Generals"));  // the task's cutscene has the screen
+    ASSERT_TRUE(PageStory{p.rt}.PlayToEnd());
     EXPECT_EQ(p.Stored("GardenLeaves-StateNumber"), 1);
     EXPECT_EQ(p.Stored("TaskNumber"), 1);
     EXPECT_TRUE(p.Shown("Canvas/Generals"));
@@ -73,7 +74,7 @@ TEST(MainPageRenovation, TheTaskButtonSellsTheDueTaskAndTheHouseChanges) {
 
 TEST(MainPageRenovation, HoldingTheSofaOpensItsStylesAndTheLockedOneIsPaidOnce) {
     // The sofa task done: the classic sofa is in the living room.
-    Page p({{"FinalLevel", 30}, {"PaperMoney", 300}, {"TaskNumber", 9}, {"OldSofa-StateNumber", 1},
+    Page p({{"FinalLevel", 30}, {"PaperMoney", 300}, {"TaskNumber", 9}, {"NextCutsceneNumber", 11}, {"OldSofa-StateNumber", 1},
             {"SofaClassic-StateNumber", 1}});
     ASSERT_TRUE(p.Shown("SofaClassic"));
     EXPECT_FALSE(p.Shown("OldSofa"));

@@ -30,6 +30,7 @@ protected:
 
     void Load(int finalLevel, int coins = 0) {
         rt.store().SetInt("FinalLevel", finalLevel);
+        rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         rt.store().SetInt("Coins", coins);
         RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
@@ -60,6 +61,7 @@ TEST_F(MainPageSpinStore, TheWheelsButtonComesAtLevelSixteen) {
         SCOPED_TRACE(c.level);
         HeadlessRuntime fresh;
         fresh.store().SetInt("FinalLevel", c.level);
+        fresh.store().SetInt("NextCutsceneNumber", 2);
         RegisterGameScenes(fresh);
         ASSERT_TRUE(fresh.LoadSceneNow("MainPage"));
         GameObject* button = fresh.Find("Canvas/Generals/Features/Lucky Spin");

@@ -47,6 +47,7 @@ const std::string& TextAt(HeadlessRuntime& rt, const char* path) {
 struct MainPage {
     HeadlessRuntime rt;
     explicit MainPage(const std::function<void(PlayerStore&)>& seed = {}) {
+        rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         if (seed) seed(rt.store());
         // Each page of a test starts from its own balances, not those of an earlier test.
         MainPageSettings::ForgetShownBalances();

@@ -19,6 +19,7 @@ struct Page {
     HeadlessRuntime rt;
     test::ScriptedAdNetworks& ads = test::ScriptedAdNetworks::Install(rt);
     explicit Page(std::initializer_list<std::pair<const char*, int>> store) {
+        rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         for (const auto& [key, value] : store) rt.store().SetInt(key, value);
         rt.store().SetInt("IsNextAdivery", 0);
         RegisterGameScenes(rt);

@@ -40,6 +40,7 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
         ASSERT_TRUE(opened) << opened.Describe();
         auto& store = *opened;
         store->SetInt("FinalLevel", 16);
+        store->SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         store->SetInt("Coins", 100);
         store->Save();
     }

@@ -95,7 +95,9 @@ int MostHandNear(Session& j, const std::string& name, int cx, int cy) {
 
 TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << "needs " << tool;
-    Session j("tutorial-journey", {.screen = "600x1000x24", .playArgs = {}, .softwareRenderer = false});  // a new player: an empty data folder
+    Session j("tutorial-journey", {.screen = "600x1000x24", .playArgs = {}, .softwareRenderer = false});
+    // A new player past the story's opening cutscene (its own journey plays it).
+    j.SetStored("NextCutsceneNumber", 1);
     ASSERT_TRUE(j.Start()) << "the game's window did not come up";
 
     // Into level 1 from the main page: its play button opens the level-start window,

@@ -80,6 +80,7 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         ASSERT_TRUE(store) << store.Describe();
         HeadlessRuntime rt(std::move(*store));
         rt.random().Seed(11);
+        rt.store().SetInt("NextCutsceneNumber", 2);  // no cutscene of the story on the way back
         RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
         EXPECT_EQ(rt.Find("Canvas/Generals/Top Bar/Level/Level Number")->GetComponent<Text>()->text, "۱");

@@ -23,6 +23,7 @@
 #include "presentation/window_manager.h"
 #include "scenes/intro_window_tutorials.h"
 #include "scenes/main_page_ads.h"
+#include "scenes/main_page_story.h"
 #include "scenes/main_page_tutorials.h"
 #include "scenes/main_page_windows.h"
 #include "scenes/renovation_windows.h"
@@ -426,7 +427,12 @@ void WireRenovation(const Page& page, GameObject& canvas) {
     // What is on now is the page itself; its windows are built switched off.
     for (const auto& child : canvas.children())
         if (child->activeSelf()) wiring.pageChildren.push_back(child->name);
+    // The story stands on the house and plays the bought tasks' cutscenes.
+    wiring.house = BuildHouse(page.rt, nullptr);
+    const Story story = BuildMainPageStory(page.rt, wiring.house, page.screen, page.camera);
+    wiring.sequencer = story.sequencer;
     const Renovation renovation = BuildRenovation(page.rt, canvas, nullptr, wiring);
+    WireStoryStyleChoice(page.rt, story, renovation, wiring.windows);
     if (auto* store = wiring.store ? wiring.store->GetComponent<class Store>() : nullptr) {
         store->selectObject = renovation.style->gameObject();
         const Ref<CutsceneSequencer> sequencer = renovation.tasks->cutsceneManager;

@@ -120,7 +120,7 @@ void Renovation::OpenTasks(const WindowOpener& windows) const {
 
 Renovation BuildRenovation(Runtime& rt, GameObject& canvas, GameObject* world, const RenovationWiring& wiring) {
     Renovation r;
-    r.house = BuildHouse(rt, world);
+    r.house = wiring.house.root ? wiring.house : BuildHouse(rt, world);
     const ui::Screen tasks = ui::BuildScreen(canvas, "task_window");
     const ui::Screen style = ui::BuildScreen(canvas, "style_window");
     WireTaskWindow(rt, r, tasks, wiring);

@@ -25,6 +25,7 @@ struct RenovationWiring {
     Ref<GameObject> store;                // the store window
     std::function<bool()> isPanning;      // the garden camera is being dragged
     Ref<CutsceneSequencer> sequencer;     // none: the stand-in plays the tasks
+    House house;                          // built already (the story's stands on it); none: built here
     std::vector<std::string> pageChildren;  // the canvas's children that are not windows
 };
 

@@ -258,6 +258,16 @@ struct Reader {
             out.scripts[s.name] = s;
         }
     }
+
+    void Zoom(const json& v, StoryContent::CameraZoom& out) {
+        if (!v.is_object()) return Bad("cameraZoom", "must be an object");
+        StoryContent::CameraZoom z = out;
+        bool ok = Get(v, "zoomIn", "cameraZoom", z.zoomIn) && Get(v, "zoomOut", "cameraZoom", z.zoomOut) &&
+                  Get(v, "seconds", "cameraZoom", z.seconds);
+        if (ok && (z.zoomIn <= 0 || z.zoomOut <= 0)) ok = false, Bad("cameraZoom", "view sizes must be above 0");
+        if (ok && z.seconds < 0) ok = false, Bad("cameraZoom.seconds", "must not be below 0");
+        if (ok) out = z;
+    }
 };
 
 }  // namespace
@@ -280,6 +290,7 @@ Result<StoryContent> StoryContent::FromJson(const std::string& text) {
     if (doc.contains("cutscenes")) r.Cutscenes(doc["cutscenes"], out);
     else r.Bad("cutscenes", "is missing");
     if (doc.contains("scripts")) r.Scripts(doc["scripts"], out);
+    if (doc.contains("cameraZoom")) r.Zoom(doc["cameraZoom"], out.cameraZoom);
     return Result<StoryContent>(std::move(out), std::move(r.problems));
 }
 

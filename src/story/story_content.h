@@ -12,6 +12,7 @@
 //       "objectFocusedFirst": ["GardenLeaves"], "objectFocusedSecond": [], "objectsManager": "Sofa",
 //       "dialogues": [[{"character": "man", "mode": "smile", "talkWith": "woman", "text": "..."}, ...]],
 //       "timeline": {"length": 12, "markers": [{"time": 0.5, "target": "man", "op": "WalkTo", "arg": 3}]}}]
+//   "cameraZoom": {"zoomIn": 5, "zoomOut": 8, "seconds": 1}   the camera's "ZoomIn" / "ZoomOut" (view sizes)
 //   "scripts": {"CS0015_Before": {"on": [...], "off": [...], "states": [["EggOnPan", 2]],
 //               "storeStates": [["BreakedTableue", 2]], "replacementsOff": [["BreakedTableue", 1]],
 //               "cameraFirstPosition": [x, y]}}
@@ -72,8 +73,14 @@ struct StoryContent {
         std::vector<std::string> Objects() const;
     };
 
+    // The sizes of the view the camera's "ZoomIn" and "ZoomOut" ease to, and how long.
+    struct CameraZoom {
+        float zoomIn = 5, zoomOut = 8, seconds = 1;
+    };
+
     std::vector<Character> characters;
     std::vector<Cutscene> cutscenes;
+    CameraZoom cameraZoom;
     std::map<std::string, Script> scripts;
 
     static Result<StoryContent> FromJson(const std::string& text);

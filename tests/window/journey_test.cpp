@@ -30,6 +30,7 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
         auto opened = OpenSqliteStore(j.storePath());
         ASSERT_TRUE(opened) << opened.Describe();
         (*opened)->SetInt("PreGameBooster1", 1);
+        (*opened)->SetInt("NextCutsceneNumber", 2);  // the story's cutscenes have a journey of their own
         (*opened)->Save();
     }
     ASSERT_TRUE(j.StartX()) << "Xvfb did not start";

@@ -6,6 +6,8 @@
 // an X server of its own; the window's pictures are checked at every step.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "x_session.h"
 
 using namespace x_session;
@@ -13,8 +15,13 @@ using namespace x_session;
 namespace {
 
 // Where things are in the reference layout with the garden camera where the page
-// opens (world (0, 2), 120 reference pixels a world unit).
-constexpr float kSofaX = 300, kSofaY = -432;
+// opens (world (0, 2), 120 reference pixels a world unit); the sofa's task's
+// cutscene brings the view to the sofa and leaves it there, centred on it.
+struct RefPoint {
+    float x, y;
+};
+constexpr RefPoint kSofaOnPage{300, -432}, kSofaCentred{0, 0};
+RefPoint sofa = kSofaOnPage;
 constexpr float kVersionX[] = {330, 30, -270}, kVersionY = -690;
 constexpr float kConfirmX = -170, kCancelX = 170, kBarButtonsY = -890;
 
@@ -24,11 +31,22 @@ bool Lapis(Rgb c) { return c.b > c.r + 50 && c.b > c.g + 40; }
 bool Faded(Rgb c) { return std::abs(c.r - c.g) < 40 && std::abs(c.g - c.b) < 40 && c.r > 60 && c.r < 200; }
 bool Cream(Rgb c) { return c.r > 215 && c.g > 200 && c.b > 150; }
 
-Rgb Sofa(const Shot& img) { return At(img, kSofaX, kSofaY + 40); }
+Rgb Sofa(const Shot& img) { return At(img, sofa.x, sofa.y + 40); }
 // The task window: its turquoise title ribbon.
 bool TaskWindowShown(const Shot& img) { return Turquoise(At(img, 0, 650)); }
 // The style window: its cream bar at the bottom, the page's play button gone.
 bool StyleWindowShown(const Shot& img) { return Cream(At(img, 470, -930)) && Cream(At(img, -470, -930)); }
+
+// The cutscene's dialogue lines, tapped through as they come (the dialogue window
+// takes a tap anywhere; this one is clear of the style window's buttons), until `done`.
+bool TapThroughDialogues(Session& j, const std::function<bool()>& done, double seconds) {
+    return Within(seconds, [&] {
+        if (done()) return true;
+        j.Click(0, 300);
+        Pause(0.6);
+        return done();
+    });
+}
 
 }  // namespace
 
@@ -65,10 +83,13 @@ TEST(RenovationJourneyUnderX, AWinBuysTheTaskTheSofaIsChosenTriedCancelledAndBou
     Pause(1);
     j.Click(-10, 165);
     EXPECT_TRUE(j.WaitForStored("Stars", 0, 0, 5));
-    EXPECT_TRUE(j.WaitForStored("OldSofa-StateNumber", 0, 1, 5));
 
-    // 3. The task's cutscene asks for the sofa's style: the classic one on the sofa's place.
-    ASSERT_TRUE(j.WaitForShot("style-window", StyleWindowShown, 10)) << "no style window";
+    // 3. The task's cutscene: the family talks (tapped through), the old sofa goes and
+    // the style window asks for the new one: the classic one on the sofa's place.
+    sofa = kSofaCentred;
+    ASSERT_TRUE(TapThroughDialogues(j, [&] { return StyleWindowShown(j.Picture("cutscene")); }, 60)) << "no style window";
+    EXPECT_EQ(j.Stored("OldSofa-StateNumber", 0), 1);
+    j.Picture("style-window");
     Pause(1);
     EXPECT_TRUE(Turquoise(Sofa(j.Picture("classic-previewed"))));
     j.Click(kVersionX[1], kVersionY);
@@ -79,12 +100,12 @@ TEST(RenovationJourneyUnderX, AWinBuysTheTaskTheSofaIsChosenTriedCancelledAndBou
     EXPECT_TRUE(Turquoise(Sofa(j.Picture("classic-again"))));
     j.Click(kConfirmX, kBarButtonsY);
     EXPECT_TRUE(j.WaitForStored("SofaClassic-StateNumber", -1, 1, 5));
-    EXPECT_TRUE(j.WaitForStored("TaskNumber", 0, 9, 5));
+    EXPECT_TRUE(TapThroughDialogues(j, [&] { return j.Stored("TaskNumber", 0) == 9; }, 30)) << "the cutscene did not end";
     ASSERT_TRUE(j.WaitForShot("classic-chosen", MainPageShown, 10));
     EXPECT_EQ(j.Stored("PaperMoney", 0), 300);  // the classic sofa is free
 
     // 4. Held, the sofa opens its styles again: two tried, then cancelled.
-    j.Hold(kSofaX, kSofaY, 1.8);
+    j.Hold(sofa.x, sofa.y, 1.8);
     ASSERT_TRUE(j.WaitForShot("held-open", StyleWindowShown, 5)) << "holding the sofa did not open its styles";
     Pause(1);
     j.Click(kVersionX[1], kVersionY);
@@ -101,7 +122,7 @@ TEST(RenovationJourneyUnderX, AWinBuysTheTaskTheSofaIsChosenTriedCancelledAndBou
     EXPECT_EQ(j.Stored("SofaModern-StateNumber", -1), -1);
 
     // 5. Held once more: the modern sofa, locked, bought with 250 of the 300 paper money.
-    j.Hold(kSofaX, kSofaY, 1.8);
+    j.Hold(sofa.x, sofa.y, 1.8);
     ASSERT_TRUE(j.WaitForShot("held-again", StyleWindowShown, 5));
     Pause(1);
     j.Click(kVersionX[1], kVersionY);
