@@ -29,6 +29,7 @@ struct Page {
     explicit Page(int finalLevel, int booster1 = 0, std::unique_ptr<PlayerStore> store = nullptr)
         : rt(std::move(store)) {
         rt.store().SetInt("FinalLevel", finalLevel);
+        rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         if (booster1) rt.store().SetInt("PreGameBooster1", booster1);
         MainPageSettings::ForgetShownBalances();
         RegisterGameScenes(rt);
