@@ -72,6 +72,7 @@ TEST(MainPageTutorialJourneyUnderX, TheLuckySpinIsPointedAtOnceWithRealClicks) {
     if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << "needs " << tool;
     Session j("page-tutorial-journey");
     ASSERT_TRUE(j.SetStored("FinalLevel", 16));
+    ASSERT_TRUE(j.SetStored("NextCutsceneNumber", 2));  // the story's opening cutscenes seen: none is due
     ASSERT_TRUE(j.Start()) << "the game's window did not come up";
 
     ASSERT_TRUE(j.WaitForShot("waiting", BoxWithWords, 20)) << "the event did not show";
