@@ -64,8 +64,17 @@ TEST(MainPageStory, AFreshStorePlaysTheOpeningCutsceneAndItsEndLoadsTheFirstLeve
     EXPECT_FALSE(p.Shown("Canvas/Generals"));
     EXPECT_FALSE(p.TaskButtonUsable());
     EXPECT_FALSE(p.PanZoomOn());
-    // The family comes into the garden.
-    for (const char* who : {"Man", "Woman", "Girl"}) EXPECT_TRUE(p.Shown(std::string("House/Story/Characters/") + who)) << who;
+    // The family comes into the garden, drawn over the rooms and the walls of the house.
+    std::vector<SpriteRenderer*> parts;
+    for (const char* who : {"Man", "Woman", "Girl"}) {
+        GameObject* c = p.rt.Find(std::string("House/Story/Characters/") + who);
+        ASSERT_NE(c, nullptr) << who;
+        EXPECT_TRUE(c->activeInHierarchy()) << who;
+        parts.clear();
+        c->GetComponentsInChildren(parts);
+        ASSERT_FALSE(parts.empty()) << who;
+        for (auto* s : parts) EXPECT_GT(s->sortingOrder, -55) << who << " is drawn under the house's walls";
+    }
     EXPECT_FALSE(p.Shown("House/Story/Characters/Father Friend"));
     // The dialogue window comes over the page, under the curtain.
     ASSERT_TRUE(p.rt.RunUntil([&] { return p.story.LineWaits(); }, 20));

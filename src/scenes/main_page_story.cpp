@@ -49,8 +49,10 @@ Story BuildMainPageStory(Runtime& rt, const House& house, const ui::Screen& scre
     bind.taskButton = screen.Get<Button>("Generals/Tasks");
     if (generals) BuildHints(*generals, tasks, bind);
     if (GameObject* curtain = rt.Find("Curtain")) bind.curtain = curtain->GetComponent<Animator>();
+    // The figures' parts keep their own orders; CharacterFigure lifts them into the
+    // band where the character stands.
     bind.characterOrder = kCharacterOrder;
-    bind.buildFigure = StoryFigureBuilder(kCharacterOrder);
+    bind.buildFigure = StoryFigureBuilder();
     // In play the sequencer starts only what the start table says for the stored story.
     Story story = BuildStory(rt, content, bind, -1, false, false);
     if (bind.taskButton) {

@@ -36,6 +36,7 @@ TEST(MainPageBackdrop, ALandscapeWindowShowsTheGardenBesideThePage) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         TempDir dir;
         tav::HeadlessRuntime rt;
+        rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         tav::MainPageSettings::ForgetShownBalances();
         tav::RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));

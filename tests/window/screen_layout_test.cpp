@@ -149,6 +149,7 @@ struct MainPage {
         for (const auto& [key, value] : more) rt.store().SetInt(key, value);
         // A player far enough on to see every feature button of the page.
         rt.store().SetInt("FinalLevel", 20);
+        rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         rt.store().SetInt("Coins", 12345);
         rt.store().SetInt("Stars", 67);
         rt.store().SetInt("PaperMoney", 890);
