@@ -19,6 +19,7 @@ using namespace tav;
 namespace {
 
 void BM_CutsceneFrameFourWalkers(benchmark::State& state) {
+    sdl::ResetPeakMemory();
     HeadlessRuntime rt;
     rt.store().SetInt("NextCutsceneNumber", 2);  // nothing starts by itself
     rt.store().SetInt("FinalLevel", 2);
@@ -62,6 +63,7 @@ void BM_CutsceneFrameFourWalkers(benchmark::State& state) {
     }
     state.counters["median_ms"] = sdl::Percentile(ms, 50);
     state.counters["p99_ms"] = sdl::Percentile(ms, 99);
+    state.counters["peak_MiB"] = sdl::PeakMemoryMiB();
 }
 BENCHMARK(BM_CutsceneFrameFourWalkers)->Unit(benchmark::kMillisecond)->Iterations(600);
 

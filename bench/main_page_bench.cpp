@@ -28,7 +28,7 @@ namespace {
 void BM_StartToMainPageFirstFrame(benchmark::State& state) {
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("tavorin-bench-start-" + std::to_string(::getpid()));
-    std::vector<double> ms;
+    std::vector<double> ms, peaks;
     for (auto _ : state) {
         std::filesystem::remove_all(data);
         const std::string command = std::string(TAVORIN_BINARY) + " --data-dir " + data.string() +
@@ -39,10 +39,11 @@ void BM_StartToMainPageFirstFrame(benchmark::State& state) {
             return;
         }
         char line[256];
-        double value = -1;
+        double value = -1, peak = -1;
         while (std::fgets(line, sizeof line, out)) {
             double v = 0;
             if (std::sscanf(line, "Start to first frame of MainPage: %lf ms", &v) == 1) value = v;
+            if (std::sscanf(line, "Peak memory (VmHWM): %lf MiB", &v) == 1) peak = v;
         }
         pclose(out);
         if (value < 0) {
@@ -50,16 +51,46 @@ void BM_StartToMainPageFirstFrame(benchmark::State& state) {
             return;
         }
         ms.push_back(value);
+        peaks.push_back(peak);
     }
     std::filesystem::remove_all(data);
     state.counters["median_ms"] = sdl::Percentile(ms, 50);
     state.counters["max_ms"] = sdl::Percentile(ms, 100);
+    // The program's own peak over its second on the main page.
+    state.counters["peak_MiB"] = sdl::Percentile(peaks, 100);
 }
 BENCHMARK(BM_StartToMainPageFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The main page with the whole house, loaded and drawn for the first time in software
+// (every picture it shows rasterised), at 540 x 960 and 1080 x 1920.
+void BM_MainPageFirstFrame(benchmark::State& state) {
+    const int w = static_cast<int>(state.range(0)), h = w * 16 / 9;
+    std::vector<double> ms;
+    sdl::ResetPeakMemory();
+    for (auto _ : state) {
+        HeadlessRuntime rt{MakeMemoryStore()};
+        RegisterGameScenes(rt);
+        const auto t0 = std::chrono::steady_clock::now();
+        rt.LoadSceneNow("MainPage");
+        sdl::OffscreenWindow window(rt, w, h);
+        if (!window.ok()) {
+            state.SkipWithError("no offscreen window");
+            return;
+        }
+        window.Frame(1.0 / 60);
+        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["median_ms"] = sdl::Percentile(ms, 50);
+    state.counters["max_ms"] = sdl::Percentile(ms, 100);
+    state.counters["peak_MiB"] = sdl::PeakMemoryMiB();
+}
+BENCHMARK(BM_MainPageFirstFrame)->Arg(540)->Arg(1080)->ArgName("width")->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Frames of the main page while a finger drags the garden in circles and the wheel
 // zooms in and out: the camera moves every frame, so the whole garden is drawn anew.
+// peak_MiB is this benchmark's own peak resident memory.
 void BM_MainPagePanZoomFrame(benchmark::State& state) {
+    sdl::ResetPeakMemory();  // this benchmark's own peak, not the ones before it
     HeadlessRuntime rt{MakeMemoryStore()};
     RegisterGameScenes(rt);
     rt.LoadSceneNow("MainPage");

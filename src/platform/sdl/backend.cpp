@@ -1,5 +1,7 @@
 // The window: drawing a frame, and the mouse, touch screen and keys.
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,9 @@ Uint8 Byte(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1
 }  // namespace
 
 std::unique_ptr<Backend> Backend::Open(const WindowOptions& o, std::string& error) {
+    // Pictures come and go as the camera zooms: big blocks are mapped on their own and
+    // handed back when freed, instead of staying in the heap for ever after.
+    mallopt(M_MMAP_THRESHOLD, 256 << 10);
     std::unique_ptr<Backend> b(new Backend());
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // the mouse is no finger

@@ -88,6 +88,9 @@ bool SavePng(const RgbaImage& image, const std::string& path);
 std::optional<RgbaImage> LoadPng(const std::string& path);
 // Peak resident memory of the process in MiB (VmHWM), or -1.
 double PeakMemoryMiB();
+// Starts the peak over from the memory resident now (a benchmark's own peak); false
+// where the system does not allow it.
+bool ResetPeakMemory();
 // The nearest-rank p-th percentile (0 to 100) of the values; 0 for none.
 double Percentile(std::vector<double> values, double p);
 // Draws an SVG file into a PNG file of that many pixels (charts of the tools).

@@ -49,6 +49,8 @@ public:
 
     explicit TextureCache(size_t budgetBytes) : budget_(budgetBytes) {}
     Entry* Find(const std::string& key, uint64_t frame);
+    // Of the entries whose key starts with `prefix`, the one nearest `width` wide.
+    Entry* FindNearest(const std::string& prefix, int width, uint64_t frame);
     Entry& Put(const std::string& key, Texture texture, int width, int height, uint64_t frame, bool opaque = false);
     Entry& Put(const std::string& key, CairoSurface image, int width, int height, uint64_t frame, bool opaque);
     void Trim(uint64_t frame);
@@ -84,7 +86,8 @@ private:
 
     SDL_Renderer* renderer_;
     std::map<std::string, std::unique_ptr<SvgImage>> documents_;  // null: no usable file
-    TextureCache cache_{96u << 20};
+    uint64_t largeRasterFrame_ = 0;  // the frame that last rasterised a large picture
+    TextureCache cache_{48u << 20};
 };
 
 // Labels drawn once per (text, size, colour, box) and kept while they are used.

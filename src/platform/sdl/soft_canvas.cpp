@@ -96,19 +96,22 @@ CairoSurface CanvasPicture(const Pixels& px, bool opaque) {
     return s;
 }
 
-CairoSurface OpaqueCopy(cairo_surface_t* argb) {
-    const int w = cairo_image_surface_get_width(argb), h = cairo_image_surface_get_height(argb);
-    CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h));
-    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-    cairo_surface_flush(argb);
-    cairo_surface_flush(s.get());
-    const unsigned char* in = cairo_image_surface_get_data(argb);
-    unsigned char* out = cairo_image_surface_get_data(s.get());
-    const int inStride = cairo_image_surface_get_stride(argb), outStride = cairo_image_surface_get_stride(s.get());
-    for (int y = 0; y < h; ++y)
-        std::copy_n(in + static_cast<ptrdiff_t>(y) * inStride, static_cast<size_t>(w) * 4,
-                    out + static_cast<ptrdiff_t>(y) * outStride);
-    cairo_surface_mark_dirty(s.get());
+CairoSurface AsOpaque(CairoSurface argb) {
+    // The same pixels read as RGB24 (the alpha byte is ignored): no copy, the new
+    // surface keeps the old one alive.
+    cairo_surface_t* in = argb.get();
+    cairo_surface_flush(in);
+    CairoSurface s(cairo_image_surface_create_for_data(cairo_image_surface_get_data(in), CAIRO_FORMAT_RGB24,
+                                                       cairo_image_surface_get_width(in),
+                                                       cairo_image_surface_get_height(in),
+                                                       cairo_image_surface_get_stride(in)));
+    static cairo_user_data_key_t pixelsKey;
+    if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(s.get(), &pixelsKey, in, [](void* p) {
+            cairo_surface_destroy(static_cast<cairo_surface_t*>(p));
+        }) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    argb.release();  // owned by the new surface now
     return s;
 }
 

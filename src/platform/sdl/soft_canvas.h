@@ -33,8 +33,8 @@ struct Placement {
 
 // A picture made ready for the canvas: premultiplied ARGB32, or RGB24 when opaque.
 CairoSurface CanvasPicture(const Pixels& pixels, bool opaque);
-// An ARGB32 surface turned into RGB24 when no pixel lets anything through.
-CairoSurface OpaqueCopy(cairo_surface_t* argb);
+// An ARGB32 surface whose every pixel is opaque, taken as RGB24 (drawn faster).
+CairoSurface AsOpaque(CairoSurface argb);
 
 class SoftCanvas {
 public:

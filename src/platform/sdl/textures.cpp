@@ -48,6 +48,17 @@ TextureCache::Entry* TextureCache::Find(const std::string& key, uint64_t frame) 
     return &it->second;
 }
 
+TextureCache::Entry* TextureCache::FindNearest(const std::string& prefix, int width, uint64_t frame) {
+    Entry* best = nullptr;
+    double bestDistance = 0;
+    for (auto it = entries_.lower_bound(prefix); it != entries_.end() && it->first.starts_with(prefix); ++it) {
+        const double distance = std::abs(std::log(static_cast<double>(it->second.width) / std::max(1, width)));
+        if (!best || distance < bestDistance) best = &it->second, bestDistance = distance;
+    }
+    if (best) best->lastUsed = frame;
+    return best;
+}
+
 TextureCache::Entry& TextureCache::Put(const std::string& key, Texture texture, int width, int height,
                                        uint64_t frame, bool opaque) {
     auto& e = entries_[key];
@@ -116,11 +127,17 @@ const TextureCache::Entry* ArtLibrary::Get(const std::string& name, float width,
     const auto [w, h] = RasterSize(width, height);
     const std::string key = name + '@' + std::to_string(w) + 'x' + std::to_string(h);
     if (auto* e = cache_.Find(key, frame)) return e;
+    // One large picture is rasterised a frame: when a zoom takes several past a step at
+    // once, the others are drawn from the size they had until their turn comes.
+    const bool large = std::max(w, h) > kLargeArtPixels;
+    if (large && largeRasterFrame_ == frame)
+        if (auto* e = cache_.FindNearest(name + '@', w, frame)) return e;
+    if (large) largeRasterFrame_ = frame;
     if (!renderer_) {  // software drawing: the picture stays a Cairo image
         CairoSurface image = RenderSvgImage(*doc, w, h);
         if (!image) return nullptr;
         const bool opaque = AllOpaque(image.get());
-        if (opaque) image = OpaqueCopy(image.get());
+        if (opaque) image = AsOpaque(std::move(image));
         if (!image) return nullptr;
         return &cache_.Put(key, std::move(image), w, h, frame, opaque);
     }

@@ -84,6 +84,13 @@ double PeakMemoryMiB() {
     return -1;
 }
 
+bool ResetPeakMemory() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
 double Percentile(std::vector<double> sorted, double p) {
     if (sorted.empty()) return 0;
     std::sort(sorted.begin(), sorted.end());
