@@ -68,8 +68,9 @@ std::optional<int64_t> ReadEndTime(const PlayerStore& store, const std::string& 
     static std::set<std::string> reported;
     std::lock_guard lock(mutex);
     if (reported.insert(key.name + "=" + text).second)
-        LogWarning("The stored end time \"" + text + "\" of " + key.name +
-                   " is not a date and time (YYYY-MM-DD HH:MM:SS); the timer counts as not running.");
+        LogWarning("The stored end time \"{}\" of {} is not a date and time (YYYY-MM-DD HH:MM:SS); the timer counts as "
+                   "not running.",
+                   text, key.name);
     return std::nullopt;
 }
 

@@ -53,8 +53,8 @@ std::optional<int64_t> LivesManager::StoredStart(const std::string& timeName) {
     auto moment = TicksTextToLocalMoment(text);
     if (!moment && reportedBadStart_ != text) {
         reportedBadStart_ = text;
-        LogWarning("Lives: the stored \"" + timeName + "\" '" + text +
-                   "' is not a moment; it is read as absent and a new period starts now.");
+        LogWarning("Lives: the stored \"{}\" '{}' is not a moment; it is read as absent and a new period starts now.",
+                   timeName, text);
     }
     return moment;
 }
@@ -77,8 +77,9 @@ std::string LivesManager::TimerToString() {
     // A start in the future (the clock was set back) would count down more than a
     // whole period, from a negative time: the period starts now instead.
     if (elapsed < 0) {
-        LogWarning("Lives: the stored period start lies " + std::to_string(-elapsed) +
-                   " s in the future (the clock was set back); a new period starts now.");
+        LogWarning("Lives: the stored period start lies {} s in the future (the clock was set back); a new period "
+                   "starts now.",
+                   -elapsed);
         elapsed = 0;
     }
     const int period = std::max(1, refillTime);

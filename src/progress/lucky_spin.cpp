@@ -245,9 +245,8 @@ void LuckySpin::DetermineResult() {
     if (static_cast<size_t>(tier) < levelDetails.size() &&
         static_cast<size_t>(segment) < levelDetails[static_cast<size_t>(tier)].rewards.size())
         prize = levelDetails[static_cast<size_t>(tier)].rewards[static_cast<size_t>(segment)];
-    LogInfo("Lucky spin stopped at " + std::to_string(WheelAngle()) + " degrees: tier " + std::to_string(tier) +
-            ", segment " + std::to_string(segment) + ", prize type " + std::to_string(prize.type) + " x " +
-            std::to_string(prize.count));
+    LogInfo("Lucky spin stopped at {:f} degrees: tier {}, segment {}, prize type {} x {}", WheelAngle(), tier, segment,
+            prize.type, prize.count);
     if (prize.type != 0) {
         if (presentAward) presentAward(prize.type, prize.count);
     } else {

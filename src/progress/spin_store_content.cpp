@@ -22,7 +22,7 @@ public:
     bool ok() const { return ok_; }
 
     bool Skip(const std::string& field, const std::string& why) {
-        LogWarning(source_ + ": " + field + " " + why + "; left out");
+        LogWarning("{}: {} {}; left out", source_, field, why);
         ok_ = false;
         return false;
     }
@@ -144,7 +144,7 @@ int AwardTypeFromName(const std::string& name) {
 bool ParseSpinStoreContent(const std::string& jsonText, SpinStoreContent& out, const std::string& sourceName) {
     const json doc = json::parse(jsonText, nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) {
-        LogWarning(sourceName + " is not a JSON object; the lucky spin and the store have no content");
+        LogWarning("{} is not a JSON object; the lucky spin and the store have no content", sourceName);
         return false;
     }
     Reader reader(sourceName);

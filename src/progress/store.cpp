@@ -29,8 +29,8 @@ void Store::BuyProduct(int product_number) {
 void Store::Consume() {
     if (current_product_number < 0) return;
     if (static_cast<size_t>(current_product_number) >= products.size()) {
-        LogWarning("Store: there is no pack number " + std::to_string(current_product_number) + " (the store has " +
-                   std::to_string(products.size()) + "); nothing credited.");
+        LogWarning("Store: there is no pack number {} (the store has {}); nothing credited.", current_product_number,
+                   products.size());
         return;
     }
     const Products& pack = products[static_cast<size_t>(current_product_number)];

@@ -226,7 +226,7 @@ const Tune* ShippedTune(std::string_view clipName) {
         std::map<std::string, Tune> t;
         if (auto text = ReadTextAsset("data/music.json")) t = ParseScores(*text, problems);
         else problems.push_back("data/music.json is missing; the game plays no music");
-        for (const auto& p : problems) LogWarning("Music: " + p);
+        for (const auto& p : problems) LogWarning("Music: {}", p);
         return t;
     }();
     constexpr std::string_view kPrefix = "music/";
