@@ -61,6 +61,9 @@ TEST(MainPageVideos, TheTaskWindowsVideoPaysItsHundredCoinsOnceAndHidesItsButton
     EXPECT_FALSE(page.Shown("Canvas/Tasks Window/Panel/Adv"));
     EXPECT_EQ(page.rt.store().GetInt("TaskWindowAdvCsNumber", -1), 5);
     ASSERT_TRUE(page.Shown("Canvas/Message Window/Panel/Button 6"));
+    // The award is drawn over the task window that is still open.
+    EXPECT_TRUE(page.Shown("Canvas/Tasks Window"));
+    EXPECT_GT(page.rt.Find("Canvas/Message Window")->SiblingIndex(), page.rt.Find("Canvas/Tasks Window")->SiblingIndex());
     EXPECT_EQ(page.rt.store().GetInt("Coins", -1), 0);  // paid as the award closes
     page.Tap("Canvas/Message Window/Panel/Button 6");
     page.Tap("Canvas/Message Window/Panel/Button 6");  // a second press while it closes

@@ -2,6 +2,7 @@
 
 #include "ads/single_network_adv.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "level/level_manager.h"
@@ -9,6 +10,7 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "presentation/persian_digits.h"
+#include "presentation/ui_kit.h"
 #include "progress/lucky_spin.h"
 #include "progress/message_manager.h"
 #include "progress/number_counter.h"
@@ -292,6 +294,10 @@ void AdvManager::DoubleTheWinTotal() {
         return;
     }
     label->SetText(PersianNumber(*n) + " × " + PersianNumber(2) + " = " + PersianNumber(2 * *n));
+    // The sum is longer than the total it replaces: it keeps to one line of the plate
+    // (a digit, a sign or a space takes about 0.6 of the font's size).
+    const float fits = label->size.x / (0.6f * static_cast<float>(ui::Utf8Length(label->text)));
+    label->fontSize = std::min(label->fontSize, fits);
 }
 
 void AdvManager::PleaseCompleteView() {
@@ -310,6 +316,8 @@ void AdvManager::Hide(size_t slot) {
 void AdvManager::Message(const std::string& type) {
     if (!refObject.empty() && refObject[0])
         if (auto* window = refObject[0]->GetComponent<MessageManager>()) {
+            // Over the window that asked for the video (the task window is built after it).
+            refObject[0]->SetAsLastSibling();
             window->ShowMessage(type);
             return;
         }

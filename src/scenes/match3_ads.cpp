@@ -29,7 +29,9 @@ void AddMessageWindow(Runtime& rt, AdvManager& adv) {
     if (!messages) return;
     Ref<MessageManager> ref(*messages);
     adv.showMessage = [ref](const std::string& type) {
-        if (ref) ref->ShowMessage(type);
+        if (!ref) return;
+        ref->gameObject().SetAsLastSibling();  // over whatever the canvas has gained since
+        ref->ShowMessage(type);
     };
     RetryVideoFromMessage(ui::Screen(*canvas), "Message Window", adv);
 }
