@@ -323,6 +323,7 @@ bool Session::StartGame() {
     std::map<std::string, std::string> env{
         {"DISPLAY", display_}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     if (options_.softwareRenderer) env["SDL_RENDER_DRIVER"] = "software";
+    for (const auto& [name, value] : gameEnv_) env[name] = value;
     game_ = std::make_unique<Child>(args, env);
     std::string geometry;
     if (!Within(30 * kPatience, [&] {

@@ -127,6 +127,8 @@ public:
     fs::path dataDir() const { return dir_ / "data"; }
     std::string storePath() const { return (dir_ / "data" / "player.db").string(); }
 
+    // A variable for the game, set before it starts (TAVORIN_ASSETS: a test's copy of the assets).
+    void SetGameEnvironment(const std::string& name, const std::string& value) { gameEnv_[name] = value; }
     bool StartX();
     // `tavorin --data-dir DATA play ARGS` on the X server; true once its window shows.
     bool StartGame();
@@ -179,6 +181,7 @@ private:
     std::string window_;  // the X window id of the game
     Frame frame_;
     std::map<std::string, int> shotNumbers_;
+    std::map<std::string, std::string> gameEnv_;
 };
 
 }  // namespace x_session
