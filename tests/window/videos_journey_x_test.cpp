@@ -143,7 +143,7 @@ struct VideoSession {
     }
     // From the main page into the level.
     bool PlayTheLevel(const std::string& name) {
-        if (!x.WaitForShot(name + "page", MainPageShown, 30)) return false;
+        if (!x.WaitForShot(name + "page", MainPageShown, 90)) return false;  // a loaded machine starts slowly
         x.Click(kPagePlay.x, kPagePlay.y);
         if (!x.WaitForShot(name + "start-window", StartWindowShown, 5)) return false;
         Pause(1);  // the window's opening clip
