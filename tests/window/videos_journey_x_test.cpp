@@ -135,6 +135,7 @@ struct VideoSession {
         x.SetGameEnvironment("TAVORIN_ASSETS", assets.path());
         EXPECT_TRUE(x.SetStored("FinalLevel", finalLevel));
         EXPECT_TRUE(x.SetStored("IsNextAdivery", 0));  // the first video is Tapsell's
+        EXPECT_TRUE(x.SetStored("NextCutsceneNumber", 2));  // the story's opening cutscenes seen: none is due
     }
     static SessionOptions Options() {
         SessionOptions o;
