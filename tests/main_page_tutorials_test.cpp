@@ -207,6 +207,7 @@ TEST(MainPageTutorials, TheEventWaitsForItsButtonAndAPressBeforeItShowsEndsIt) {
         HeadlessRuntime& rt = page.rt;
         rt.Tap(*rt.Find("Canvas/Generals/Features/Lucky Spin"));
         rt.RunFor(2.5);
+        EXPECT_TRUE(Showing(rt, "Canvas/Shop/Lucky Spin")) << "the wheel did not open";
         EXPECT_EQ(rt.Find("Canvas/Tutorials/16"), nullptr);
         EXPECT_EQ(rt.store().GetInt("EventForMainBasedOnLevel16", 0), 1);
     }

@@ -13,6 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "presentation/animation_clips.h"
+#include "presentation/ui_layout.h"
 #include "tutorials/event_manager.h"
 #include "tutorials/window_tutorials.h"
 
@@ -25,20 +26,20 @@ using nlohmann::json;
 // Above the booster button: the arrow's tip on the button's top edge.
 constexpr float kArrowAbove = 150;
 
-// The arrow over booster `number` of the window, pointing down at it; off until shown.
+// The arrow over booster `number` of the window (data/ui/tutorial_arrow.json), pointing
+// down at it; off until shown.
 Ref<GameObject> BoosterArrow(IntroToMatch3Window& window, GameObject& event, int number) {
     const Ref<GameObject> button = number == 1 ? window.booster1 : number == 2 ? window.booster2 : window.booster3;
     GameObject* parent = button ? button->parent() : nullptr;
-    GameObject& arrow = (parent ? *parent : event).CreateChild("Tutorial Arrow");
+    GameObject& holder = parent ? *parent : event;
+    GameObject* built = ui::BuildScreen(holder, "tutorial_arrow").Find("Arrow");
+    GameObject& arrow = built ? *built : holder.CreateChild("Arrow");
+    arrow.name = "Tutorial Arrow";
     arrow.SetActive(false);
-    // The gestures move by one unit: a hundred reference pixels here.
-    arrow.transform.scale = {100, 100};
     if (button) arrow.transform.position = {button->transform.position.x, button->transform.position.y + kArrowAbove, 0};
-    GameObject& picture = arrow.CreateChild("Arrow");
-    picture.transform.scale = {0.01f, 0.01f};
-    auto& image = picture.AddComponent<Image>();
-    image.sprite = Sprite{"ui/tutorial_arrow"};
-    image.size = {120, 120};
+    if (arrow.children().empty()) return arrow;
+    GameObject& picture = *arrow.children().front();
+    if (auto* image = picture.GetComponent<Image>()) image->size = {120, 120};  // the window's buttons are small
     auto& animator = picture.AddComponent<Animator>();
     const KeyframeClip* clip = AnimationLibrary::Shipped().Find("DownToTop");
     animator.AddState(AnimationClip{"DownToTop", clip ? clip->length : 0.4f, clip && clip->loop});

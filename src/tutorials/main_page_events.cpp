@@ -1,5 +1,6 @@
 #include "tutorials/main_page_events.h"
 
+#include "platform/input.h"
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "tutorials/tutorial_visuals.h"
@@ -45,6 +46,9 @@ tav::Sequence EventForMainPage::Opening() {
     co_await tav::Wait(kStepDelay);
     Show(DialougBox1, true);
     co_await tav::Wait(kStepDelay);
+    // The hand comes over the button: not while a finger is down on it, whose press
+    // would then end over the hand and be lost.
+    co_await tav::WaitUntil([this] { return !runtime().input().pointerHeld; });
     Show(cursor, true);
     PlayOn(FirstChild(cursor), cursorAnimation);
 }

@@ -1,0 +1,42 @@
+// The main page's lucky-spin event through the window's pointer routing: a press on the
+// button is never lost to the event, whenever it comes while the event shows itself.
+#include <gtest/gtest.h>
+
+#ifdef TAVORIN_HAVE_SDL
+
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "platform/sdl/draw_list.h"
+#include "platform/sdl/pointer_router.h"
+#include "progress/main_page_settings.h"
+#include "scenes/scenes.h"
+
+// A press held for five frames on the lucky spin's button, starting at moments around
+// each of the event's steps (the page dimmed at 1 s, the box at 1.5 s, the hand at
+// 2 s): the wheel opens each time and the event goes.
+TEST(MainPageTutorialPointer, APressOnTheButtonOpensTheWheelWhateverTheEventShows) {
+    for (double at : {0.3, 0.98, 1.48, 1.92, 1.97, 2.5}) {
+        SCOPED_TRACE("pressed at " + std::to_string(at) + " s");
+        tav::HeadlessRuntime rt;
+        rt.store().SetInt("FinalLevel", 16);
+        rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
+        tav::MainPageSettings::ForgetShownBalances();
+        tav::RegisterGameScenes(rt);
+        ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
+        rt.RunFor(at);
+        const auto vp = tav::sdl::Viewport::LetterBox(540, 960);
+        // The button's centre, (430, 380) from the layout's centre: reference pixels from its top left.
+        const tav::Vec2 button = tav::sdl::ReferenceToWindow(vp, {540 + 430, 960 - 380});
+        tav::sdl::PointerRouter router;
+        router.Down(rt, vp, button);
+        rt.Frames(5);
+        router.Up(rt, vp, button);
+        rt.RunFor(1.0);
+        tav::GameObject* wheel = rt.Find("Canvas/Shop/Lucky Spin");
+        EXPECT_TRUE(wheel && wheel->activeInHierarchy()) << "the press was lost";
+        EXPECT_EQ(rt.Find("Canvas/Tutorials/16"), nullptr) << "the event stays";
+    }
+}
+
+#endif  // TAVORIN_HAVE_SDL
