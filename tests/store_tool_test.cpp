@@ -32,6 +32,7 @@ TEST(StoreEditing, KnowsTheGamesKeysAndTheirKinds) {
         {"Sofa-StateNumber", StoreKeyKind::Int},
         {"Sofa-IsBought", StoreKeyKind::Int},
         {"LuckySpinEndTime", StoreKeyKind::Text},
+        {"CutsceneInProgress", StoreKeyKind::Int},
         {"EndTime", std::nullopt},
         {"coins", std::nullopt},
         {"", std::nullopt},
@@ -45,6 +46,7 @@ TEST(StoreEditing, KnowsTheGamesKeysAndTheirKinds) {
     }
     EXPECT_EQ(KnownKey("FinalLevel")->absent, 1);
     EXPECT_EQ(KnownKey("currentLives")->absent, 5);
+    EXPECT_EQ(KnownKey("CutsceneInProgress")->absent, -1);
 }
 
 TEST(StoreEditing, ValuesAreTypedByTheKey) {

@@ -71,6 +71,8 @@ inline constexpr IntKey TaskWindowAdvCsNumber{"TaskWindowAdvCsNumber", 0};
 inline constexpr IntKey Day{"Day", 1};
 inline constexpr IntKey DayPercent{"DayPercent", 0};
 inline constexpr IntKey NextCutsceneNumber{"NextCutsceneNumber", 0};
+// The task cutscene a restart cut short, played again at the next start; absent otherwise.
+inline constexpr IntKey CutsceneInProgress{"CutsceneInProgress", -1};
 
 // ---- Switches and launch bookkeeping ----------------------------------------------
 inline constexpr IntKey Music{"Music", 1};

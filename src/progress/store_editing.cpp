@@ -11,14 +11,14 @@ namespace tav {
 
 namespace {
 
-constexpr std::array<IntKey, 26> kIntKeys = {
+constexpr std::array<IntKey, 27> kIntKeys = {
     keys::FinalLevel,       keys::PlayedTimes,      keys::CoinConvertTimes,   keys::AdditionalMovement,
     keys::Counter3Multiple, keys::Coins,            keys::Stars,              keys::PaperMoney,
     keys::currentLives,     keys::LevelOfAward,     keys::TaskNumber,         keys::TaskWindowAdvCsNumber,
     keys::Day,              keys::DayPercent,       keys::NextCutsceneNumber, keys::Music,
     keys::AudioEffects,     keys::ShowFullCurtain,  keys::NumberOfEnteries,   keys::PlayerPostedCommenting,
     keys::Nivaro,           keys::IsNextAdivery,    keys::LastPlayedLevel,    keys::AutoPlayedTimes,
-    keys::LevelNumber,      keys::ContinueToNextLevel,
+    keys::LevelNumber,      keys::ContinueToNextLevel, keys::CutsceneInProgress,
 };
 constexpr std::array<TextKey, 3> kTextKeys = {keys::FirstNeedTimeForLive, keys::ID, keys::PlayerName};
 
