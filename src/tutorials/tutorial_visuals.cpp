@@ -6,6 +6,31 @@
 #include "board/my_grid.h"
 #include "platform/presentation.h"
 
+namespace {
+
+// Lays the four dark bands of a page around the hole [left, right] x [bottom, top],
+// out to `reach` on each side; each band's picture (a sprite or an image) is sized to it.
+void PlaceBands(tav::GameObject& page, float left, float right, float bottom, float top, tav::Vec2 reach) {
+    tav::GameObject& bands = *page.children().front();
+    page.SetPosition(tav::Vec3{0, 0, 0});
+    bands.SetPosition(tav::Vec3{0, 0, 0});
+    auto place = [&](const char* name, float x0, float x1, float y0, float y1) {
+        tav::GameObject* band = bands.Find(name);
+        if (!band) return;
+        band->SetPosition(tav::Vec3{(x0 + x1) / 2, (y0 + y1) / 2, 0});
+        const tav::Vec2 size{x1 - x0, y1 - y0};
+        if (auto* sprite = band->GetComponent<tav::SpriteRenderer>()) sprite->size = size;
+        if (auto* picture = band->GetComponent<tav::Image>()) picture->size = size;
+        band->SetActive(true);
+    };
+    place("Top", -reach.x, reach.x, top, reach.y);
+    place("Bottom", -reach.x, reach.x, -reach.y, bottom);
+    place("Left", -reach.x, left, bottom, top);
+    place("Right", right, reach.x, bottom, top);
+}
+
+}  // namespace
+
 void TutorialCellAnchor::OnEnable() {
     if (!grid) return;
     const tav::Vec2 at = grid->GetWorldPosition(cell.x, cell.y);
@@ -26,20 +51,7 @@ void TutorialDimPage::OnEnable() {
         top = std::max(top, at.y + 0.5f);
     }
     if (cells.empty()) left = right = bottom = top = 0;  // one dark page, no hole
-    tav::GameObject& bands = *gameObject().children().front();
-    gameObject().SetPosition(tav::Vec3{0, 0, 0});
-    bands.SetPosition(tav::Vec3{0, 0, 0});
-    auto place = [&](const char* name, float x0, float x1, float y0, float y1) {
-        tav::GameObject* band = bands.Find(name);
-        if (!band) return;
-        band->SetPosition(tav::Vec3{(x0 + x1) / 2, (y0 + y1) / 2, 0});
-        if (auto* sprite = band->GetComponent<tav::SpriteRenderer>()) sprite->size = {x1 - x0, y1 - y0};
-        band->SetActive(true);
-    };
-    place("Top", -reach, reach, top, reach);
-    place("Bottom", -reach, reach, -reach, bottom);
-    place("Left", -reach, left, bottom, top);
-    place("Right", right, reach, bottom, top);
+    PlaceBands(gameObject(), left, right, bottom, top, tav::Vec2{reach, reach});
 }
 
 void TutorialInterfaceDimPage::OnEnable() {
@@ -50,20 +62,7 @@ void TutorialInterfaceDimPage::OnEnable() {
     const tav::Vec2 size = image ? image->size : tav::Vec2{0, 0};
     const float halfW = size.x * std::abs(scale.x) / 2 + margin, halfH = size.y * std::abs(scale.y) / 2 + margin;
     const float left = at.x - halfW, right = at.x + halfW, bottom = at.y - halfH, top = at.y + halfH;
-    tav::GameObject& bands = *gameObject().children().front();
-    gameObject().SetPosition(tav::Vec3{0, 0, 0});
-    bands.SetPosition(tav::Vec3{0, 0, 0});
-    auto place = [&](const char* name, float x0, float x1, float y0, float y1) {
-        tav::GameObject* band = bands.Find(name);
-        if (!band) return;
-        band->SetPosition(tav::Vec3{(x0 + x1) / 2, (y0 + y1) / 2, 0});
-        if (auto* picture = band->GetComponent<tav::Image>()) picture->size = {x1 - x0, y1 - y0};
-        band->SetActive(true);
-    };
-    place("Top", -reach.x, reach.x, top, reach.y);
-    place("Bottom", -reach.x, reach.x, -reach.y, bottom);
-    place("Left", -reach.x, left, bottom, top);
-    place("Right", right, reach.x, bottom, top);
+    PlaceBands(gameObject(), left, right, bottom, top, reach);
 }
 
 void TutorialInterfaceAnchor::OnEnable() {

@@ -12,7 +12,6 @@
 // renovation object, previews, submits and cancels every style, and the floors
 // give a navigation mesh or a clear reason why not.
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "leading_numbers.h"
 #include "platform/headless/headless.h"
 #include "platform/navigation.h"
 #include "platform/services.h"
@@ -30,26 +30,6 @@
 using namespace tav;
 
 namespace {
-
-// The stored numbers of the first line, when the input has one.
-std::vector<int32_t> StoredNumbers(std::string& text) {
-    std::vector<int32_t> values;
-    if (text.empty() || text[0] == '{') return values;
-    const size_t end = text.find('\n');
-    const std::string line = text.substr(0, end);
-    text = end == std::string::npos ? "" : text.substr(end + 1);
-    const char* p = line.data();
-    const char* const stop = p + line.size();
-    while (p < stop && values.size() < 64) {
-        while (p < stop && *p == ' ') ++p;
-        int64_t v = 0;
-        const auto [next, error] = std::from_chars(p, stop, v);
-        if (error != std::errc()) break;
-        values.push_back(static_cast<int32_t>(static_cast<uint64_t>(v)));  // any bit pattern
-        p = next;
-    }
-    return values;
-}
 
 bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -96,7 +76,7 @@ bool Same(const HouseContent& a, const HouseContent& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    const std::vector<int32_t> stored = StoredNumbers(text);
+    const std::vector<int32_t> stored = TakeLeadingNumbers(text, 64);
     LogCapture quiet;
 
     const Result<HouseContent> a = HouseContent::FromJson(text);

@@ -11,12 +11,12 @@
 // naming its own task; buying from each slot shown either opens the not-enough-
 // stars window or takes exactly the price and starts that task's cutscene.
 
-#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "leading_numbers.h"
 #include "platform/headless/headless.h"
 #include "platform/services.h"
 #include "progress/player_keys.h"
@@ -43,26 +43,6 @@ GameObject& Slot(GameObject& window, const std::string& name) {
     return slot;
 }
 
-// The stored counters of the first line, when the input has one.
-std::vector<int32_t> StoredCounters(std::string& text) {
-    std::vector<int32_t> values;
-    if (text.empty() || text[0] == '{') return values;
-    const size_t end = text.find('\n');
-    const std::string line = text.substr(0, end);
-    text = end == std::string::npos ? "" : text.substr(end + 1);
-    const char* p = line.data();
-    const char* const stop = p + line.size();
-    while (p < stop && values.size() < 5) {
-        while (p < stop && *p == ' ') ++p;
-        int64_t v = 0;
-        const auto [next, error] = std::from_chars(p, stop, v);
-        if (error != std::errc()) break;
-        values.push_back(static_cast<int32_t>(static_cast<uint64_t>(v)));  // any bit pattern
-        p = next;
-    }
-    return values;
-}
-
 bool Same(const TaskContent& a, const TaskContent& b) {
     if (a.lastTaskNumber != b.lastTaskNumber || a.tasks.size() != b.tasks.size() || a.places != b.places ||
         a.daySymbols.size() != b.daySymbols.size())
@@ -78,7 +58,7 @@ bool Same(const TaskContent& a, const TaskContent& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    const std::vector<int32_t> stored = StoredCounters(text);
+    const std::vector<int32_t> stored = TakeLeadingNumbers(text, 5);
     LogCapture quiet;
 
     const Result<TaskContent> a = TaskContent::FromJson(text);
