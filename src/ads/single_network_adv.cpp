@@ -32,8 +32,8 @@ void PayFreeCoins(const std::function<void(const std::string&)>& showMessage, Ga
 void MyTapsellPlus::Start() {
     TapsellClient& client = runtime().ads().tapsell();
     client.Initialize(
-        appKey_, [](const std::string& network) { LogInfo(network + " Initialized Successfully."); },
-        [](const std::string& error) { LogInfo("Error " + error); });
+        appKey_, [](const std::string& network) { LogInfo("{} Initialized Successfully.", network); },
+        [](const std::string& error) { LogInfo("Error {}", error); });
     client.SetConsent(true);
     RequestVideo();
 }
@@ -44,10 +44,10 @@ void MyTapsellPlus::RequestVideo() {
         zoneId_,
         [self](const std::string& id) {
             if (!self) return;
-            LogInfo("on response " + id);
+            LogInfo("on response {}", id);
             self->_responseId = id;
         },
-        [](const std::string& message) { LogInfo("Error " + message); });
+        [](const std::string& message) { LogInfo("Error {}", message); });
 }
 
 void MyTapsellPlus::Request() {
@@ -67,7 +67,7 @@ void MyTapsellPlus::Request() {
         LogInfo("onCloseAd ");
         if (!self->rewarded) Say(self->showMessage, "No Complete Watching Adv");
     };
-    cb.error = [](const std::string& message) { LogInfo("onError " + message); };
+    cb.error = [](const std::string& message) { LogInfo("onError {}", message); };
     runtime().ads().tapsell().ShowRewardedVideo(_responseId, std::move(cb));
 }
 
@@ -99,13 +99,13 @@ void MyTapsellPlus::Reward() {
 
 void MyTapsell::Start() {
     runtime().ads().tapsell().Initialize(
-        appKey, [](const std::string& network) { LogInfo(network + " Initialized Successfully."); },
-        [](const std::string& error) { LogInfo("Error " + error); });
+        appKey, [](const std::string& network) { LogInfo("{} Initialized Successfully.", network); },
+        [](const std::string& error) { LogInfo("Error {}", error); });
     runtime().ads().tapsell().SetConsent(true);
 }
 
 void MyTapsell::Request(int index) {
-    LogInfo("Request " + std::to_string(index));
+    LogInfo("Request {}", index);
     TapsellClient& client = runtime().ads().tapsell();
     Ref<MyTapsell> self(this);
     if (index >= 0 && static_cast<size_t>(index) < rewardedId.size())
@@ -114,7 +114,7 @@ void MyTapsell::Request(int index) {
             [self](const std::string& id) {
                 if (self) self->_responseId = id;
             },
-            [](const std::string& message) { LogInfo("Error " + message); });
+            [](const std::string& message) { LogInfo("Error {}", message); });
     rewarded = false;
     TapsellClient::ShowCallbacks cb;
     cb.rewarded = [self](const std::string&) {
@@ -125,7 +125,7 @@ void MyTapsell::Request(int index) {
     cb.closed = [self](const std::string&) {
         if (self && !self->rewarded) Say(self->showMessage, "No Complete Watching Adv");
     };
-    cb.error = [](const std::string& message) { LogInfo("onError " + message); };
+    cb.error = [](const std::string& message) { LogInfo("onError {}", message); };
     client.ShowRewardedVideo(_responseId, std::move(cb));
 }
 
@@ -159,7 +159,7 @@ void MyAdivery::Start() {
 }
 
 void MyAdivery::ShowAd(int index) {
-    LogInfo("Start showing " + std::to_string(index));
+    LogInfo("Start showing {}", index);
     if (index < 0 || static_cast<size_t>(index) >= rewardedId.size()) return;
     AdiveryClient& client = runtime().ads().adivery();
     if (client.IsLoaded(rewardedId[index])) client.Show(rewardedId[index]);
@@ -172,7 +172,7 @@ void MyAdivery::OnError(const std::string& placementId, const std::string& reaso
     std::string which = "unknown";
     for (size_t i = 0; i < rewardedId.size(); ++i)
         if (rewardedId[i] == placementId) which = std::to_string(i);
-    LogInfo("Error = Zone: " + which + " error: " + reason);
+    LogInfo("Error = Zone: {} error: {}", which, reason);
 }
 
 void MyAdivery::OnClosed(const std::string&, bool isRewarded) {

@@ -42,7 +42,7 @@ bool OpenExternalUrl(const std::string& url) { return OpenExternalUrl(url, {}); 
 
 bool OpenExternalUrl(const std::string& url, std::initializer_list<std::string_view> extraSchemes) {
     if (!LooksLikeAddress(url, extraSchemes)) {
-        LogWarning("Not opening '" + url + "': only http and https addresses (and those the caller names) are opened.");
+        LogWarning("Not opening '{}': only http and https addresses (and those the caller names) are opened.", url);
         return false;
     }
     const std::string program = OpenerProgram();
@@ -50,11 +50,10 @@ bool OpenExternalUrl(const std::string& url, std::initializer_list<std::string_v
     pid_t pid = 0;
     const int err = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (err != 0) {
-        LogWarning("Cannot open " + url + ": the opener '" + program + "' could not be started (" +
-                   std::strerror(err) + ").");
+        LogWarning("Cannot open {}: the opener '{}' could not be started ({}).", url, program, std::strerror(err));
         return false;
     }
-    LogInfo("Opening " + url + " with " + program + ".");
+    LogInfo("Opening {} with {}.", url, program);
     // Collect the opener's exit so that it does not linger as a zombie.
     std::thread([pid] {
         int status = 0;

@@ -36,7 +36,7 @@ std::string Problems::Describe() const {
 }
 
 void Problems::Log(std::string_view prefix) const {
-    for (const Problem& p : list_) LogError(std::string(prefix) + p.Describe());
+    for (const Problem& p : list_) LogError("{}{}", prefix, p.Describe());
 }
 
 std::string EscapeControl(std::string_view text) {

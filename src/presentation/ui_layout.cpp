@@ -195,7 +195,7 @@ bool Screen::OnClick(std::string_view path, std::function<void()> listener) cons
     GameObject* o = Find(path);
     Button* button = o ? o->GetComponent<Button>() : nullptr;
     if (!button) {
-        LogWarning("The screen has no button " + std::string(path));
+        LogWarning("The screen has no button {}", path);
         return false;
     }
     button->AddListener(std::move(listener));
@@ -231,12 +231,12 @@ Screen BuildScreen(GameObject& root, const std::string& name) {
     const std::string asset = "data/ui/" + name + ".json";
     const std::optional<std::string> text = ReadTextAsset(asset);
     if (!text) {
-        LogError("The screen " + asset + " is missing; it is left empty.");
+        LogError("The screen {} is missing; it is left empty.", asset);
         return Screen(root);
     }
     std::vector<std::string> problems;
     Screen screen = BuildScreenFromJson(root, *text, problems);
-    for (const std::string& p : problems) LogWarning(asset + ": " + p);
+    for (const std::string& p : problems) LogWarning("{}: {}", asset, p);
     return screen;
 }
 

@@ -43,7 +43,7 @@ void MainPageSettings::OnEnable() {
     if (eventManager) eventManager->RunEvent(level);
     ShowFeatureButtons(level);
     if (playerUpload)
-        if (auto error = playerUpload()) LogWarning("Initial request failed: " + *error);
+        if (auto error = playerUpload()) LogWarning("Initial request failed: {}", *error);
 }
 
 void MainPageSettings::ShowFeatureButtons(int level) {
@@ -137,12 +137,12 @@ std::map<std::string, std::string> ListedAddresses(const char* list) {
     if (!text) return targets;
     const auto json = nlohmann::json::parse(*text, nullptr, false);
     if (json.is_discarded() || !json.contains(list) || !json[list].is_object()) {
-        LogWarning(std::string("data/cross_promotion.json: no \"") + list + "\" object; none of them can be opened.");
+        LogWarning("data/cross_promotion.json: no \"{}\" object; none of them can be opened.", list);
         return targets;
     }
     for (const auto& [name, url] : json[list].items()) {
         if (!url.is_string()) {
-            LogWarning("data/cross_promotion.json: the address of \"" + name + "\" is not a text; skipped.");
+            LogWarning("data/cross_promotion.json: the address of \"{}\" is not a text; skipped.", name);
             continue;
         }
         targets[name] = url.get<std::string>();
@@ -158,7 +158,7 @@ bool MainPageSettings::OpenListedAddress(const std::string& url) {
     for (const char* list : {"games", "links"})
         for (const auto& [name, listed] : ListedAddresses(list))
             if (listed == url) return OpenExternalUrl(url, {"myket"});
-    LogWarning("Not opening " + url + ": it is not one of the addresses of data/cross_promotion.json.");
+    LogWarning("Not opening {}: it is not one of the addresses of data/cross_promotion.json.", url);
     return false;
 }
 
@@ -166,7 +166,7 @@ void MainPageSettings::OpenURL(const std::string& gameName) {
     const auto targets = CrossPromotionTargets();
     const auto it = targets.find(gameName);
     if (it == targets.end()) {
-        LogWarning("OpenURL: no address for the game \"" + gameName + "\".");
+        LogWarning("OpenURL: no address for the game \"{}\".", gameName);
         return;
     }
     OpenExternalUrl(it->second);

@@ -77,7 +77,7 @@ void Settings::ShowAdv(int type) {
         showAdv(type);
         return;
     }
-    LogWarning("There is no Adv Manager in the scene for the video of type " + std::to_string(type));
+    LogWarning("There is no Adv Manager in the scene for the video of type {}", type);
 }
 
 }  // namespace tav

@@ -81,7 +81,7 @@ void AddLevelSoundSwitches(Runtime& rt, GameObject& canvas, Settings& settings) 
     for (const auto& [path, flip] : switches) {
         GameObject* button = canvas.Find(path);
         if (!button) {
-            LogWarning(std::string("The level scene has no switch ") + path);
+            LogWarning("The level scene has no switch {}", path);
             continue;
         }
         ButtonOn(*button).AddListener([settingsRef, flip = flip] {  // clang 14 captures no structured binding
