@@ -137,5 +137,43 @@ TEST(Characters, TheFarSideOfAFloorDrawsBehindItsNearSide) {
     EXPECT_EQ(CharacterFigure::OrderAt(0, 10, floors), 14);  // between floors
 }
 
+TEST(Characters, AFigureIsDrawnOverWhatStandsBehindItsFeetAndUnderWhatStandsInFront) {
+    HeadlessRuntime rt;
+    GameObject& sofa = rt.CreateObject("Sofa");
+    GameObject& tank = rt.CreateObject("Aquarium");
+    GameObject& shelf = rt.CreateObject("Shelf");
+    GameObject& stored = rt.CreateObject("Old Sofa");
+    stored.SetActive(false);
+    // A living room seen from the side, y up: a sofa near the front of its floor, a
+    // tank further back, a shelf high on the wall, an old sofa put away.
+    const std::vector<DepthObject> room = {
+        {Ref<GameObject>(sofa), 1.1f, 3.9f, -2.3f, -0.9f, -47},
+        {Ref<GameObject>(tank), 4.4f, 6.0f, -1.3f, -0.2f, -49},
+        {Ref<GameObject>(shelf), -6.0f, -5.0f, 1.0f, 1.5f, -44},
+        {Ref<GameObject>(stored), 1.1f, 3.9f, -2.6f, -0.9f, -40},
+    };
+    const struct {
+        Vec2 feet;
+        DrawPlace place;
+        const char* where;
+    } cases[] = {
+        {{2.5f, -2.0f}, {-47, +1}, "behind the sofa: under it"},
+        {{2.5f, -2.35f}, {-47, -1}, "in front of the sofa: over it"},
+        {{5.0f, -1.5f}, {-49, -1}, "in front of the tank"},
+        {{5.0f, -1.2f}, {-49, +1}, "behind the tank"},
+        {{4.15f, -1.5f}, {-49, -1}, "in front of the tank, behind the sofa's arm: between them"},
+        {{4.15f, -1.2f}, {-49, +1}, "behind both: under the lower"},
+        {{0.0f, -2.0f}, {-50, -1}, "by nothing"},
+        {{-5.5f, -2.0f}, {-50, -1}, "under the shelf, which its head does not reach"},
+        {{-5.5f, -0.5f}, {-44, -1}, "on a floor under the shelf, its head before it"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CharacterFigure::PlaceAmong(c.feet, 0.3f, 2.1f, -50, room), c.place) << c.where;
+    // In front of a piece whose order puts it over one behind the feet: the figure
+    // keeps behind the one in front of its feet.
+    const std::vector<DepthObject> crossed = {{Ref<GameObject>(sofa), 0, 2, 0.5f, 2, -46},
+                                              {Ref<GameObject>(tank), 0, 2, -0.5f, 1, -47}};
+    EXPECT_EQ(CharacterFigure::PlaceAmong({1, 0}, 0.3f, 2.1f, -50, crossed), (DrawPlace{-47, +1}));
+}
+
 }  // namespace
 }  // namespace tav

@@ -16,6 +16,7 @@
 #include "renovation/house.h"
 #include "renovation/renovation_object.h"
 #include "scenes/scenes.h"
+#include "story/character_behavior_manager.h"
 #include "story/story_content.h"
 #include "temp_dir.h"
 
@@ -139,6 +140,44 @@ TEST(MainPageStory, ABoughtTaskPlaysItsOwnCutsceneWhichChangesTheHouseAndMovesTh
     EXPECT_TRUE(p.Shown("Canvas/Generals"));
     EXPECT_TRUE(p.PanZoomOn());
     EXPECT_EQ(p.rt.sceneName(), "MainPage");
+}
+
+// Whether the renderer draws `a` after (over) `b`: by drawing order, then the farther first.
+bool DrawnOver(const SpriteRenderer& a, const SpriteRenderer& b) {
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
+    return a.gameObject().position().z < b.gameObject().position().z;
+}
+
+TEST(MainPageStory, ACharacterIsDrawnBehindTheFurnitureFromBehindItAndOverItFromInFront) {
+    Page p({{"FinalLevel", 3}, {"NextCutsceneNumber", 2}});
+    GameObject& man = *p.rt.Find("House/Story/Characters/Man");
+    auto& behaviour = *man.GetComponent<CharacterBehaviorManager>();
+    behaviour.Active(true);
+    std::vector<SpriteRenderer*> parts;
+    man.GetComponentsInChildren(parts);
+    ASSERT_GT(parts.size(), 4u);
+    const struct {
+        int point;
+        const char* furniture;
+        bool over;
+        const char* where;
+    } cases[] = {
+        {5, "OldSofa", false, "Living Room Sofa: behind the sofa"},
+        {2, "OldSofa", true, "Front Steps: before the sofa's left arm"},
+        {5, "OldSofa", false, "back behind it"},
+        {10, "Car", true, "Car: before it in the garden"},
+        {11, "OldBench", false, "Garden Bench: behind the bench"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const SpriteRenderer* piece = p.rt.Find("House")->FindDeep(c.furniture)->GetComponentInChildren<SpriteRenderer>();
+        ASSERT_NE(piece, nullptr);
+        behaviour.SetPosition(c.point);
+        p.rt.Step();
+        int over = 0;
+        for (const SpriteRenderer* s : parts) over += DrawnOver(*s, *piece);
+        EXPECT_EQ(over, c.over ? int(parts.size()) : 0) << "parts drawn over the " << c.furniture;
+    }
 }
 
 TEST(MainPageStory, ARestartInTheMiddleOfATasksCutscenePlaysItAgainOnce) {

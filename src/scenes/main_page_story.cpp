@@ -14,8 +14,6 @@ namespace {
 
 // Over the page's canvas (10), under the curtain (1000).
 constexpr int kStoryCanvasOrder = 500;
-// The characters' sprites: above the house's rooms and walls, among its furniture.
-constexpr int kCharacterOrder = -45;
 
 // The two hints shown once level 2 is won and the first task can be bought: an
 // arrow at the task button and a note under it. They go when the button is pressed.
@@ -49,9 +47,8 @@ Story BuildMainPageStory(Runtime& rt, const House& house, const ui::Screen& scre
     bind.taskButton = screen.Get<Button>("Generals/Tasks");
     if (generals) BuildHints(*generals, tasks, bind);
     if (GameObject* curtain = rt.Find("Curtain")) bind.curtain = curtain->GetComponent<Animator>();
-    // The figures' parts keep their own orders; CharacterFigure lifts them into the
-    // band where the character stands.
-    bind.characterOrder = kCharacterOrder;
+    // The characters are drawn among the house's furniture (BindHouse's band), by
+    // where they stand; their parts keep their own orders as depth.
     bind.buildFigure = StoryFigureBuilder();
     // In play the sequencer starts only what the start table says for the stored story.
     Story story = BuildStory(rt, content, bind, -1, false, false);

@@ -1,6 +1,7 @@
 #include "story/character_figure.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,15 @@
 #include "story/dialogue.h"
 
 namespace tav {
+
+namespace {
+
+// Depths (farther drawn first at one drawing order): a figure goes a whole step over
+// or under the furniture of its order, characters by where they stand (the nearer
+// drawn later), and a figure's parts by their own order.
+constexpr float kTieDepth = 0.5f, kStandDepth = 0.01f, kPartDepth = 0.0001f;
+
+}  // namespace
 
 int CharacterFigure::OrderAt(float y, int base, const std::vector<std::pair<float, float>>& floors) {
     for (const auto& [from, to] : floors) {
@@ -18,6 +28,36 @@ int CharacterFigure::OrderAt(float y, int base, const std::vector<std::pair<floa
         return base + 1 + lane;
     }
     return base + 4;
+}
+
+DrawPlace CharacterFigure::PlaceAmong(Vec2 feet, float halfWidth, float height, int base,
+                                      const std::vector<DepthObject>& furniture) {
+    int behind = INT_MIN, front = INT_MAX;
+    for (const DepthObject& f : furniture) {
+        if (f.right <= feet.x - halfWidth || f.left >= feet.x + halfWidth) continue;
+        if (f.top <= feet.y || f.bottom >= feet.y + height) continue;  // below its feet or over its head
+        if (!f.object || !f.object->activeInHierarchy()) continue;
+        if (f.bottom >= feet.y)
+            behind = std::max(behind, f.order);
+        else
+            front = std::min(front, f.order);
+    }
+    if (front != INT_MAX && (behind == INT_MIN || behind >= front)) return {front, +1};
+    if (behind != INT_MIN) return {behind, -1};
+    return {base, -1};
+}
+
+void CharacterFigure::Flatten() {
+    flattened_ = true;
+    std::vector<SpriteRenderer*> sprites;
+    gameObject().GetComponentsInChildren(sprites);
+    if (sprites.empty()) return;
+    int lowest = INT_MAX;
+    for (auto* s : sprites) lowest = std::min(lowest, s->sortingOrder);
+    for (auto* s : sprites) {
+        s->gameObject().transform.position.z = -kPartDepth * float(s->sortingOrder - lowest);
+        sprites_.emplace_back(*s);
+    }
 }
 
 void CharacterFigure::LateUpdate() {
@@ -42,13 +82,17 @@ void CharacterFigure::LateUpdate() {
             shown_ = clip;
         }
     }
-    const int order = OrderAt(gameObject().position().y, baseOrder, floors);
-    if (order == order_) return;
-    const int shift = order - order_;
-    order_ = order;
-    std::vector<SpriteRenderer*> sprites;
-    gameObject().GetComponentsInChildren(sprites);
-    for (auto* s : sprites) s->sortingOrder += shift;
+    if (!flattened_) Flatten();
+    const Vec3 at = gameObject().position();
+    const DrawPlace place = furniture && !furniture->empty()
+                                ? PlaceAmong(at.xy(), halfWidth, height, baseOrder, *furniture)
+                                : DrawPlace{OrderAt(at.y, baseOrder, floors), -1};
+    if (figure) figure->transform.position.z = kTieDepth * float(place.tie) + kStandDepth * at.y;
+    if (place == place_ && flattenedOrderSet_) return;
+    flattenedOrderSet_ = true;
+    place_ = place;
+    for (auto& s : sprites_)
+        if (s) s->sortingOrder = place.order;
 }
 
 }  // namespace tav

@@ -1,5 +1,8 @@
 #include "story/house_binding.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/services.h"
 #include "renovation/renovation_object.h"
 #include "story/cutscene_operations.h"
@@ -82,7 +85,28 @@ std::function<void(GameObject&, int)> StoryFigureBuilder(int sortingOrder) {
     };
 }
 
-void BindHouse(StoryBindings& bind, const House& built, const HouseContent& content) {
+namespace {
+
+// What the object's pictures cover, as built (at rest).
+bool Extent(const GameObject& object, DepthObject& out) {
+    std::vector<SpriteRenderer*> sprites;
+    object.GetComponentsInChildren(sprites);
+    bool any = false;
+    for (const SpriteRenderer* s : sprites) {
+        const GameObject& o = s->gameObject();
+        const Vec2 at = o.position().xy(), scale = o.worldScale();
+        const float w = std::abs(s->size.x * scale.x) / 2, h = std::abs(s->size.y * scale.y) / 2;
+        if (!any) out.left = at.x - w, out.right = at.x + w, out.bottom = at.y - h, out.top = at.y + h;
+        out.left = std::min(out.left, at.x - w), out.right = std::max(out.right, at.x + w);
+        out.bottom = std::min(out.bottom, at.y - h), out.top = std::max(out.top, at.y + h);
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
+void BindHouse(StoryBindings& bind, const House& built, const HouseContent& content, int sortingOrder) {
     bind.world = built.root.get();
     bind.floors = HouseFloors(content);
     bind.navigationPoints.clear();
@@ -95,6 +119,20 @@ void BindHouse(StoryBindings& bind, const House& built, const HouseContent& cont
         return nullptr;
     };
     bind.objects = HouseRenovationObjects();
+    // What stands in the rooms and the garden; the rugs, walls and frame (drawn below
+    // the furniture's band) lie behind everyone.
+    const int band = sortingOrder + 10;
+    bind.characterOrder = band;
+    bind.furniture.clear();
+    for (const auto& o : content.objects) {
+        if (o.order < 0) continue;
+        GameObject* object = built.Object(o.name);
+        DepthObject d;
+        if (!object || !Extent(*object, d)) continue;
+        d.object = *object;
+        d.order = band + o.order;
+        bind.furniture.push_back(d);
+    }
 }
 
 }  // namespace tav

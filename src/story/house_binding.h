@@ -27,7 +27,9 @@ HouseFacts FactsOf(const HouseContent& house);
 const FigureLibrary& StoryFigures();
 // Builds character `who`'s figure on its "Figure" child, its sprites from `sortingOrder` up.
 std::function<void(GameObject&, int)> StoryFigureBuilder(int sortingOrder = 0);
-// Fills the bindings' house part: world, floors, points, rooms, objects, the objects seam.
-void BindHouse(StoryBindings& bind, const House& built, const HouseContent& content);
+// Fills the bindings' house part: world, floors, points, rooms, objects, the objects seam,
+// and the furniture the characters are drawn among (of the house built from
+// `sortingOrder`), whose band of drawing orders becomes the characters' base order.
+void BindHouse(StoryBindings& bind, const House& built, const HouseContent& content, int sortingOrder = -60);
 
 }  // namespace tav

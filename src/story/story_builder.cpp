@@ -161,6 +161,7 @@ Story BuildStory(Runtime& rt, const StoryContent& content, const StoryBindings& 
     story.navigationPoints = points;
 
     // The four characters.
+    const auto furniture = std::make_shared<const std::vector<DepthObject>>(bind.furniture);
     GameObject& people = root.CreateChild("Characters");
     for (int who = 0; who < 4; ++who) {
         GameObject& c = people.CreateChild(kCharacterObjects[who]);
@@ -173,6 +174,7 @@ Story BuildStory(Runtime& rt, const StoryContent& content, const StoryBindings& 
         auto& figure = c.AddComponent<CharacterFigure>();
         figure.character = who;
         figure.baseOrder = bind.characterOrder;
+        figure.furniture = furniture;
         for (const auto& f : bind.floors) {
             if (f.empty()) continue;
             float lo = f[0].y, hi = f[0].y;

@@ -14,6 +14,7 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 #include "story/character_behavior_manager.h"
+#include "story/character_figure.h"
 #include "story/cutscene_manager_new.h"
 #include "story/dialogue.h"
 #include "story/story_content.h"
@@ -37,6 +38,9 @@ struct StoryBindings {
     std::shared_ptr<RenovationObjects> objects;
     std::function<void(GameObject& place)> openStyleChoice;
     int characterOrder = 0;  // base drawing order of the characters' sprites
+    // The furniture the characters pass in front of and behind (none: drawn by where
+    // they stand on their floor).
+    std::vector<DepthObject> furniture;
     // Builds a character's figure of jointed parts on its "Figure" child (by characterType).
     std::function<void(GameObject& figure, int who)> buildFigure;
 };
