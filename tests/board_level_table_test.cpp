@@ -313,7 +313,7 @@ struct Chooser {
 TEST(LevelChoice, ProgressStoreLoadsFinalLevel) {
     Chooser c;
     c.lm->useProgressStore = true;
-    tav::SetInt(c.rt.store(), tav::keys::FinalLevel, 5);
+    SetInt(c.rt.store(), keys::FinalLevel, 5);
     EXPECT_EQ(c.Create(), 5);
     EXPECT_EQ(c.grid->LM.get(), c.lm);
 }
@@ -321,8 +321,8 @@ TEST(LevelChoice, ProgressStoreLoadsFinalLevel) {
 TEST(LevelChoice, ContinueToNextLevelLoadsTheOneAfterTheLastPlayed) {
     Chooser c;
     c.lm->continueToNextLevel = true;
-    tav::SetInt(c.rt.store(), tav::keys::ContinueToNextLevel, 1);
-    tav::SetInt(c.rt.store(), tav::keys::LastPlayedLevel, 3);
+    SetInt(c.rt.store(), keys::ContinueToNextLevel, 1);
+    SetInt(c.rt.store(), keys::LastPlayedLevel, 3);
     EXPECT_EQ(c.Create(), 4);
 }
 
@@ -349,11 +349,11 @@ TEST_P(LevelChoiceRange, PicksTheLevelOfTheRun) {
     c.ap->autoplayFrom = 3;
     c.ap->autoplayTo = 6;
     c.ap->autoPlayRepeats = r.repeats;
-    tav::SetInt(c.rt.store(), tav::keys::LastPlayedLevel, r.last);
-    tav::SetInt(c.rt.store(), tav::keys::AutoPlayedTimes, r.played);
+    SetInt(c.rt.store(), keys::LastPlayedLevel, r.last);
+    SetInt(c.rt.store(), keys::AutoPlayedTimes, r.played);
     EXPECT_EQ(c.Create(), r.level);
-    EXPECT_EQ(tav::GetInt(c.rt.store(), tav::keys::LevelNumber), r.level);
-    EXPECT_EQ(tav::GetInt(c.rt.store(), tav::keys::AutoPlayedTimes), r.playedAfter);
+    EXPECT_EQ(GetInt(c.rt.store(), keys::LevelNumber), r.level);
+    EXPECT_EQ(GetInt(c.rt.store(), keys::AutoPlayedTimes), r.playedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, LevelChoiceRange,

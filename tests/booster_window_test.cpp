@@ -33,15 +33,15 @@ struct Ui {
     explicit Ui(const std::vector<int>& owned = {0, 0, 0, 0, 0}, int coins = 0) {
         tav::PlayerStore& store = level.runtime().store();
         for (size_t i = 0; i < owned.size(); ++i)
-            tav::SetInt(store, tav::keys::InGameBoosterCount(static_cast<int>(i) + 1), owned[i]);
-        tav::SetInt(store, tav::keys::Coins, coins);
+            SetInt(store, keys::InGameBoosterCount(static_cast<int>(i) + 1), owned[i]);
+        SetInt(store, keys::Coins, coins);
         ui = BuildBoosterInterface(level.runtime().CreateObject("Canvas"), level.grid(), Content());
     }
     BoosterProperties& window() { return *ui.buyWindow; }
     bool WindowOpen() { return window().gameObject().activeSelf(); }
     bool OutOfCoinShown() { return window().OutOfCoin->activeInHierarchy(); }
-    int Coins() { return tav::GetInt(level.runtime().store(), tav::keys::Coins); }
-    int Owned(int booster) { return tav::GetInt(level.runtime().store(), tav::keys::InGameBoosterCount(booster)); }
+    int Coins() { return GetInt(level.runtime().store(), keys::Coins); }
+    int Owned(int booster) { return GetInt(level.runtime().store(), keys::InGameBoosterCount(booster)); }
 };
 
 }  // namespace

@@ -26,7 +26,7 @@ std::vector<std::string> Put(std::vector<std::string> rows, int x, int y, char c
 tav::PlayerStore& StoreOf(TestLevel& level) { return level.runtime().store(); }
 
 int Owned(TestLevel& level, int booster) {
-    return tav::GetInt(StoreOf(level), tav::keys::InGameBoosterCount(booster));
+    return GetInt(StoreOf(level), keys::InGameBoosterCount(booster));
 }
 
 // The level with its booster interface under a canvas, the bar opened for
@@ -38,7 +38,7 @@ struct BoosterLevel {
     BoosterLevel(const std::vector<std::string>& rows, int owned, int levelNumber = 50,
                  const TestLevel::Options& options = {})
         : level(TestLevel::FromRows(rows, options)) {
-        for (int n = 1; n <= 5; ++n) tav::SetInt(StoreOf(level), tav::keys::InGameBoosterCount(n), owned);
+        for (int n = 1; n <= 5; ++n) SetInt(StoreOf(level), keys::InGameBoosterCount(n), owned);
         tav::GameObject& canvas = level.runtime().CreateObject("Canvas");
         ui = BuildBoosterInterface(canvas, level.grid(), Match3ContentFromAssets());
         ui.bar->OpenBooster(levelNumber);
@@ -62,10 +62,10 @@ struct BoosterLevel {
 TEST(PreGameBoosters, RocketAndBombWithRainbowGiveABombARowCleanerAndALightingPiece) {
     auto level = TestLevel::FromRows(Plain(7, 7));
     tav::PlayerStore& store = StoreOf(level);
-    tav::SetInt(store, tav::keys::PreGameBooster(1), 1);
-    tav::SetInt(store, tav::keys::PreGameBooster(2), 2);
-    tav::SetInt(store, tav::keys::UsePreGameBooster(1), 1);
-    tav::SetInt(store, tav::keys::UsePreGameBooster(2), 1);
+    SetInt(store, keys::PreGameBooster(1), 1);
+    SetInt(store, keys::PreGameBooster(2), 2);
+    SetInt(store, keys::UsePreGameBooster(1), 1);
+    SetInt(store, keys::UsePreGameBooster(2), 1);
     ASSERT_EQ(CountOf(level, PieceType::Normal), 49);
 
     ASSERT_TRUE(PlayUntil(level, [&] { return level.runtime().time().time >= 2.95; }, 2));
@@ -77,8 +77,8 @@ TEST(PreGameBoosters, RocketAndBombWithRainbowGiveABombARowCleanerAndALightingPi
     EXPECT_EQ(CountOf(level, PieceType::Lighting), 1);
     EXPECT_EQ(CountOf(level, PieceType::Clear_Column), 0) << "the rocket is always a row cleaner";
     EXPECT_EQ(CountOf(level, PieceType::Normal), 46) << "three different normal pieces were replaced";
-    EXPECT_EQ(tav::GetInt(store, tav::keys::PreGameBooster(1)), 0);
-    EXPECT_EQ(tav::GetInt(store, tav::keys::PreGameBooster(2)), 1);
+    EXPECT_EQ(GetInt(store, keys::PreGameBooster(1)), 0);
+    EXPECT_EQ(GetInt(store, keys::PreGameBooster(2)), 1);
     EXPECT_EQ(level.lm().CurrentMoveNumber, 20);
     EXPECT_TRUE(level.IsConsistent());
 }
@@ -89,8 +89,8 @@ TEST(PreGameBoosters, ThePiecesTheyReplaceCountTowardTheGoals) {
     options.goal1Type = PieceColor::Red;
     options.goal1Number = 10;
     auto level = TestLevel::FromRows({"SSS", "SRS", "SSS"}, options);
-    tav::SetInt(StoreOf(level), tav::keys::PreGameBooster(2), 1);
-    tav::SetInt(StoreOf(level), tav::keys::UsePreGameBooster(2), 1);
+    SetInt(StoreOf(level), keys::PreGameBooster(2), 1);
+    SetInt(StoreOf(level), keys::UsePreGameBooster(2), 1);
     ASSERT_TRUE(PlayFor(level, 1.5));
     EXPECT_EQ(level.TypeAt(1, 1), PieceType::Lighting);
     EXPECT_EQ(level.lm().Goal1Number, 9);
@@ -98,21 +98,21 @@ TEST(PreGameBoosters, ThePiecesTheyReplaceCountTowardTheGoals) {
 
 TEST(PreGameBoosters, OnABoardWithoutNormalPiecesNothingIsCreated) {
     auto level = TestLevel::FromRows({"SSS", "SOS"});
-    tav::SetInt(StoreOf(level), tav::keys::PreGameBooster(1), 1);
-    tav::SetInt(StoreOf(level), tav::keys::UsePreGameBooster(1), 1);
+    SetInt(StoreOf(level), keys::PreGameBooster(1), 1);
+    SetInt(StoreOf(level), keys::UsePreGameBooster(1), 1);
     ASSERT_TRUE(PlayFor(level, 1.5));
     EXPECT_EQ(level.Rows(), (std::vector<std::string>{"SSS", "SOS"}));
 }
 
 TEST(PreGameBoosters, AChoiceOfABoosterNoLongerOwnedGivesNothing) {
     auto level = TestLevel::FromRows(Plain(5, 5));
-    tav::SetInt(StoreOf(level), tav::keys::UsePreGameBooster(1), 1);
-    tav::SetInt(StoreOf(level), tav::keys::UsePreGameBooster(3), 1);
+    SetInt(StoreOf(level), keys::UsePreGameBooster(1), 1);
+    SetInt(StoreOf(level), keys::UsePreGameBooster(3), 1);
     tav::LogCapture log;
     ASSERT_TRUE(PlayFor(level, 1.5));
     EXPECT_EQ(CountOf(level, PieceType::Normal), 25);
     EXPECT_FALSE(level.grid().doublePlane);
-    EXPECT_EQ(tav::GetInt(StoreOf(level), tav::keys::PreGameBooster(1)), 0);
+    EXPECT_EQ(GetInt(StoreOf(level), keys::PreGameBooster(1)), 0);
     EXPECT_TRUE(log.Contains("Pre-game booster 1 was chosen but none is owned"));
 }
 
@@ -121,11 +121,11 @@ protected:
     // The level with the multiple-plane booster chosen; play runs past 3 s.
     TestLevel Start(const std::vector<std::string>& rows) {
         auto level = TestLevel::FromRows(rows);
-        tav::SetInt(StoreOf(level), tav::keys::PreGameBooster(3), 1);
-        tav::SetInt(StoreOf(level), tav::keys::UsePreGameBooster(3), 1);
+        SetInt(StoreOf(level), keys::PreGameBooster(3), 1);
+        SetInt(StoreOf(level), keys::UsePreGameBooster(3), 1);
         EXPECT_TRUE(PlayFor(level, 1.2));
         EXPECT_TRUE(level.grid().doublePlane);
-        EXPECT_EQ(tav::GetInt(StoreOf(level), tav::keys::PreGameBooster(3)), 0);
+        EXPECT_EQ(GetInt(StoreOf(level), keys::PreGameBooster(3)), 0);
         return level;
     }
     static size_t Flights(TestLevel& level) { return level.runtime().FindComponents<PaperPlane>().size(); }
@@ -151,7 +151,7 @@ TEST_F(MultiplePlanes, APlaneWithALineCleanerPartnerStillLaunchesOne) {
 
 TEST(InGameBoosters, TheLastHammerLeavesZeroAndTheNextTapOpensTheBuyWindow) {
     BoosterLevel b(Plain(6, 6), 0);
-    tav::SetInt(StoreOf(b.level), tav::keys::InGameBoosterCount(1), 1);
+    SetInt(StoreOf(b.level), keys::InGameBoosterCount(1), 1);
     b.ui.bar->OpenBooster(50);
     ASSERT_EQ(b.Label(1), tav::ToPersianDigits("1"));
     tav::Ref<MyGamePiece> hit(b.level.PieceAt(2, 2));

@@ -228,11 +228,11 @@ TEST(Tutorials, LevelOneReplayedRunsItsTutorialAgain) {
 
 TEST(Tutorials, LevelFourteenGivesFourHammersAndPointsAtACellToBreak) {
     ShippedLevel s(14, [](tav::PlayerStore& store) {
-        tav::SetInt(store, tav::keys::InGameBoosterCount(1), 9);
+        SetInt(store, keys::InGameBoosterCount(1), 9);
     });
     auto* tutorial = s.Tutorial<EventForLevel0014>();
     ASSERT_NE(tutorial, nullptr);
-    EXPECT_EQ(tav::GetInt(s.rt.store(), tav::keys::InGameBoosterCount(1)), 4);
+    EXPECT_EQ(GetInt(s.rt.store(), keys::InGameBoosterCount(1)), 4);
     EXPECT_EQ(tutorial->boosterCount->text, "۴");
     ASSERT_TRUE(tutorial->window && tutorial->window->activeInHierarchy());
 
@@ -251,7 +251,7 @@ TEST(Tutorials, LevelFourteenGivesFourHammersAndPointsAtACellToBreak) {
     s.rt.Tap(target->gameObject());
     ASSERT_TRUE(s.Settled());
     EXPECT_FALSE(hit) << "the hammer broke the pointed piece";
-    EXPECT_EQ(tav::GetInt(s.rt.store(), tav::keys::InGameBoosterCount(1)), 3);
+    EXPECT_EQ(GetInt(s.rt.store(), keys::InGameBoosterCount(1)), 3);
     s.rt.RunFor(1.5);
     EXPECT_EQ(s.Tutorial<EventForLevel0014>(), nullptr);
     EXPECT_TRUE(s.grid->enableHelp);

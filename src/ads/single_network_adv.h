@@ -11,10 +11,9 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
 class LuckySpin;
 
+namespace tav {
 class MyTapsellPlus : public Component {
 public:
     // The application key and the one zone; from content (ConfigureSingleNetworks).

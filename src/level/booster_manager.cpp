@@ -36,7 +36,7 @@ void BoosterManager::OpenBooster(int levelNumber) {
         button->SetActive(offered);
         if (badge) badge->SetActive(offered);
         if (!offered) continue;
-        const int owned = tav::GetInt(store, tav::keys::InGameBoosterCount(static_cast<int>(i) + 1));
+        const int owned = GetInt(store, keys::InGameBoosterCount(static_cast<int>(i) + 1));
         if (tav::Text* label = CountLabel(static_cast<int>(i))) label->SetText(CountText(owned));
     }
 }

@@ -37,14 +37,14 @@ bool BoosterProperties::ShowFor(int index) {
     if (const std::string* does = Entry(boosterDescriptions, index); does && boosterDescription)
         boosterDescription->SetText(*does);
     if (boosterPrice) boosterPrice->SetText(tav::PersianNumber(Price()));
-    if (coinsNumber) coinsNumber->SetText(tav::PersianNumber(tav::GetInt(runtime().store(), tav::keys::Coins)));
+    if (coinsNumber) coinsNumber->SetText(tav::PersianNumber(GetInt(runtime().store(), keys::Coins)));
     gameObject().SetActive(true);
     return true;
 }
 
 void BoosterProperties::BuyBooster() {
     tav::PlayerStore& store = runtime().store();
-    const int coins = tav::GetInt(store, tav::keys::Coins);
+    const int coins = GetInt(store, keys::Coins);
     tav::LogInfo("Coins = {}", coins);
     const int price = Price();
     if (price < 0) {
@@ -54,9 +54,9 @@ void BoosterProperties::BuyBooster() {
     if (coins < price) {
         if (OutOfCoin) OutOfCoin->SetActive(true);
     } else {
-        const int left = tav::AddInt(store, tav::keys::Coins, -price);
+        const int left = AddInt(store, keys::Coins, -price);
         if (coinsNumber) coinsNumber->SetText(tav::PersianNumber(left));
-        tav::SetInt(store, tav::keys::InGameBoosterCount(type + 1), kBoostersPerPurchase);
+        SetInt(store, keys::InGameBoosterCount(type + 1), kBoostersPerPurchase);
         tav::LogInfo("buy {}", type + 1);
         if (const tav::Ref<tav::Text>* label = Entry(boosterCounts, type); label && *label)
             (*label)->SetText(tav::PersianNumber(kBoostersPerPurchase));

@@ -234,7 +234,7 @@ BoosterInterface BuildBoosterInterface(tav::GameObject& canvas, MyGrid& grid, co
     tav::GameObject& page = BuildBlackPage(canvas, grid);
     BoosterProperties& window = BuildBuyWindow(canvas, content, labels);
     if (window.coinsNumber)
-        window.coinsNumber->SetText(tav::PersianNumber(tav::GetInt(canvas.runtime().store(), tav::keys::Coins)));
+        window.coinsNumber->SetText(tav::PersianNumber(GetInt(canvas.runtime().store(), keys::Coins)));
 
     auto* animator = canvas.GetComponent<tav::Animator>();
     if (!animator) animator = &canvas.AddComponent<tav::Animator>();

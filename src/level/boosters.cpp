@@ -60,14 +60,14 @@ bool PutSpecialOnRandomPiece(MyGrid& grid, PieceType special) {
 void MyGrid::UsePreGameBoosters() {
     tav::PlayerStore& store = runtime().store();
     for (int n = 1; n <= 3; ++n) {
-        if (tav::GetInt(store, tav::keys::UsePreGameBooster(n)) != 1) continue;
+        if (GetInt(store, keys::UsePreGameBooster(n)) != 1) continue;
         // The choice is only offered for a booster the player owns; a stale choice
         // of one no longer owned is not given for free.
-        if (tav::GetInt(store, tav::keys::PreGameBooster(n)) <= 0) {
+        if (GetInt(store, keys::PreGameBooster(n)) <= 0) {
             tav::LogWarning("Pre-game booster {} was chosen but none is owned; not used", n);
             continue;
         }
-        tav::AddInt(store, tav::keys::PreGameBooster(n), -1);
+        AddInt(store, keys::PreGameBooster(n), -1);
         if (n == 3)
             doublePlane = true;
         else
@@ -97,7 +97,7 @@ void MyGrid::UseInGameBooster(int type) {
         tav::LogWarning("UseInGameBooster: there is no in-game booster {}", type);
         return;
     }
-    if (tav::GetInt(runtime().store(), tav::keys::InGameBoosterCount(type)) > 0) {
+    if (GetInt(runtime().store(), keys::InGameBoosterCount(type)) > 0) {
         if (tav::GameObject* page = BlackPageForBoosters.get()) {
             page->SetActive(true);
             const size_t index = static_cast<size_t>(type - 1);
@@ -155,7 +155,7 @@ void MyGrid::RunInGameBooster(MyGamePiece* piece) {
     }
 
     PlayerPlayed = true;
-    const int left = tav::AddInt(runtime().store(), tav::keys::InGameBoosterCount(type), -1);
+    const int left = AddInt(runtime().store(), keys::InGameBoosterCount(type), -1);
     if (boosterManager)
         if (tav::Text* label = boosterManager->CountLabel(type - 1)) label->SetText(tav::PersianNumber(left));
     InGameBoosterType = 0;

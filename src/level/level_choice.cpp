@@ -30,8 +30,8 @@ void MyGrid::ChooseAndLoadLevel() {
         if (ap && ap->autoplayThisLevel) {
             openBoosters(LM->levelNumber);
         } else if (ap && ap->autoplayRange) {
-            const int last = tav::GetInt(store, tav::keys::LastPlayedLevel);
-            const int played = tav::GetInt(store, tav::keys::AutoPlayedTimes);
+            const int last = GetInt(store, keys::LastPlayedLevel);
+            const int played = GetInt(store, keys::AutoPlayedTimes);
             int level = 0;
             if (last == 0) {
                 level = ap->autoplayFrom;
@@ -40,22 +40,22 @@ void MyGrid::ChooseAndLoadLevel() {
                 if (played < ap->autoPlayRepeats) {
                     level = last;
                 } else {
-                    tav::SetInt(store, tav::keys::AutoPlayedTimes, 0);
+                    SetInt(store, keys::AutoPlayedTimes, 0);
                     level = last + 1;
                 }
             } else {
-                tav::SetInt(store, tav::keys::AutoPlayedTimes, 0);
+                SetInt(store, keys::AutoPlayedTimes, 0);
                 level = last + 1;
             }
             LoadLevelProperties(level);
             if (ap->useCustomMoveLimit) LM->moveNumber = ap->customMoveLimit;
             openBoosters(level);
-            tav::SetInt(store, tav::keys::LevelNumber, level);
+            SetInt(store, keys::LevelNumber, level);
         }
     } else if (LM->useProgressStore) {
-        startLevel(tav::GetInt(store, tav::keys::FinalLevel));
-    } else if (LM->continueToNextLevel && tav::GetInt(store, tav::keys::ContinueToNextLevel) == 1) {
-        startLevel(tav::GetInt(store, tav::keys::LastPlayedLevel) + 1);
+        startLevel(GetInt(store, keys::FinalLevel));
+    } else if (LM->continueToNextLevel && GetInt(store, keys::ContinueToNextLevel) == 1) {
+        startLevel(GetInt(store, keys::LastPlayedLevel) + 1);
     } else {
         if (eventManager) eventManager->RunEvent(LM->levelNumber);
         openBoosters(LM->levelNumber);

@@ -23,10 +23,8 @@ class AutoplayManager;
 class MyGamePiece;
 class MyGrid;
 class RewardFlight;
-namespace tav {
 class NumberCounter;
 class Settings;
-}  // namespace tav
 
 class LevelManager : public tav::Component {
 public:
@@ -73,7 +71,7 @@ public:
 
     // The win window: goal reward, moves-left reward, total (what the win credits,
     // the level's base coins included), and the base coins on a line of their own.
-    tav::Ref<tav::NumberCounter> Counter1, Counter2, Counter3;
+    tav::Ref<NumberCounter> Counter1, Counter2, Counter3;
     tav::Ref<tav::Text> BaseRewardText;
     tav::Ref<tav::Text> CoinsTotal, RequiredCoinsForThisPurchase, AdditonalMoves;
     tav::Ref<tav::Image> Coin;
@@ -89,7 +87,7 @@ public:
     bool enableRandomBackground = true;
     tav::Ref<tav::SpriteRenderer> backgroundObject;
     std::vector<tav::Sprite> levelBackgrounds;
-    tav::Ref<tav::Settings> settings;
+    tav::Ref<Settings> settings;
     std::vector<tav::Ref<MyGamePiece>> allPieces;  // not used
     std::vector<tav::Sprite> GoalsTypes;            // scene: one icon per goal type
 
@@ -211,7 +209,7 @@ class OutOfMove : public tav::Component {
 public:
     tav::Ref<tav::GameObject> additionalMove;  // the last offer: extra moves for a video
     tav::Ref<tav::GameObject> outOfCoin;       // the not-enough-coins panel, which the offer replaces
-    tav::Ref<tav::Settings> settings;
+    tav::Ref<Settings> settings;
 
     // First press shows the video offer, the second leaves (and costs a life).
     void Exit();

@@ -7,7 +7,8 @@
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::PersianNumber;
+using tav::PlayerStore;
 
 namespace {
 
@@ -68,5 +69,3 @@ void Award::PresentAwardToPlayer(int type, int count) {
     if (kind == AwardType::Star && stars) stars->SetText(PersianNumber(balance));
     if (message) message->SetText("×" + PersianNumber(count));
 }
-
-}  // namespace tav

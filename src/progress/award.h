@@ -9,9 +9,7 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
-class Award : public Component {
+class Award : public tav::Component {
 public:
     enum class AwardType {
         Empty = 0,
@@ -28,15 +26,15 @@ public:
     };
     static constexpr const char* kOpenGiftBox = "Open_GiftBox";
 
-    Ref<Text> coins, stars;  // the balances on the page
-    Ref<Text> message;
-    Ref<GameObject> luckySpin;  // the lucky-spin window
-    Ref<Animator> giftBox;
-    Ref<Image> gift;
-    std::vector<Sprite> giftSprites;  // one per award type, from Coin on
+    tav::Ref<tav::Text> coins, stars;  // the balances on the page
+    tav::Ref<tav::Text> message;
+    tav::Ref<tav::GameObject> luckySpin;  // the lucky-spin window
+    tav::Ref<tav::Animator> giftBox;
+    tav::Ref<tav::Image> gift;
+    std::vector<tav::Sprite> giftSprites;  // one per award type, from Coin on
 
     // How the window opens; switched on when the scene sets none.
-    std::function<void(GameObject&)> openWindow;
+    std::function<void(tav::GameObject&)> openWindow;
     // Sets the lucky spin's prize tier (its SetLevelOfAward); stored directly
     // under "LevelOfAward" when the scene sets none.
     std::function<void(int)> setLevelOfAward;
@@ -49,5 +47,3 @@ public:
     void PresentAwardToPlayer(int type, int count);
     void PresentAwardToPlayer(AwardType type, int count) { PresentAwardToPlayer(static_cast<int>(type), count); }
 };
-
-}  // namespace tav

@@ -11,7 +11,12 @@
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::Button;
+using tav::GameObject;
+using tav::LocalNow;
+using tav::LogWarning;
+using tav::PlayerStore;
+using tav::ToPersianDigits;
 
 namespace {
 
@@ -150,5 +155,3 @@ void CountDownTimer::SetTimer() {
     ShowBackground(true);
     SetEnabled(true);
 }
-
-}  // namespace tav

@@ -17,24 +17,22 @@
 #include "platform/scene.h"
 #include "platform/store.h"
 
-namespace tav {
-
 // Local seconds since 1970-01-01 00:00 as "YYYY-MM-DD HH:MM:SS".
 std::string FormatEndTime(int64_t localSeconds);
 // The moment of such a text; nullopt for anything else.
 std::optional<int64_t> ParseEndTime(std::string_view text);
 // The stored end moment of the timer of that name; nullopt when the key is absent or
 // its text does not read as a moment (then treated as absent, logged once per text).
-std::optional<int64_t> ReadEndTime(const PlayerStore& store, const std::string& timerName);
+std::optional<int64_t> ReadEndTime(const tav::PlayerStore& store, const std::string& timerName);
 // Hours:minutes:seconds as plain numbers without leading zeros ("2:5:9"), ASCII digits,
 // of a remaining time shown the way DisplayTime shows it (t + 1, then whole parts).
 std::string CountDownText(double seconds);
 
-class CountDownTimer : public Component {
+class CountDownTimer : public tav::Component {
 public:
     std::string name;            // prefix of the stored key
-    Ref<Text> timerText;
-    Ref<Text> otherTimerText;    // may be absent
+    tav::Ref<tav::Text> timerText;
+    tav::Ref<tav::Text> otherTimerText;    // may be absent
     float duration = 10800;      // seconds
     int64_t endTime = 0;         // local seconds
     bool createTimer = false;
@@ -57,5 +55,3 @@ private:
     void ShowBackground(bool on);
     void SetOwnButton(bool interactable);
 };
-
-}  // namespace tav

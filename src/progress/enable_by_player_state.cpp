@@ -3,7 +3,9 @@
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 
-namespace tav {
+using tav::AudioSource;
+using tav::PlayerStore;
+using tav::Runtime;
 
 void EnableByPlayerState::Start() {
     const PlayerStore& store = runtime().store();
@@ -24,5 +26,3 @@ void EnableByPlayerState::SwitchAudio(bool on) {
 void EnableByPlayerState::SwitchAudioOfAll(Runtime& rt, bool on) {
     for (auto* c : rt.FindComponents<EnableByPlayerState>(true)) c->SwitchAudio(on);
 }
-
-}  // namespace tav

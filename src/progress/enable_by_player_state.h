@@ -6,9 +6,7 @@
 
 #include "platform/scene.h"
 
-namespace tav {
-
-class EnableByPlayerState : public Component {
+class EnableByPlayerState : public tav::Component {
 public:
     std::string playerStateKey;
     bool disableObject = true;
@@ -20,7 +18,5 @@ public:
     // turns their sound source off, or on and playing.
     void SwitchAudio(bool on);
     // Applies SwitchAudio to every such component of the running scene.
-    static void SwitchAudioOfAll(Runtime& rt, bool on);
+    static void SwitchAudioOfAll(tav::Runtime& rt, bool on);
 };
-
-}  // namespace tav

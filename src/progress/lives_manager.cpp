@@ -9,7 +9,14 @@
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::Button;
+using tav::Image;
+using tav::LocalNow;
+using tav::LogInfo;
+using tav::LogWarning;
+using tav::PersianNumber;
+using tav::PlayerStore;
+using tav::ToPersianDigits;
 
 // ---- The stored moment ------------------------------------------------------------
 
@@ -258,5 +265,3 @@ void LivesManager::ShowTimer() {
     if (timerOnUI && timerOnUI->text != text) timerOnUI->SetText(text);
     if (timerOnRefillWindow && timerOnRefillWindow->text != text) timerOnRefillWindow->SetText(text);
 }
-
-}  // namespace tav

@@ -17,39 +17,37 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
 // The clock's local seconds as the stored tick text, and back. A text that is not
 // such a number (or is out of the calendar's range) gives nullopt.
 std::string LocalMomentToTicksText(int64_t localSeconds);
 std::optional<int64_t> TicksTextToLocalMoment(const std::string& text);
 
-class LivesManager : public Component {
+class LivesManager : public tav::Component {
 public:
     static constexpr int kRefillPrice = 900;
 
     int defaultLives = 5;
     int refillTime = 1800;  // seconds per life
-    Ref<Text> liveOnUI, liveOnRefillWindow;
+    tav::Ref<tav::Text> liveOnUI, liveOnRefillWindow;
     // The heart with the count-down: an Image (full or empty heart) and a Button
     // that is enabled only while lives regenerate.
-    Ref<GameObject> timerAndAddLives;
+    tav::Ref<tav::GameObject> timerAndAddLives;
     // The heart picture; the Image of timerAndAddLives when not set.
-    Ref<Image> heart;
-    Ref<GameObject> livesIsComplete;
-    Ref<GameObject> RefillWindow;
-    Ref<Text> timerOnUI, timerOnRefillWindow;
-    Ref<Text> coinsOnUI;
-    Ref<GameObject> notEnoughCoin;
+    tav::Ref<tav::Image> heart;
+    tav::Ref<tav::GameObject> livesIsComplete;
+    tav::Ref<tav::GameObject> RefillWindow;
+    tav::Ref<tav::Text> timerOnUI, timerOnRefillWindow;
+    tav::Ref<tav::Text> coinsOnUI;
+    tav::Ref<tav::GameObject> notEnoughCoin;
     // The house view's pan and zoom; enabled again when the refill window goes.
-    Ref<Component> EnvironmentCamera;
+    tav::Ref<tav::Component> EnvironmentCamera;
     int currentLives = 0;
     bool updateTimer = false;
     float timer = 0;  // seconds elapsed in the current period
-    Sprite heartIsFull, heartIsNotFull;
+    tav::Sprite heartIsFull, heartIsNotFull;
 
     // How windows open and close; switched on and off when the scene sets none.
-    std::function<void(GameObject&)> openWindow, closeWindow;
+    std::function<void(tav::GameObject&)> openWindow, closeWindow;
 
     void OnEnable() override;
     void OnApplicationPause(bool paused) override;
@@ -74,7 +72,7 @@ public:
 
 private:
     void ShowLives();
-    Image* HeartImage() const;
+    tav::Image* HeartImage() const;
     void ShowTimer();
     void CloseRefillWindow();
     // The stored period start, or nullopt; a text that is not a moment is logged
@@ -83,5 +81,3 @@ private:
 
     std::string reportedBadStart_;
 };
-
-}  // namespace tav

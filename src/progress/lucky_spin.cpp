@@ -8,7 +8,15 @@
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::AudioSource;
+using tav::Image;
+using tav::LocalNow;
+using tav::LogInfo;
+using tav::PersianNumber;
+using tav::PlayerStore;
+using tav::Sequence;
+using tav::Sprite;
+using tav::Wait;
 
 namespace {
 
@@ -261,5 +269,3 @@ Sequence LuckySpin::LoseReaction() {
     if (character) character->SetAnimation(0, "Pointing To Side", true);
     SetLevelOfAward(std::min(GetInt(runtime().store(), keys::LevelOfAward) + 1, kTopTier));
 }
-
-}  // namespace tav

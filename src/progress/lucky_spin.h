@@ -15,17 +15,15 @@
 #include "platform/scene.h"
 #include "progress/count_down_timer.h"
 
-namespace tav {
-
-class LuckySpin : public Component {
+class LuckySpin : public tav::Component {
 public:
     struct RewardDetail {
         int type = 0;  // Award.AwardType: 0 Empty, 1 Coin, 2 Star, 3 RocketAndBomb ... 10 Glove
         int count = 0;
     };
     struct LevelDetail {
-        Sprite wheelSprite;
-        Sprite buttonSprite;
+        tav::Sprite wheelSprite;
+        tav::Sprite buttonSprite;
         std::string quatoText;
         int multipleReward = 1;             // not used by the logic
         std::vector<RewardDetail> rewards;  // 8, segment 0 first
@@ -37,17 +35,17 @@ public:
     static constexpr int kTopTier = 2;
 
     std::vector<LevelDetail> levelDetails;  // tiers 0, 1, 2
-    std::vector<Sprite> buttonSprite;       // entry 1: the button while spinning
-    std::vector<Ref<GameObject>> lights;
+    std::vector<tav::Sprite> buttonSprite;       // entry 1: the button while spinning
+    std::vector<tav::Ref<tav::GameObject>> lights;
     std::vector<std::string> rewards;  // not used by the logic
-    Ref<GameObject> wheel, pointer;
-    Ref<CountDownTimer> timer;
-    Ref<Text> quatoBox;  // the caption; its object is the box hidden while spinning
-    Ref<Image> Button;   // the spin/stop button (an Image with a Button on its object)
-    Ref<Text> coins;
-    Ref<AudioSource> tickSound, accelerationSound, decelerationSound;
-    Ref<GameObject> accessoryMessage;
-    Ref<Image> wheelImage;  // the picture of the wheel; the Image on `wheel` when not set
+    tav::Ref<tav::GameObject> wheel, pointer;
+    tav::Ref<CountDownTimer> timer;
+    tav::Ref<tav::Text> quatoBox;  // the caption; its object is the box hidden while spinning
+    tav::Ref<tav::Image> Button;   // the spin/stop button (an Image with a Button on its object)
+    tav::Ref<tav::Text> coins;
+    tav::Ref<tav::AudioSource> tickSound, accelerationSound, decelerationSound;
+    tav::Ref<tav::GameObject> accessoryMessage;
+    tav::Ref<tav::Image> wheelImage;  // the picture of the wheel; the Image on `wheel` when not set
 
     float maxSpinSpeed = 500;          // degrees per second
     float accelerationRate = 200;      // degrees per second squared
@@ -59,8 +57,8 @@ public:
     float pointerReturnSpeed = 10;  // per second
     float finalSlowDuration = 2;    // seconds
 
-    Ref<AudioSource> sfxManager;
-    AudioClip notEnoguhCoins;
+    tav::Ref<tav::AudioSource> sfxManager;
+    tav::AudioClip notEnoguhCoins;
 
     bool isSpinning = false, isStopping = false, isAccelerating = false;
     float currentSpeed = 0, lastWheelAngle = 0;
@@ -70,9 +68,9 @@ public:
     float perviousAngle = 0;
     int buttonMode = -1;
     bool deliverPrize = false;  // not used by the logic
-    Ref<SkeletonAnimation> character;
-    AudioClip PanelOut;
-    Ref<Component> isoCamera;  // the house camera's pan and zoom, switched back on at closing
+    tav::Ref<tav::SkeletonAnimation> character;
+    tav::AudioClip PanelOut;
+    tav::Ref<tav::Component> isoCamera;  // the house camera's pan and zoom, switched back on at closing
 
     // Stand-ins for the windows and services this one talks to:
     // the award window's PresentAwardToPlayer(type, count),
@@ -106,10 +104,8 @@ private:
     void PointerStep(float dt);
     void DetermineResult();
     void SetTimer();
-    Sequence LoseReaction();
+    tav::Sequence LoseReaction();
     void ShowButton(bool on);
-    void SetButtonSprite(const Sprite& s);
+    void SetButtonSprite(const tav::Sprite& s);
     int Tier() const;
 };
-
-}  // namespace tav

@@ -11,7 +11,15 @@
 #include "progress/player_keys.h"
 #include "tutorials/event_manager.h"
 
-namespace tav {
+using tav::LogWarning;
+using tav::OpenExternalUrl;
+using tav::PersianNumber;
+using tav::PlayerStore;
+using tav::ProgramVersion;
+using tav::ReadTextAsset;
+using tav::Ref;
+using tav::Text;
+using tav::ToPersianDigits;
 
 namespace {
 
@@ -171,5 +179,3 @@ void MainPageSettings::OpenURL(const std::string& gameName) {
     }
     OpenExternalUrl(it->second);
 }
-
-}  // namespace tav

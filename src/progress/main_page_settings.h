@@ -17,35 +17,33 @@
 
 class EventManager;
 
-namespace tav {
-
 class NumberCounter;
 
-class MainPageSettings : public Component {
+class MainPageSettings : public tav::Component {
 public:
-    Ref<Text> LevelNumberShower, Coins, PaperMoney, Stars, VersionCode;
-    Ref<GameObject> exit;  // the exit-confirmation window
-    Ref<EventManager> eventManager;
+    tav::Ref<tav::Text> LevelNumberShower, Coins, PaperMoney, Stars, VersionCode;
+    tav::Ref<tav::GameObject> exit;  // the exit-confirmation window
+    tav::Ref<EventManager> eventManager;
     // The sound switches.
-    Ref<AudioSource> MusicPlayer;
-    Ref<Image> MusicImage;
-    Sprite MusicOn, MusicOff;
-    Ref<AudioSource> SFXPlayer;
-    Ref<Image> AudioEffectsImage;
-    Sprite AudioEffectsOn, AudioEffectsOff;
+    tav::Ref<tav::AudioSource> MusicPlayer;
+    tav::Ref<tav::Image> MusicImage;
+    tav::Sprite MusicOn, MusicOff;
+    tav::Ref<tav::AudioSource> SFXPlayer;
+    tav::Ref<tav::Image> AudioEffectsImage;
+    tav::Sprite AudioEffectsOn, AudioEffectsOff;
     bool MusicState = true, AudioEffectsState = true;
     // The feature buttons, shown from the level after these numbers.
-    Ref<GameObject> LuckySpin, Adv, leaderboard;
+    tav::Ref<tav::GameObject> LuckySpin, Adv, leaderboard;
     int AdvShowLevelNumber = 9;
     int LuckSpinShowLevelNumber = 15;
     int leaderboardShowLevelNumber = 6;
 
     // Counters on the balance labels (optional): coins, then stars, then paper money.
-    Ref<NumberCounter> coinsCounter, starsCounter, paperMoneyCounter;
+    tav::Ref<NumberCounter> coinsCounter, starsCounter, paperMoneyCounter;
     int counterSteps = 40;  // a count-up takes at most this many steps
 
     // How windows open and close; switched on and off when the scene sets none.
-    std::function<void(GameObject&)> openWindow, closeWindow;
+    std::function<void(tav::GameObject&)> openWindow, closeWindow;
     // Sends the player's summary to the game server; answers an error text on failure.
     std::function<std::optional<std::string>()> playerUpload;
 
@@ -77,5 +75,3 @@ private:
     void ShowBalances();
     void ShowFeatureButtons(int level);
 };
-
-}  // namespace tav

@@ -6,7 +6,10 @@
 #include "progress/main_page_settings.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::Image;
+using tav::PlayerStore;
+using tav::Ref;
+using tav::Sprite;
 
 namespace {
 void ShowPicture(const Ref<Image>& image, const Sprite& picture) {
@@ -50,5 +53,3 @@ void MainPageSettings::SwitchAudioEffects() {
     SetInt(store, keys::AudioEffects, AudioEffectsState ? 1 : 0);
     EnableByPlayerState::SwitchAudioOfAll(runtime(), AudioEffectsState);
 }
-
-}  // namespace tav

@@ -7,7 +7,8 @@
 #include "presentation/window_manager.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::GameObject;
+using tav::ToPersianDigits;
 
 namespace {
 
@@ -84,5 +85,3 @@ void MessageManager::CloseWindow() {
 }
 
 void MessageManager::OnDisable() { Clear(); }
-
-}  // namespace tav

@@ -11,11 +11,9 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
+namespace tav { class WindowManager; }
 
-class WindowManager;
-
-class MessageManager : public Component {
+class MessageManager : public tav::Component {
 public:
     static constexpr int kButtonCount = 8;
     static constexpr const char* kAward150Coins = "Award 150 Coins";
@@ -28,12 +26,12 @@ public:
     // itself as its text and button 5.
     static Message MessageFor(const std::string& type);
 
-    Ref<Text> title, text;
-    Ref<WindowManager> windowManager;
-    std::vector<Ref<GameObject>> buttons;  // indexed 0 to 7
+    tav::Ref<tav::Text> title, text;
+    tav::Ref<tav::WindowManager> windowManager;
+    std::vector<tav::Ref<tav::GameObject>> buttons;  // indexed 0 to 7
     std::string typeOfMessage;
     // The window opened and closed; this component's own object unless set.
-    Ref<GameObject> window;
+    tav::Ref<tav::GameObject> window;
     // The main page's AddCoins; without it the coins go straight to the store.
     std::function<void(int)> addCoins;
 
@@ -43,8 +41,6 @@ public:
     void OnDisable() override;
 
 private:
-    GameObject& Window();
+    tav::GameObject& Window();
     void Clear();
 };
-
-}  // namespace tav

@@ -5,7 +5,11 @@
 
 #include "presentation/persian_digits.h"
 
-namespace tav {
+using tav::AudioSource;
+using tav::PersianNumber;
+using tav::Sequence;
+using tav::Text;
+using tav::Wait;
 
 AudioSource* NumberCounter::CountingSound() const { return GetComponent<AudioSource>(); }
 
@@ -57,5 +61,3 @@ void NumberCounter::ShowTarget() {
 void NumberCounter::StopCounter() {
     if (auto* sound = CountingSound()) sound->Stop();
 }
-
-}  // namespace tav

@@ -9,20 +9,18 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
-class NumberCounter : public Component {
+class NumberCounter : public tav::Component {
 public:
     float time = 0.02f;         // seconds per step
     int num = 0;                // the number to count to; set by the caller
-    Ref<GameObject> NextCounter;  // shown when done
-    AudioClip CounterEnd;       // played once when the target is reached
+    tav::Ref<tav::GameObject> NextCounter;  // shown when done
+    tav::AudioClip CounterEnd;       // played once when the target is reached
     int number = 0;             // the number shown now
     int from = 0;               // where the count starts (0 on reward screens)
     int maxSteps = 0;           // at most this many steps (0: one per unit)
 
     // The label that shows the number; the Text on the same object when not set.
-    Ref<Text> label;
+    tav::Ref<tav::Text> label;
 
     void OnEnable() override;
     void StopCounter();
@@ -30,11 +28,9 @@ public:
     void ShowTarget();
 
 private:
-    Sequence Count();
+    tav::Sequence Count();
     void Show(int value);
     int StepSize() const;
     void Finish();
-    AudioSource* CountingSound() const;
+    tav::AudioSource* CountingSound() const;
 };
-
-}  // namespace tav

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <limits>
 
-namespace tav {
+using tav::PlayerStore;
+
 namespace keys {
 
 namespace {
@@ -64,5 +65,3 @@ void SetString(PlayerStore& store, const TextKey& key, const std::string& value)
 void SetString(PlayerStore& store, const NamedTextKey& key, const std::string& value) {
     store.SetString(key.name, value);
 }
-
-}  // namespace tav

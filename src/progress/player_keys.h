@@ -15,8 +15,6 @@
 
 #include "platform/store.h"
 
-namespace tav {
-
 // An integer key and the value read while it is absent.
 struct IntKey {
     std::string_view name;
@@ -119,19 +117,17 @@ NamedTextKey EndTime(std::string_view timerName);
 
 // ---- Reading and writing through the keys ---------------------------------------------
 
-int32_t GetInt(const PlayerStore& store, const IntKey& key);
-int32_t GetInt(const PlayerStore& store, const NamedIntKey& key);
-void SetInt(PlayerStore& store, const IntKey& key, int32_t value);
-void SetInt(PlayerStore& store, const NamedIntKey& key, int32_t value);
+int32_t GetInt(const tav::PlayerStore& store, const IntKey& key);
+int32_t GetInt(const tav::PlayerStore& store, const NamedIntKey& key);
+void SetInt(tav::PlayerStore& store, const IntKey& key, int32_t value);
+void SetInt(tav::PlayerStore& store, const NamedIntKey& key, int32_t value);
 // Read-modify-write; returns the new value.
-int32_t AddInt(PlayerStore& store, const IntKey& key, int32_t delta);
-int32_t AddInt(PlayerStore& store, const NamedIntKey& key, int32_t delta);
-bool HasKey(const PlayerStore& store, const IntKey& key);
-bool HasKey(const PlayerStore& store, const NamedIntKey& key);
+int32_t AddInt(tav::PlayerStore& store, const IntKey& key, int32_t delta);
+int32_t AddInt(tav::PlayerStore& store, const NamedIntKey& key, int32_t delta);
+bool HasKey(const tav::PlayerStore& store, const IntKey& key);
+bool HasKey(const tav::PlayerStore& store, const NamedIntKey& key);
 
-std::string GetString(const PlayerStore& store, const TextKey& key);
-std::string GetString(const PlayerStore& store, const NamedTextKey& key);
-void SetString(PlayerStore& store, const TextKey& key, const std::string& value);
-void SetString(PlayerStore& store, const NamedTextKey& key, const std::string& value);
-
-}  // namespace tav
+std::string GetString(const tav::PlayerStore& store, const TextKey& key);
+std::string GetString(const tav::PlayerStore& store, const NamedTextKey& key);
+void SetString(tav::PlayerStore& store, const TextKey& key, const std::string& value);
+void SetString(tav::PlayerStore& store, const NamedTextKey& key, const std::string& value);

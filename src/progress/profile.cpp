@@ -4,8 +4,6 @@
 #include "presentation/ui_kit.h"
 #include "progress/player_keys.h"
 
-namespace tav {
-
 void Profile::OnEnable() {
     if (nameBox) nameBox->SetText(GetString(runtime().store(), keys::PlayerName));
 }
@@ -13,5 +11,3 @@ void Profile::OnEnable() {
 void Profile::SetPlayerName() {
     if (nameBox) SetString(runtime().store(), keys::PlayerName, nameBox->text());
 }
-
-}  // namespace tav

@@ -5,20 +5,16 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
-namespace ui {
+namespace tav::ui {
 class TextInput;
 }
 
-class Profile : public Component {
+class Profile : public tav::Component {
 public:
-    Ref<ui::TextInput> nameBox;
+    tav::Ref<tav::ui::TextInput> nameBox;
 
     // The box shows the stored name (empty when there is none).
     void OnEnable() override;
     // Stores the box's text as it stands.
     void SetPlayerName();
 };
-
-}  // namespace tav

@@ -2,8 +2,6 @@
 
 #include "platform/runtime.h"
 
-namespace tav {
-
 void SetPlayerState::ApplySetting(const std::string& key, const Setting& setting) {
     if (setting.apply) runtime().store().SetInt(key, setting.value);
 }
@@ -25,5 +23,3 @@ void SetPlayerState::OnEnable() {
     apply(keys::InGameBoosterCount(5).name, inGameBooster5);
     apply(keys::PlayedTimes.name, PlayedTimes);
 }
-
-}  // namespace tav

@@ -8,9 +8,7 @@
 #include "platform/scene.h"
 #include "progress/player_keys.h"
 
-namespace tav {
-
-class SetPlayerState : public Component {
+class SetPlayerState : public tav::Component {
 public:
     struct Setting {
         bool apply = false;
@@ -37,5 +35,3 @@ public:
 
     void OnEnable() override;
 };
-
-}  // namespace tav

@@ -14,9 +14,7 @@
 class MyGrid;
 class LevelManager;
 
-namespace tav {
-
-class Settings : public Component {
+class Settings : public tav::Component {
 public:
     static constexpr double kReturnDelay = 1.5;    // after a win, before the curtain closes
     static constexpr double kCurtainTime = 2.0;    // the curtain closing, before the main page loads
@@ -26,18 +24,18 @@ public:
     static constexpr const char* kExitIn = "Canvas-ExitIn";
     static constexpr const char* kExitOut = "Canvas-Exit-Out";
 
-    Ref<Image> MusicInQuickButtons, AudioEffectsInQuickButtons;
-    Sprite MusicOn, MusicOff, AudioEffectsOn, AudioEffectsOff;
-    std::vector<Ref<AudioSource>> AudioSources;  // the level's effect sound sources
-    Ref<MyGrid> Grid;
-    Ref<Animator> Canvas;
-    Ref<Image> Goal1InExitWindow, Goal2InExitWindow;
-    Ref<Animator> Curtain;  // with its own sound source
+    tav::Ref<tav::Image> MusicInQuickButtons, AudioEffectsInQuickButtons;
+    tav::Sprite MusicOn, MusicOff, AudioEffectsOn, AudioEffectsOff;
+    std::vector<tav::Ref<tav::AudioSource>> AudioSources;  // the level's effect sound sources
+    tav::Ref<MyGrid> Grid;
+    tav::Ref<tav::Animator> Canvas;
+    tav::Ref<tav::Image> Goal1InExitWindow, Goal2InExitWindow;
+    tav::Ref<tav::Animator> Curtain;  // with its own sound source
     bool MusicState = true, AudioEffectsState = true;
     bool loadingMainPage = false;  // a return is under way
     bool exitWindowOpen = false;
-    Ref<AudioSource> clappingSound;
-    Ref<GameObject> blackPageForBoosters;
+    tav::Ref<tav::AudioSource> clappingSound;
+    tav::Ref<tav::GameObject> blackPageForBoosters;
 
     // Opens the exit window: play stops and the window shows the goals that would
     // be given up. Not once the level is ending (its own window comes) or a
@@ -72,7 +70,7 @@ public:
     void LoadMainPageWithoutDelay(bool decreaseLive);
 
 private:
-    Sequence ReturnToMainPage(double delay, bool decreaseLive);
+    tav::Sequence ReturnToMainPage(double delay, bool decreaseLive);
     LevelManager* Level() const;
     // Whether the level has ended or is ending: won, out of moves, or over.
     bool LevelIsEnding() const;
@@ -80,5 +78,3 @@ private:
 
     bool playBeforeExit_ = false;  // whether play was on when the exit window opened
 };
-
-}  // namespace tav

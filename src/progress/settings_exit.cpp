@@ -9,7 +9,8 @@
 #include "platform/runtime.h"
 #include "progress/settings.h"
 
-namespace tav {
+using tav::Image;
+using tav::Ref;
 
 namespace {
 
@@ -70,5 +71,3 @@ void Settings::Update() {
     else
         Exit();
 }
-
-}  // namespace tav

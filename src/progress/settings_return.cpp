@@ -7,7 +7,10 @@
 #include "progress/player_keys.h"
 #include "progress/settings.h"
 
-namespace tav {
+using tav::AudioSource;
+using tav::PlayerStore;
+using tav::Sequence;
+using tav::Wait;
 
 LevelManager* Settings::Level() const {
     if (!Grid) return nullptr;
@@ -57,5 +60,3 @@ Sequence Settings::ReturnToMainPage(double delay, bool decreaseLive) {
     co_await Wait(kCurtainTime);
     runtime().LoadScene(kMainPageScene);
 }
-
-}  // namespace tav

@@ -7,7 +7,12 @@
 #include "progress/player_keys.h"
 #include "progress/settings.h"
 
-namespace tav {
+using tav::AudioSource;
+using tav::Image;
+using tav::LogWarning;
+using tav::PlayerStore;
+using tav::Ref;
+using tav::Sprite;
 
 namespace {
 
@@ -79,5 +84,3 @@ void Settings::ShowAdv(int type) {
     }
     LogWarning("There is no Adv Manager in the scene for the video of type {}", type);
 }
-
-}  // namespace tav

@@ -3,7 +3,7 @@
 #include "platform/services.h"
 #include "progress/message_manager.h"
 
-namespace tav {
+using tav::LogInfo;
 
 void SimpleAdv::CheckTimer() {
     if (countDownTimer && countDownTimer->isActiveAndEnabled()) {
@@ -17,5 +17,3 @@ void SimpleAdv::CheckTimer() {
     LogInfo("No Internet.");
     if (message) message->ShowMessage("No Internet");
 }
-
-}  // namespace tav

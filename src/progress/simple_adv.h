@@ -7,20 +7,16 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
 class MessageManager;
 
-class SimpleAdv : public Component {
+class SimpleAdv : public tav::Component {
 public:
-    Ref<MessageManager> message;
+    tav::Ref<MessageManager> message;
     // The count-down timer on this button's object: running while it is enabled.
-    Ref<Component> countDownTimer;
+    tav::Ref<tav::Component> countDownTimer;
     // The ad coordinator's request for a rewarded video of a type. Until the ads
     // come there is no video: the player is told there is no connection.
     std::function<void(int type)> advManager;
 
     void CheckTimer();
 };
-
-}  // namespace tav

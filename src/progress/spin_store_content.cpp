@@ -6,7 +6,9 @@
 
 #include "platform/services.h"
 
-namespace tav {
+using tav::LogWarning;
+using tav::ReadTextAsset;
+using tav::Sprite;
 
 namespace {
 
@@ -173,5 +175,3 @@ SpinStoreContent SpinStoreContentFromAssets() {
     ParseSpinStoreContent(*text, content);
     return content;
 }
-
-}  // namespace tav

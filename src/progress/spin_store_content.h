@@ -9,19 +9,17 @@
 #include "progress/lucky_spin.h"
 #include "progress/store.h"
 
-namespace tav {
-
 struct LuckySpinContent {
     std::string timerName = "LuckySpin";
     float duration = 10800;  // seconds of cool-down after a free spin
     float perviousAngle = 0;
-    Sprite spinningButton;                         // the button while the wheel turns
+    tav::Sprite spinningButton;                         // the button while the wheel turns
     std::vector<LuckySpin::LevelDetail> tiers;     // 0 free, 1 video, 2 paid
 };
 
 struct StorePack {
     Store::Products product;
-    Sprite picture;
+    tav::Sprite picture;
     std::string title;  // Persian, shown on the card
     std::string price;  // the price label, Persian
     std::string panel;  // "coins" or "paperMoney": the direct panel that also shows it
@@ -45,5 +43,3 @@ bool ParseSpinStoreContent(const std::string& jsonText, SpinStoreContent& out,
 // The shipped content; defaults (no tiers, no packs) with a log line when the asset
 // is missing or broken.
 SpinStoreContent SpinStoreContentFromAssets();
-
-}  // namespace tav

@@ -5,7 +5,15 @@
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::Animator;
+using tav::GameObject;
+using tav::LogWarning;
+using tav::PersianNumber;
+using tav::PlayerStore;
+using tav::Ref;
+using tav::Sequence;
+using tav::Text;
+using tav::Wait;
 
 namespace {
 
@@ -79,5 +87,3 @@ Sequence Store::Closing() {
     // Last: hiding the store ends this sequence.
     gameObject().SetActive(false);
 }
-
-}  // namespace tav

@@ -16,9 +16,7 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
-class Store : public Component {
+class Store : public tav::Component {
 public:
     struct Products {
         std::string id;
@@ -28,15 +26,15 @@ public:
         int inGameBooster1 = 0, inGameBooster2 = 0, inGameBooster3 = 0, inGameBooster4 = 0, inGameBooster5 = 0;
     };
 
-    Ref<GameObject> Generals;  // the main page's general interface
-    AudioClip PanelOut;
-    Ref<AudioSource> sfxManager;       // plays PanelOut
-    Ref<Component> isometricCamera;    // the house camera's pan and zoom
-    Ref<Button> levelsStore, environmentStore;  // made interactable again at closing
+    tav::Ref<tav::GameObject> Generals;  // the main page's general interface
+    tav::AudioClip PanelOut;
+    tav::Ref<tav::AudioSource> sfxManager;       // plays PanelOut
+    tav::Ref<tav::Component> isometricCamera;    // the house camera's pan and zoom
+    tav::Ref<tav::Button> levelsStore, environmentStore;  // made interactable again at closing
     std::vector<Products> products;  // by pack number
-    Ref<Text> coinsOnStoreUI, coinsOnGeneralUI, paperMoneyOnStoreUI, paperMoneyOnGeneralUI;
-    Ref<Text> consoleText;
-    Ref<GameObject> selectObject;  // the style window
+    tav::Ref<tav::Text> coinsOnStoreUI, coinsOnGeneralUI, paperMoneyOnStoreUI, paperMoneyOnGeneralUI;
+    tav::Ref<tav::Text> consoleText;
+    tav::Ref<tav::GameObject> selectObject;  // the style window
     int current_product_number = -1;
 
     // Stand-in for the cutscene sequencer's selectObjectInTimeline: true while a
@@ -50,9 +48,7 @@ public:
     void Exit();
 
 private:
-    Sequence Closing();
+    tav::Sequence Closing();
     bool CutsceneWaitsForStyle() const;
-    void Play(GameObject* o, const char* animation);
+    void Play(tav::GameObject* o, const char* animation);
 };
-
-}  // namespace tav

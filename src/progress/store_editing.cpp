@@ -7,7 +7,9 @@
 #include "progress/lives_manager.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::FormatLocalMoment;
+using tav::ParseLocalMoment;
+using tav::PlayerStore;
 
 namespace {
 
@@ -108,5 +110,3 @@ std::string DescribeStoredValue(const PlayerStore& store, const std::string& key
         if (const auto moment = TicksTextToLocalMoment(text)) out += " (" + FormatLocalMoment(*moment) + ")";
     return out;
 }
-
-}  // namespace tav

@@ -9,8 +9,6 @@
 
 #include "platform/store.h"
 
-namespace tav {
-
 enum class StoreKeyKind { Int, Text };
 
 struct KnownStoreKey {
@@ -32,11 +30,9 @@ struct StoreEditResult {
 // also takes a local moment (YYYY-MM-DDTHH:MM[:SS]) and stores it as its ticks. An
 // unknown key is refused unless `force`, and then holds a number when the value
 // reads as one, else the text.
-StoreEditResult SetStoreValue(PlayerStore& store, const std::string& key, const std::string& value, bool force);
-StoreEditResult UnsetStoreValue(PlayerStore& store, const std::string& key, bool force);
+StoreEditResult SetStoreValue(tav::PlayerStore& store, const std::string& key, const std::string& value, bool force);
+StoreEditResult UnsetStoreValue(tav::PlayerStore& store, const std::string& key, bool force);
 
 // A stored value as the tool prints it: the number, or the text in double quotes
 // (with the moment it stands for, for the lives' period start).
-std::string DescribeStoredValue(const PlayerStore& store, const std::string& key);
-
-}  // namespace tav
+std::string DescribeStoredValue(const tav::PlayerStore& store, const std::string& key);

@@ -3,7 +3,7 @@
 #include "platform/runtime.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::PlayerStore;
 
 void TemporarySettings::Start() {
     PlayerStore& store = runtime().store();
@@ -18,5 +18,3 @@ void TemporarySettings::Start() {
         if (GetInt(store, key) > 0) SetInt(store, key, 2);
     }
 }
-
-}  // namespace tav

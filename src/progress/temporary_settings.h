@@ -7,16 +7,12 @@
 #include "platform/scene.h"
 #include "renovation/renovation_object.h"
 
-namespace tav {
-
-class TemporarySettings : public Component {
+class TemporarySettings : public tav::Component {
 public:
     bool HideTableau1 = true;
-    Ref<ObjectManager> Tableau1;
-    Ref<ObjectManager> Sajjadeh;  // kept with the scene; the patch leaves it alone
-    Ref<GameObject> washingMachine;
+    tav::Ref<tav::ObjectManager> Tableau1;
+    tav::Ref<tav::ObjectManager> Sajjadeh;  // kept with the scene; the patch leaves it alone
+    tav::Ref<tav::GameObject> washingMachine;
 
     void Start() override;
 };
-
-}  // namespace tav

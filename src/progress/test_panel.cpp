@@ -6,7 +6,10 @@
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::Component;
+using tav::PersianNumber;
+using tav::Ref;
+using tav::Text;
 
 namespace {
 void Change(Component& c, const IntKey& key, int delta, const Ref<Text>& label) {
@@ -28,5 +31,3 @@ void TestPanel::IncreaseSpeed() {
 }
 
 void TestPanel::DecreaseCutsceneNumber() { AddInt(runtime().store(), keys::NextCutsceneNumber, 1); }
-
-}  // namespace tav

@@ -6,11 +6,9 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
-class TestPanel : public Component {
+class TestPanel : public tav::Component {
 public:
-    Ref<Text> starsInUI, paperMoneyOnStoreUI, CoinsOnStoreUI;
+    tav::Ref<tav::Text> starsInUI, paperMoneyOnStoreUI, CoinsOnStoreUI;
 
     void IncreaseStar();
     void DecreaseStar();
@@ -23,5 +21,3 @@ public:
     void IncreaseCoin();
     void DecreaseCoin();
 };
-
-}  // namespace tav

@@ -12,6 +12,8 @@
 #include "progress/spin_store_content.h"
 #include "progress/store.h"
 
+class Award;
+
 namespace tav {
 
 // The wheel in its frame with lamps and pointer, the spin button, the caption, the
@@ -22,12 +24,11 @@ LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& cont
 
 // The store: the balances, the general panel with every pack and the two panels of
 // coin packs and paper-money packs, each pack a card whose button chooses it.
-class Store& BuildStoreWindow(GameObject& canvas, const SpinStoreContent& content);
+Store& BuildStoreWindow(GameObject& canvas, const SpinStoreContent& content);
 
 // Shows the store on one of its panels: "General", "Coins Complete" or "Paper Money Complete".
 void OpenStore(class Store& store, const std::string& panel);
 
-class Award;
 // How the spin's award window meets the page: the balances it refreshes and how
 // windows open and close there (shown and hidden when not given).
 struct SpinAwardWiring {

@@ -13,9 +13,10 @@
 //   "Settings"                                   AudioSource: the level's tune ("music/level")
 //   "Settings/Curtain"                           Canvas above the level's, Image over all of it
 
+class Settings;
+
 namespace tav {
 class GameObject;
-class Settings;
 class Runtime;
 
 void AddLevelLeavingButtons(GameObject& canvas, Settings& settings);

@@ -14,9 +14,9 @@
 #include "renovation/task_cutscenes.h"
 #include "renovation/task_manager.h"
 
-namespace tav {
-
 class Store;
+
+namespace tav {
 
 struct RenovationWiring {
     WindowOpener windows;                 // the page's window manager

@@ -7,10 +7,11 @@
 
 #include <string>
 
+class MessageManager;
+
 namespace tav {
 class AdvManager;
 class GameObject;
-class MessageManager;
 
 namespace ui {
 class Screen;

@@ -177,7 +177,7 @@ void EventForLevel0012::RunState() {
 void EventForLevel0014::Start() {
     if (LeftToTheAutomaticPlayer()) return;
     LockBoard();
-    tav::SetInt(runtime().store(), tav::keys::InGameBoosterCount(boosterNumber), 4);
+    SetInt(runtime().store(), keys::InGameBoosterCount(boosterNumber), 4);
     if (boosterCount) boosterCount->SetText(tav::PersianNumber(4));
     Show(blackPage1);
     Show(window);

@@ -26,9 +26,9 @@ void EventManager::RunEvent(int levelNumber) {
     if (!event) return;
     if (forMainScene) {
         tav::PlayerStore& store = runtime().store();
-        const tav::NamedIntKey shown = tav::keys::EventForMainBasedOnLevel(levelNumber);
+        const NamedIntKey shown = keys::EventForMainBasedOnLevel(levelNumber);
         if (store.HasKey(shown.name)) return;
-        tav::SetInt(store, shown, 1);
+        SetInt(store, shown, 1);
     }
     event->SetActive(true);
 }

@@ -6,7 +6,7 @@
 
 void EventForLevel0015::OnEnable() {
     if (arrow) arrow->SetActive(false);
-    tav::SetInt(runtime().store(), tav::keys::PreGameBooster(boosterNumber), 3);
+    SetInt(runtime().store(), keys::PreGameBooster(boosterNumber), 3);
     if (intoWindow) intoWindow->ShowBoosters();
     StartSequence(ShowArrowLater());
 }

@@ -98,7 +98,7 @@ struct LevelScene {
     tav::HeadlessRuntime rt;
     LevelManager* lm = nullptr;
     MyGrid* grid = nullptr;
-    tav::Settings* settings = nullptr;
+    Settings* settings = nullptr;
     tav::Animator* canvas = nullptr;
 
     // Loads the scene; `configure` sets the session's values before it wakes up,
@@ -148,7 +148,7 @@ struct LevelScene {
         tav::GameObject* level = rt.Find("Level");
         lm = level ? level->GetComponent<LevelManager>() : nullptr;
         grid = level ? level->GetComponent<MyGrid>() : nullptr;
-        settings = rt.FindComponent<tav::Settings>();
+        settings = rt.FindComponent<Settings>();
         tav::GameObject* c = rt.Find("Canvas");
         canvas = c ? c->GetComponent<tav::Animator>() : nullptr;
     }

@@ -45,7 +45,7 @@ struct PointerScene {
         router.Up(s.rt, vp, at);
         s.rt.Step();
     }
-    int Owned(int n) { return tav::GetInt(s.rt.store(), tav::keys::InGameBoosterCount(n)); }
+    int Owned(int n) { return GetInt(s.rt.store(), keys::InGameBoosterCount(n)); }
 };
 
 }  // namespace level_test

@@ -32,7 +32,7 @@ level_test::TableLevel Level() {
 struct PointerScene : level_test::PointerScene {
     PointerScene()
         : level_test::PointerScene(Level(), [](tav::PlayerStore& store) {
-              for (int n = 1; n <= 5; ++n) tav::SetInt(store, tav::keys::InGameBoosterCount(n), 2);
+              for (int n = 1; n <= 5; ++n) SetInt(store, keys::InGameBoosterCount(n), 2);
           }) {}
 };
 

@@ -37,7 +37,7 @@ TEST(MainPageBackdrop, ALandscapeWindowShowsTheGardenBesideThePage) {
         TempDir dir;
         tav::HeadlessRuntime rt;
         rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
-        tav::MainPageSettings::ForgetShownBalances();
+        MainPageSettings::ForgetShownBalances();
         tav::RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
         const std::string png = dir.File("page.png");

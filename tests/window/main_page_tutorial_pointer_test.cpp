@@ -21,7 +21,7 @@ TEST(MainPageTutorialPointer, APressOnTheButtonOpensTheWheelWhateverTheEventShow
         tav::HeadlessRuntime rt;
         rt.store().SetInt("FinalLevel", 16);
         rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
-        tav::MainPageSettings::ForgetShownBalances();
+        MainPageSettings::ForgetShownBalances();
         tav::RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
         rt.RunFor(at);
