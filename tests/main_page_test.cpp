@@ -436,3 +436,49 @@ TEST(MainPage, TheLinksReachTheDesktopsOpenerOnlyFromTheContentsList) {
     EXPECT_TRUE(Showing(rt, "Canvas/Generals"));
     EXPECT_EQ(LinesOnce(calls, 3).size(), 3u);
 }
+
+// The page's buttons of the maker's other games and of the game's channel hand their
+// addresses from the content's list to the desktop's opener, one argument each.
+TEST(MainPage, TheOtherGamesAndChannelButtonsOpenTheirListedAddresses) {
+    TempDir dir;
+    const std::string calls = dir.File("calls.txt");
+    {
+        std::ofstream script(dir.File("xdg-open"));
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << calls << "'\n";
+    }
+    chmod(dir.File("xdg-open").c_str(), 0755);
+    PathGuard path;
+    path.Set(dir.path() + ":" + path.old());
+    SetUrlOpenerProgram("xdg-open");
+
+    MainPage page;  // a new player: the buttons are there from the first level
+    HeadlessRuntime& rt = page.rt;
+    const struct {
+        const char* button;
+        const char* name;
+        const char* address;
+    } cases[] = {
+        {"Canvas/Generals/Links/Other Games", "Other Games", "https://tavorin.example.org/games"},
+        {"Canvas/Generals/Links/Channel", "Channel", "https://tavorin.example.org/channel"},
+    };
+    size_t count = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(Showing(rt, c.button));
+        EXPECT_EQ(MainPageSettings::CrossPromotionTargets()[c.name], c.address);
+        rt.Tap(*rt.Find(c.button));
+        const auto lines = LinesOnce(calls, ++count);
+        ASSERT_EQ(lines.size(), count);
+        EXPECT_EQ(lines.back(), std::string("1|") + c.address);
+    }
+
+    // Without an opener the press is logged and the page plays on.
+    LogCapture log;
+    path.Set(dir.File("nothing-here"));
+    rt.Tap(*rt.Find("Canvas/Generals/Links/Channel"));
+    EXPECT_TRUE(log.Contains("could not be started"));
+    rt.RunFor(0.5);
+    EXPECT_TRUE(Showing(rt, "Canvas/Generals"));
+    EXPECT_EQ(rt.sceneName(), "MainPage");
+    EXPECT_EQ(LinesOnce(calls, count).size(), count);
+}

@@ -286,6 +286,11 @@ Ref<MainPageSettings> WireMainPageSettings(const Page& page, GameObject& canvas,
     s.OnClick("Exit Window/Panel/Quit", [ref] {
         if (ref) ref->Exit();
     });
+    // The maker's other games and the game's channel, by their names in the content's list.
+    for (const char* name : {"Other Games", "Channel"})
+        s.OnClick(std::string("Generals/Links/") + name, [ref, name] {
+            if (ref) ref->OpenURL(name);
+        });
     return ref;
 }
 
