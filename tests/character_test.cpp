@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <string>
 
 #include "story_fixture.h"
 #include "story/character_figure.h"
+#include "story/cutscene_operations.h"
+#include "story/house_binding.h"
 
 namespace tav {
 namespace {
@@ -173,6 +177,51 @@ TEST(Characters, AFigureIsDrawnOverWhatStandsBehindItsFeetAndUnderWhatStandsInFr
     const std::vector<DepthObject> crossed = {{Ref<GameObject>(sofa), 0, 2, 0.5f, 2, -46},
                                               {Ref<GameObject>(tank), 0, 2, -0.5f, 1, -47}};
     EXPECT_EQ(CharacterFigure::PlaceAmong({1, 0}, 0.3f, 2.1f, -50, crossed), (DrawPlace{-47, +1}));
+}
+
+TEST(Characters, EveryFigureHasTheBodyOfAPerson) {
+    HeadlessRuntime rt;
+    const auto& names = StoryCharacterNames();
+    std::map<std::string, float> heights;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name);
+        const FigureDefinition* def = StoryFigures().Find(name);
+        ASSERT_NE(def, nullptr);
+        GameObject& o = rt.CreateObject(name);
+        SkeletalFigure& figure = BuildFigure(o, *def);
+        figure.Pose("", 0);
+        // Each part's picture as it stands at rest: its width, and where it reaches.
+        struct Part {
+            float width = 0, height = 0, left = 0, right = 0, bottom = 0, top = 0;
+        };
+        auto part = [&](const char* bone) {
+            GameObject* b = figure.Bone(bone);
+            EXPECT_NE(b, nullptr) << bone;
+            GameObject* picture = b ? b->Find("Picture") : nullptr;
+            auto* s = picture ? picture->GetComponent<SpriteRenderer>() : nullptr;
+            EXPECT_NE(s, nullptr) << bone << " has no picture";
+            if (!s) return Part{};
+            const Vec2 at = picture->position().xy();
+            return Part{s->size.x, s->size.y, at.x - s->size.x / 2, at.x + s->size.x / 2, at.y - s->size.y / 2,
+                        at.y + s->size.y / 2};
+        };
+        const Part head = part("Head"), torso = part("Torso"), legs[] = {part("LegBack"), part("LegFront")},
+                   arms[] = {part("ArmBack"), part("ArmFront")};
+        const float height = head.top;
+        heights[name] = height;
+        EXPECT_NEAR(std::min(legs[0].bottom, legs[1].bottom), 0, 0.05) << "feet at the figure's origin";
+        EXPECT_GT(torso.width, 0.3f * height) << "a torso with shoulders";
+        EXPECT_GT(head.height, height / 4.5f) << "a head that reads";
+        EXPECT_LT(head.height, height / 2.5f);
+        EXPECT_LE(head.bottom, torso.top) << "the head sits on the shoulders";
+        for (const Part& limb : {legs[0], legs[1], arms[0], arms[1]}) EXPECT_GT(limb.width, 0.26f * limb.height);
+        EXPECT_GT(std::abs((legs[0].left + legs[0].right) - (legs[1].left + legs[1].right)) / 2, legs[0].width / 4)
+            << "two legs, not one";
+        EXPECT_GT(std::abs((arms[0].left + arms[0].right) - (arms[1].left + arms[1].right)) / 2, torso.width / 4)
+            << "an arm at either side";
+    }
+    EXPECT_LT(heights["girl"], 0.85f * heights["woman"]) << "the girl is a child";
+    EXPECT_LT(heights["woman"], heights["man"]);
 }
 
 }  // namespace
