@@ -43,7 +43,7 @@ void Card(GameObject& panel, const StorePack& pack, int index, Vec2 at, float sc
     picture.transform.position = at_(200, 230);
     GameObject& amounts = card.CreateChild("Amounts");
     amounts.transform.position = at_(200, 405);
-    Label(amounts, PackAmountsText(pack.product), 38, {340, 90}, Color::FromHex("#5a3210"));
+    Label(amounts, PackAmountsText(pack.product), 30, {340, 90}, Color::FromHex("#5a3210"));  // two lines fit the plate
     GameObject& price = card.CreateChild("Price");
     price.transform.position = at_(200, 503);
     Label(price, pack.price, 40, {300, 60});

@@ -1,7 +1,8 @@
 // Every screen of the main page and of the level fits the window, at each portrait
 // size from 360x640 to 1080x1920 and after the window is resized: nothing of a screen
-// is drawn outside the game's area of the window, and no two buttons of a screen
-// overlap (a press would be taken by the wrong one).
+// is drawn outside the game's area of the window, no two buttons of a screen overlap
+// (a press would be taken by the wrong one), and every label's words fit its box as
+// the game lays them out (no word wider than the box, no line drawn above or below it).
 //
 // The screens are laid out from the same draw list the window backend draws and picks
 // presses from. TAVORIN_LAYOUT_SHOTS=DIR also writes each screen's picture at 360x640
@@ -25,6 +26,7 @@
 #include "platform/presentation.h"
 #include "platform/sdl/draw_list.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/text_render.h"
 #include "presentation/window_manager.h"
 #include "progress/main_page_settings.h"
 #include "progress/message_manager.h"
@@ -70,6 +72,21 @@ bool Below(const GameObject& o, const GameObject& root) {
     return false;
 }
 
+// What is wrong with a label's words in its box, drawn at that scale; empty when they fit.
+std::string TextProblem(const Text& label, float unitScale) {
+    const sdl::TextRequest r = sdl::LabelRequest(label, unitScale);
+    if (r.text.empty() || r.fontPixels < 1 || r.boxWidth < 1 || r.boxHeight < 1) return {};
+    const sdl::TextExtent e = sdl::MeasureText(r);
+    constexpr int kTextSlack = 2;  // drawn pixels of rounding
+    const std::string box = std::to_string(r.boxWidth) + "x" + std::to_string(r.boxHeight);
+    if (e.width > r.boxWidth + kTextSlack)
+        return "'s words \"" + r.text + "\" are " + std::to_string(e.width) + " wide in its box of " + box;
+    if (e.inkTop < -kTextSlack || e.inkBottom > r.boxHeight + kTextSlack)
+        return "'s words \"" + r.text + "\" (" + std::to_string(e.lines) + " lines) are drawn from " +
+               std::to_string(e.inkTop) + " to " + std::to_string(e.inkBottom) + " in its box of " + box;
+    return {};
+}
+
 bool IsButton(const GameObject& o) {
     const auto* b = o.GetComponent<Button>();
     return b && b->enabled() && b->interactable;
@@ -93,6 +110,9 @@ std::vector<std::string> Problems(const Runtime& rt, const GameObject& root, Siz
         if (!cover && outside)
             problems.push_back(PathOf(*d.object) + " is drawn outside the window" + at);
         if (d.kind == DrawItem::Image && IsButton(*d.object) && !cover) buttons.emplace_back(b, d.object);
+        if (d.kind == DrawItem::Text)
+            if (const std::string p = TextProblem(*static_cast<const Text*>(d.component), d.unitScale); !p.empty())
+                problems.push_back(PathOf(*d.object) + p + at);
     }
     for (size_t i = 0; i < buttons.size(); ++i)
         for (size_t j = i + 1; j < buttons.size(); ++j) {

@@ -472,6 +472,45 @@ TEST(SdlText, ColourTagsColourTheirPartAndTallTextGrowsThePictureNotCutIt) {
     EXPECT_GT(white, 50);
 }
 
+// The measure of a label tells words that fit their box from those that do not, and
+// agrees with the picture drawn: its ink lies where the measure says.
+TEST(SdlText, TheMeasureTellsWordsThatFitTheirBoxFromThoseThatDoNot) {
+    struct Case {
+        const char* text;
+        int boxWidth, boxHeight;
+        bool wider, taller;
+    } cases[] = {
+        {"فروشگاه", 300, 80, false, false},
+        {"فروشگاه", 90, 80, true, false},                // one word longer than the box
+        {"سکه‌هایت کافی نیست", 170, 230, false, false},  // three lines, between the words
+        {"سکه‌هایت کافی نیست", 170, 80, false, true},    // the same lines in a box of one
+        {"دنیا<br>دنیا", 300, 60, false, true},
+        {"<size=120>۱۲۳</size>", 300, 60, false, true},  // a size tag grows the line
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextRequest r;
+        r.text = c.text;
+        r.fontPixels = 44;
+        r.boxWidth = c.boxWidth;
+        r.boxHeight = c.boxHeight;
+        const TextExtent e = MeasureText(r);
+        EXPECT_EQ(e.width > c.boxWidth, c.wider) << e.width;
+        EXPECT_EQ(e.inkTop < 0 || e.inkBottom > c.boxHeight, c.taller) << e.inkTop << ".." << e.inkBottom;
+        EXPECT_LT(e.inkTop, e.inkBottom);
+        if (c.wider) continue;
+        // The drawn picture is centred on the box: its rows of ink are the measured ones.
+        const Pixels px = RenderText(r);
+        int top = px.height, bottom = -1;
+        for (int y = 0; y < px.height; ++y)
+            for (int x = 0; x < px.width; ++x)
+                if ((px.argb[static_cast<size_t>(y) * px.width + x] >> 24) > 0) top = std::min(top, y), bottom = y;
+        const int shift = (px.height - c.boxHeight) / 2;
+        EXPECT_NEAR(top - shift, e.inkTop, 2);
+        EXPECT_NEAR(bottom + 1 - shift, e.inkBottom, 2);
+    }
+}
+
 TEST(SdlText, BrokenTextStillDraws) {
     for (const char* text : {"<color=#FF0000>unclosed", "</size></color>", "<size=99999>big</size>", "\xff\xfe bad bytes",
                              "a & b <c>"}) {

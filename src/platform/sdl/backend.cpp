@@ -259,15 +259,7 @@ void Backend::DrawText(const DrawItem& item) {
     const auto* txt = static_cast<const Text*>(item.component);
     // Drawn at the layout's scale; the object's own scale (a pulse, a pop) stretches
     // the texture, so an animated label is not drawn again every frame.
-    TextRequest r;
-    r.text = txt->text;
-    r.fontPixels = txt->fontSize * item.unitScale;
-    r.unitScale = item.unitScale;
-    r.boxWidth = static_cast<int>(std::lround(std::abs(txt->size.x) * item.unitScale));
-    r.boxHeight = static_cast<int>(std::lround(std::abs(txt->size.y) * item.unitScale));
-    r.align = txt->align;
-    r.bold = txt->bold;
-    r.color = txt->color;
+    const TextRequest r = LabelRequest(*txt, item.unitScale);
     if (r.fontPixels < 1 || r.boxWidth < 1 || r.boxHeight < 1) return;
     if (auto* e = text_->Get(r, frame_)) {
         const Vec2 size{e->width * item.objectScale.x, e->height * item.objectScale.y};

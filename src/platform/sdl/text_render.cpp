@@ -147,6 +147,37 @@ Pixels RenderText(const TextRequest& r) {
     return PixelsOf(surface.get());
 }
 
+TextExtent MeasureText(const TextRequest& r) {
+    const int boxW = std::clamp(r.boxWidth, 1, kMaxTextPixels);
+    const int boxH = std::clamp(r.boxHeight, 1, kMaxTextPixels);
+    GPtr<PangoLayout> layout = MakeLayout(r.fontPixels, r.bold);
+    pango_layout_set_width(layout.get(), boxW * PANGO_SCALE);
+    pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD);
+    SetRichText(layout.get(), r.text, r.unitScale);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
+    const double top = (boxH - logical.height) / 2.0;
+    TextExtent e;
+    e.width = logical.width;
+    e.lines = pango_layout_get_line_count(layout.get());
+    e.inkTop = static_cast<int>(std::floor(top + ink.y));
+    e.inkBottom = static_cast<int>(std::ceil(top + ink.y + ink.height));
+    return e;
+}
+
+TextRequest LabelRequest(const Text& label, float unitScale) {
+    TextRequest r;
+    r.text = label.text;
+    r.fontPixels = label.fontSize * unitScale;
+    r.unitScale = unitScale;
+    r.boxWidth = static_cast<int>(std::lround(std::abs(label.size.x) * unitScale));
+    r.boxHeight = static_cast<int>(std::lround(std::abs(label.size.y) * unitScale));
+    r.align = label.align;
+    r.bold = label.bold;
+    r.color = label.color;
+    return r;
+}
+
 std::vector<ShapedGlyph> ShapeText(const std::string& plainText, float fontPixels) {
     std::vector<ShapedGlyph> out;
     GPtr<PangoLayout> layout = MakeLayout(fontPixels, false);

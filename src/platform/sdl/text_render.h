@@ -29,6 +29,22 @@ struct TextRequest {
 // and down instead of being cut.
 Pixels RenderText(const TextRequest& request);
 
+// The room a label's words take in its box, laid out as RenderText lays them
+// (lines broken between words at the box's width), in drawn pixels. A word longer
+// than the box's width makes `width` larger than the box instead of being broken.
+// The ink (where the glyphs' marks fall) is measured from the box's top, the block
+// centred in the box as it is drawn.
+struct TextExtent {
+    int width = 0;  // the widest line
+    int lines = 0;
+    int inkTop = 0, inkBottom = 0;
+};
+TextExtent MeasureText(const TextRequest& request);
+
+// How `label` is drawn at `unitScale` drawn pixels per reference pixel; the
+// object's own scale is left out (it stretches the drawn picture).
+TextRequest LabelRequest(const Text& label, float unitScale);
+
 // The glyphs of the first line as shaped, in visual order from left to right:
 // the glyph of the font, the byte of the text it comes from, and its centre.
 struct ShapedGlyph {
