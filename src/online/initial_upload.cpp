@@ -5,7 +5,15 @@
 #include "platform/services.h"
 #include "platform/web.h"
 
-namespace tav {
+using tav::Component;
+using tav::LogWarning;
+using tav::ProgramVersion;
+using tav::Runtime;
+using tav::Sequence;
+using tav::SequenceHandle;
+using tav::WaitForResult;
+using tav::WebGet;
+using tav::WebResult;
 
 namespace {
 Sequence Upload(Runtime& rt) {
@@ -15,5 +23,3 @@ Sequence Upload(Runtime& rt) {
 }  // namespace
 
 SequenceHandle SendInitialUpload(Component& owner) { return owner.StartSequence(Upload(owner.runtime())); }
-
-}  // namespace tav

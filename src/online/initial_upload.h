@@ -3,16 +3,12 @@
 
 #include "platform/scene.h"
 
-namespace tav {
-
 // Sends the upload as a sequence of `owner` (the main page's component); a failure
 // logs "Initial request failed: " and the reason, and nothing else happens.
-SequenceHandle SendInitialUpload(Component& owner);
+tav::SequenceHandle SendInitialUpload(tav::Component& owner);
 
 // The same, as a component of its own for a page that has no other owner for it.
-class InitialUpload : public Component {
+class InitialUpload : public tav::Component {
 public:
     void OnEnable() override { SendInitialUpload(*this); }
 };
-
-}  // namespace tav

@@ -6,7 +6,19 @@
 #include "platform/web.h"
 #include "presentation/persian_digits.h"
 
-namespace tav {
+using tav::GameObject;
+using tav::Image;
+using tav::LogWarning;
+using tav::NextFrame;
+using tav::PlayerStore;
+using tav::ProgramVersion;
+using tav::ReadTextAsset;
+using tav::Sequence;
+using tav::Text;
+using tav::ToPersianDigits;
+using tav::WaitForResult;
+using tav::WebGet;
+using tav::WebResult;
 
 namespace {
 
@@ -214,5 +226,3 @@ std::string LeaderBoard::ReverseString() {
     for (auto it = characters.rbegin(); it != characters.rend(); ++it) out += *it;
     return out;
 }
-
-}  // namespace tav

@@ -11,27 +11,25 @@
 #include "platform/presentation.h"
 #include "platform/scene.h"
 
-namespace tav {
-
 struct Ranking;
 
-class LeaderBoard : public Component {
+class LeaderBoard : public tav::Component {
 public:
     // Row made per ranked player; children "Name", "Levels", "Coins", "Rate"
     // (texts), "Rate Background" and "Star" (an image); an Image on the row itself.
-    Template GamerPanel;
-    Sprite currentGamer;  // background of the player's own row
-    Sprite otherGamers;   // not used by the logic
-    std::array<Sprite, 3> TopGamersStars;
-    Ref<GameObject> NoInternetConnection;
+    tav::Template GamerPanel;
+    tav::Sprite currentGamer;  // background of the player's own row
+    tav::Sprite otherGamers;   // not used by the logic
+    std::array<tav::Sprite, 3> TopGamersStars;
+    tav::Ref<tav::GameObject> NoInternetConnection;
     // Parsed ranking columns; their length is the row capacity.
     std::vector<std::string> IDs, Names, Levels, Coins;
     // A random name per row index that had none; kept while the window lives.
     std::vector<std::string> RandomNames;
-    std::vector<Ref<Text>> names, levels, coins;  // the top gamers' table
+    std::vector<tav::Ref<tav::Text>> names, levels, coins;  // the top gamers' table
     bool useRandomNameForUnknownUsers = true;
     std::string iranianNames = "names.txt";  // text asset, one name a line
-    Color currentGamerFontColor = Color::FromHex("#FFE14D");
+    tav::Color currentGamerFontColor = tav::Color::FromHex("#FFE14D");
     std::vector<std::string> Lines;
     std::vector<std::string> iranianNamesArray;
     float rowSpacing = 130;  // reference pixels between rows
@@ -39,7 +37,7 @@ public:
     // The message window and the window manager of the page (the "No Internet
     // For Leaderboard" message; opening this window).
     std::function<void(const std::string& type)> message;
-    std::function<void(GameObject& window)> windowManager;
+    std::function<void(tav::GameObject& window)> windowManager;
 
     // Path of the rows' parent below this window; its first child stays.
     static constexpr const char* kContentPath = "Background/Memberships/Viewport/Content";
@@ -59,8 +57,8 @@ public:
     bool rankingDone() const { return rankingDone_; }
 
 private:
-    Sequence UploadThenRanking();
-    Sequence TopGamers();
+    tav::Sequence UploadThenRanking();
+    tav::Sequence TopGamers();
     void Keep(const Ranking& r);
     void ShowRows();
     std::string RowName(size_t i);
@@ -69,5 +67,3 @@ private:
     size_t rows_ = 0, shownRows_ = 0;
     bool rankingDone_ = false;
 };
-
-}  // namespace tav

@@ -6,7 +6,8 @@
 #include "platform/store.h"
 #include "platform/web.h"
 
-namespace tav {
+using tav::FormEscape;
+using tav::PlayerStore;
 
 namespace {
 
@@ -104,5 +105,3 @@ std::optional<double> ParseVersionCode(std::string_view text) {
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
-
-}  // namespace tav

@@ -9,15 +9,13 @@
 #include <string_view>
 #include <vector>
 
-namespace tav {
-
-class PlayerStore;
+namespace tav { class PlayerStore; }
 
 // "UserInitializing.php?&id=...&game=Tavorin": the player's summary, in this order;
 // only the name is escaped.
-std::string PlayerUploadPath(PlayerStore& store, const std::string& version);
+std::string PlayerUploadPath(tav::PlayerStore& store, const std::string& version);
 // "Leaderboards.php?level=...&coin=...&id=...&game=Tavorin".
-std::string RankingPath(PlayerStore& store);
+std::string RankingPath(tav::PlayerStore& store);
 constexpr const char* kTopGamersPath = "TVR-TopGamers.php";
 constexpr const char* kVersionCodePath = "TavorinVersionCode.txt";
 
@@ -45,5 +43,3 @@ std::vector<TopGamer> ParseTopGamers(std::string_view text);
 // The body of the version file as a number ("12", "1.5"; a point as decimal
 // separator, blanks around allowed). Nothing for anything else.
 std::optional<double> ParseVersionCode(std::string_view text);
-
-}  // namespace tav

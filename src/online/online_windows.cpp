@@ -6,7 +6,17 @@
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 
-namespace tav {
+using tav::Button;
+using tav::Color;
+using tav::GameObject;
+using tav::Image;
+using tav::OpenExternalUrl;
+using tav::Ref;
+using tav::Sprite;
+using tav::Template;
+using tav::Text;
+using tav::TextAlign;
+using tav::Vec2;
 
 namespace {
 
@@ -202,5 +212,3 @@ OnlineWindows BuildOnlineWindows(GameObject& canvas, const OnlineWiring& wiring,
                                  [ratingWindow, wiring] { Open(wiring, ratingWindow.get()); });
     return out;
 }
-
-}  // namespace tav

@@ -8,17 +8,15 @@
 
 #include "platform/scene.h"
 
-namespace tav {
-
 class LeaderBoard;
 class UpdateGame;
 class Commenting;
 
 struct OnlineWindows {
-    Ref<LeaderBoard> leaderBoard;  // on the window "Leaderboard", inactive until opened
-    Ref<UpdateGame> updateGame;    // on the page object "Version Check"
-    Ref<Commenting> commenting;    // on the window "Rating Window", inactive
-    Ref<GameObject> leaderboardButton, updateButton, ratingButton;
+    tav::Ref<LeaderBoard> leaderBoard;  // on the window "Leaderboard", inactive until opened
+    tav::Ref<UpdateGame> updateGame;    // on the page object "Version Check"
+    tav::Ref<Commenting> commenting;    // on the window "Rating Window", inactive
+    tav::Ref<tav::GameObject> leaderboardButton, updateButton, ratingButton;
 };
 
 // Row capacity of the leaderboard: the eight players above, the player and two below.
@@ -30,7 +28,7 @@ struct OnlineWiring {
     // Opens an address with the desktop's opener (the store's pages, the comment link).
     std::function<void(const std::string& url)> openUrl;
     // The page's window manager: opening and closing with their sounds and clips.
-    std::function<void(GameObject& window)> openWindow, closeWindow;
+    std::function<void(tav::GameObject& window)> openWindow, closeWindow;
     // The page's message window (MessageManager::ShowMessage by type).
     std::function<void(const std::string& type)> message;
 };
@@ -38,13 +36,11 @@ struct OnlineWiring {
 // The page's buttons for them go under `buttons` (created before the page's windows,
 // so that every window is drawn over them); without it, under the canvas before the
 // online windows.
-OnlineWindows BuildOnlineWindows(GameObject& canvas, const OnlineWiring& wiring, GameObject* buttons = nullptr);
+OnlineWindows BuildOnlineWindows(tav::GameObject& canvas, const OnlineWiring& wiring, tav::GameObject* buttons = nullptr);
 // The same with only an opener of addresses.
-OnlineWindows BuildOnlineWindows(GameObject& canvas, std::function<void(const std::string&)> openUrl,
-                                 GameObject* buttons = nullptr);
+OnlineWindows BuildOnlineWindows(tav::GameObject& canvas, std::function<void(const std::string&)> openUrl,
+                                 tav::GameObject* buttons = nullptr);
 
 // Opens an address of the online windows with the desktop's opener: https pages, and
 // the store app's own scheme for its comment page ("myket://comment?id=...").
 void OpenOnlineAddress(const std::string& url);
-
-}  // namespace tav

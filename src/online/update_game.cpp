@@ -5,7 +5,12 @@
 #include "platform/services.h"
 #include "platform/web.h"
 
-namespace tav {
+using tav::LogError;
+using tav::LogWarning;
+using tav::Sequence;
+using tav::WaitForResult;
+using tav::WebGet;
+using tav::WebResult;
 
 void UpdateGame::OnEnable() { StartSequence(Check()); }
 
@@ -55,5 +60,3 @@ void Commenting::SubmitStar() {
     if (openUrl) openUrl(CommentLink());
     runtime().store().SetInt("PlayerPostedCommenting", 1);
 }
-
-}  // namespace tav

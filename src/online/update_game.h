@@ -10,16 +10,14 @@
 #include "platform/presentation.h"
 #include "platform/scene.h"
 
-namespace tav {
-
-class UpdateGame : public Component {
+class UpdateGame : public tav::Component {
 public:
-    Ref<GameObject> updateGame;        // the update window
-    Ref<GameObject> updateGameButton;  // shown while an update exists
+    tav::Ref<tav::GameObject> updateGame;        // the update window
+    tav::Ref<tav::GameObject> updateGameButton;  // shown while an update exists
     float versionCode = 1;             // this build's version number
     std::string packageName = "ir.tavorin.game";
     // The window manager of this object (opens the update window).
-    std::function<void(GameObject& window)> windowManager;
+    std::function<void(tav::GameObject& window)> windowManager;
     // Opens an address with the desktop's opener.
     std::function<void(const std::string& url)> openUrl;
 
@@ -31,17 +29,17 @@ public:
     bool checked() const { return checked_; }
 
 private:
-    Sequence Check();
+    tav::Sequence Check();
     bool checked_ = false;
 };
 
 // The five-star rating window: four or five stars send the player to the store
 // app's comment page for the game; fewer send nothing.
-class Commenting : public Component {
+class Commenting : public tav::Component {
 public:
     std::array<bool, 5> stars{};
-    std::array<Ref<Image>, 5> starsImage;  // left to right
-    Sprite starFull, StarFree;
+    std::array<tav::Ref<tav::Image>, 5> starsImage;  // left to right
+    tav::Sprite starFull, StarFree;
     int lastStarNumber = -1;
     std::string packageName = "ir.tavorin.game";
     std::function<void(const std::string& url)> openUrl;
@@ -51,5 +49,3 @@ public:
     // The store app's comment link for the game.
     std::string CommentLink() const { return "myket://comment?id=" + packageName; }
 };
-
-}  // namespace tav

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     for (size_t capacity : {size_t{0}, size_t{1}, size_t{11}}) {
-        const auto r = tav::ParseRanking(text, capacity);
+        const auto r = ParseRanking(text, capacity);
         if (!r) continue;
         if (r->rows.size() > capacity || r->startRank < 0) std::abort();
     }

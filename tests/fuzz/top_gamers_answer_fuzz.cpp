@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const auto fields = tav::SplitFields(text);
-    const auto gamers = tav::ParseTopGamers(text);
+    const auto fields = SplitFields(text);
+    const auto gamers = ParseTopGamers(text);
     if (gamers.size() != (fields.size() - 1 + 2) / 3) std::abort();
     return 0;
 }

@@ -8,7 +8,7 @@
 #include "online/online_answers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const auto v = tav::ParseVersionCode(std::string_view(reinterpret_cast<const char*>(data), size));
+    const auto v = ParseVersionCode(std::string_view(reinterpret_cast<const char*>(data), size));
     if (v && !std::isfinite(*v)) std::abort();
     return 0;
 }
