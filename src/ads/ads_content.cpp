@@ -7,7 +7,12 @@
 #include "platform/problems.h"
 #include "platform/services.h"
 
-namespace tav {
+using tav::LocalAdSettings;
+using tav::LogWarning;
+using tav::Problem;
+using tav::Problems;
+using tav::ReadTextAsset;
+using tav::Text;
 
 namespace {
 
@@ -145,5 +150,3 @@ void ConfigureAdvManager(AdvManager& adv, const AdsContent& content) {
     adv._adivery = 0;
     adv._tapsell = 1;
 }
-
-}  // namespace tav

@@ -14,14 +14,12 @@
 #include "ads/adv_manager.h"
 #include "platform/local_ad_network.h"
 
-namespace tav {
-
 struct AdsContent {
     bool adivery = true, tapsell = true;
     std::vector<AgencyKey> keys;  // entry 0 Adivery's, entry 1 Tapsell's
     std::string freeCoinsTimerName = "FreeCoinsAdv";
     float freeCoinsCooldown = 3600;  // seconds
-    LocalAdSettings local;
+    tav::LocalAdSettings local;
 };
 
 // Read once per call; a bad field is reported and its default kept.
@@ -29,5 +27,3 @@ AdsContent LoadAdsContent();
 
 // Sets a scene's AdvManager up from content: the keys and the enabled networks.
 void ConfigureAdvManager(AdvManager& adv, const AdsContent& content);
-
-}  // namespace tav

@@ -16,7 +16,16 @@
 #include "progress/number_counter.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::AdiveryClient;
+using tav::AdiveryListener;
+using tav::Log;
+using tav::LogInfo;
+using tav::LogWarning;
+using tav::PersianNumber;
+using tav::PlayerStore;
+using tav::Ref;
+using tav::TapsellClient;
+using tav::Text;
 
 // Adivery's events, handed to the manager while it lives.
 class AdvManager::Listener : public AdiveryListener {
@@ -296,7 +305,7 @@ void AdvManager::DoubleTheWinTotal() {
     label->SetText(PersianNumber(*n) + " × " + PersianNumber(2) + " = " + PersianNumber(2 * *n));
     // The sum is longer than the total it replaces: it keeps to one line of the plate
     // (a digit, a sign or a space takes about 0.6 of the font's size).
-    const float fits = label->size.x / (0.6f * static_cast<float>(ui::Utf8Length(label->text)));
+    const float fits = label->size.x / (0.6f * static_cast<float>(tav::ui::Utf8Length(label->text)));
     label->fontSize = std::min(label->fontSize, fits);
 }
 
@@ -327,5 +336,3 @@ void AdvManager::Message(const std::string& type) {
 void AdvManager::Log(const std::string& message) {
     if (consoleText) consoleText->SetText(consoleText->text + message + "\n");
 }
-
-}  // namespace tav

@@ -20,9 +20,7 @@
 
 class LevelManager;
 
-namespace tav {
-
-class AdvManager : public Component {
+class AdvManager : public tav::Component {
 public:
     // A network's keys: its application key and a zone (placement) id per reward kind.
     struct Key {
@@ -53,8 +51,8 @@ public:
     // [2] the lucky spin (the win window's video button in the level scene), [3] the
     // task window's video button (the out-of-moves offer in the level scene), [4] the
     // level-start window's extra-moves button, [5] the task window (TaskManager).
-    std::vector<Ref<GameObject>> refObject;
-    Ref<Text> consoleText;
+    std::vector<tav::Ref<tav::GameObject>> refObject;
+    tav::Ref<tav::Text> consoleText;
     std::string rewardedId;  // not read here
     int _adivery = 0;
     int _tapsell = 1;
@@ -68,7 +66,7 @@ public:
     bool rewarded = false;
 
     // The level whose out-of-moves offer pays moves for a watched video.
-    Ref<::LevelManager> levelManager;
+    tav::Ref<::LevelManager> levelManager;
     // The task window's current task number (its TaskManager's taskNumber); the
     // stored "TaskNumber" when not set.
     std::function<int()> taskNumber;
@@ -113,5 +111,3 @@ private:
 };
 
 using AgencyKey = AdvManager::AgencyKey;
-
-}  // namespace tav

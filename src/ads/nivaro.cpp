@@ -3,7 +3,7 @@
 #include "platform/runtime.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::PlayerStore;
 
 void Nivaro::OnEnable() {
     const PlayerStore& store = runtime().store();
@@ -11,5 +11,3 @@ void Nivaro::OnEnable() {
 }
 
 void Nivaro::SetNivaro() { SetInt(runtime().store(), keys::Nivaro, 1); }
-
-}  // namespace tav

@@ -4,9 +4,7 @@
 
 #include "platform/scene.h"
 
-namespace tav {
-
-class Nivaro : public Component {
+class Nivaro : public tav::Component {
 public:
     static constexpr int kFromLevel = 6;
 
@@ -15,5 +13,3 @@ public:
     // The gift's button: "Nivaro" := 1, so the gift is offered once.
     void SetNivaro();
 };
-
-}  // namespace tav

@@ -7,7 +7,13 @@
 #include "progress/lucky_spin.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::AdiveryClient;
+using tav::AdiveryListener;
+using tav::GameObject;
+using tav::LogInfo;
+using tav::PlayerStore;
+using tav::Ref;
+using tav::TapsellClient;
 
 namespace {
 void Say(const std::function<void(const std::string&)>& show, const std::string& type) {
@@ -184,5 +190,3 @@ void MyAdivery::OnClosed(const std::string&, bool isRewarded) {
     LogInfo("Rewarding");
     PayFreeCoins(showMessage, Slot(refObject, 1));
 }
-
-}  // namespace tav

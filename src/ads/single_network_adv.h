@@ -13,8 +13,7 @@
 
 class LuckySpin;
 
-namespace tav {
-class MyTapsellPlus : public Component {
+class MyTapsellPlus : public tav::Component {
 public:
     // The application key and the one zone; from content (ConfigureSingleNetworks).
     MyTapsellPlus(std::string appKey, std::string zoneId) : appKey_(std::move(appKey)), zoneId_(std::move(zoneId)) {}
@@ -24,9 +23,9 @@ public:
     bool rewarded = false;
     // What the rewards touch: the free-coins button's CountDownTimer object, the
     // wheel, the task window's video button and the level-start window's one.
-    Ref<GameObject> freeCoinsTimer;
-    Ref<LuckySpin> luckySpin;
-    Ref<GameObject> TaskAdvButton, additionalTwoMovementButton;
+    tav::Ref<tav::GameObject> freeCoinsTimer;
+    tav::Ref<LuckySpin> luckySpin;
+    tav::Ref<tav::GameObject> TaskAdvButton, additionalTwoMovementButton;
     std::function<int()> taskManager;  // the task window's taskNumber
     std::function<void(const std::string&)> showMessage;
 
@@ -41,11 +40,11 @@ private:
     std::string appKey_, zoneId_;
 };
 
-class MyTapsell : public Component {
+class MyTapsell : public tav::Component {
 public:
     std::string appKey;
     std::vector<std::string> rewardedId;  // zone ids by index
-    std::vector<Ref<GameObject>> refObject;  // [1] the free-coins button's timer
+    std::vector<tav::Ref<tav::GameObject>> refObject;  // [1] the free-coins button's timer
     std::string _responseId;
     bool rewarded = false;
     std::function<void(const std::string&)> showMessage;
@@ -54,11 +53,11 @@ public:
     void Request(int index);
 };
 
-class MyAdivery : public Component {
+class MyAdivery : public tav::Component {
 public:
     std::string appKey;
     std::vector<std::string> rewardedId;  // placement ids by index
-    std::vector<Ref<GameObject>> refObject;  // [1] the free-coins button's timer
+    std::vector<tav::Ref<tav::GameObject>> refObject;  // [1] the free-coins button's timer
     std::function<void(const std::string&)> showMessage;
 
     void Start() override;
@@ -75,6 +74,4 @@ private:
 
 // The free coins' reward: the message that pays 150 coins as it closes, then the
 // button's cool-down armed on the CountDownTimer of `timerObject`.
-void PayFreeCoins(const std::function<void(const std::string&)>& showMessage, GameObject* timerObject);
-
-}  // namespace tav
+void PayFreeCoins(const std::function<void(const std::string&)>& showMessage, tav::GameObject* timerObject);

@@ -18,9 +18,9 @@
 
 class EventManager;
 
-namespace tav {
-
 class AdvManager;
+
+namespace tav {
 
 class IntroToMatch3Window : public Component {
 public:

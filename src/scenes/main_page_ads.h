@@ -13,10 +13,11 @@
 // The lucky spin's video spin and the task window's video button (when the page has
 // them) ask the same manager.
 
+class AdvManager;
+
 namespace tav {
 class Runtime;
 class TaskManager;
-class AdvManager;
 namespace ui {
 class Screen;
 }

@@ -9,8 +9,9 @@
 
 class MessageManager;
 
-namespace tav {
 class AdvManager;
+
+namespace tav {
 class GameObject;
 
 namespace ui {
