@@ -177,10 +177,10 @@ TEST(AutoplayCommand, CrashedAndHungWorkersAreReportedAndTheRestWritten) {
         f.Autoplay("--levels 4-6 --repeats 2 --seed 11 --jobs 2 --fail-play 5:2 --hang-play 6:1 --limit 2");
     EXPECT_EQ(status, 1);
     const std::string out = f.Read("out.txt");
-    EXPECT_NE(out.find("level 5, play 2 (seed " + std::to_string(tav::PlaySeed(11, 5, 1)) + "): its worker crashed"),
+    EXPECT_NE(out.find("level 5, play 2 (seed " + std::to_string(PlaySeed(11, 5, 1)) + "): its worker crashed"),
               std::string::npos)
         << out;
-    EXPECT_NE(out.find("level 6, play 1 (seed " + std::to_string(tav::PlaySeed(11, 6, 0)) + "): hung"),
+    EXPECT_NE(out.find("level 6, play 1 (seed " + std::to_string(PlaySeed(11, 6, 0)) + "): hung"),
               std::string::npos)
         << out;
     EXPECT_EQ(f.Read("AutoplayResult.csv"), "4,2,False,2,False\n5,2,False\n6,2,False\n");

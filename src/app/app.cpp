@@ -13,7 +13,18 @@
 #include "platform/problems.h"
 #include "platform/services.h"
 
-namespace tav {
+using tav::AssetRoot;
+using tav::AssetSearchFolders;
+using tav::AssetsPresent;
+using tav::EscapeControl;
+using tav::MakeCurlClient;
+using tav::MakeLocalAdNetworks;
+using tav::ParseLocalMoment;
+using tav::ProgramVersion;
+using tav::Runtime;
+using tav::SetDataDirectory;
+using tav::StartLocalClockAt;
+using tav::WebSettings;
 
 namespace {
 struct Entry {
@@ -115,5 +126,3 @@ int RunApp(int argc, char** argv) {
         if (sub->parsed()) return run(options);
     return RunPlay(options);
 }
-
-}  // namespace tav

@@ -11,9 +11,10 @@
 namespace CLI {
 class App;
 class Validator;
-}
-
+}  // namespace CLI
 namespace tav {
+class Runtime;
+}
 
 // Options shared by every subcommand.
 struct GlobalOptions {
@@ -26,17 +27,16 @@ struct GlobalOptions {
     std::optional<long long> now;
 
     // Seeds the game's random generator when --seed was given.
-    void SeedRandom(RandomGenerator& random) const {
+    void SeedRandom(tav::RandomGenerator& random) const {
         if (seeded) random.Seed(seed);
     }
 };
 
-class Runtime;
 // Gives the runtime its HTTPS client for the game server of the options (none
 // set: the game plays without the network).
-void ConnectGameServer(Runtime& rt, const GlobalOptions& options);
+void ConnectGameServer(tav::Runtime& rt, const GlobalOptions& options);
 // The desktop build's rewarded videos: the local ad network, as content sets it.
-void ConnectAdNetworks(Runtime& rt);
+void ConnectAdNetworks(tav::Runtime& rt);
 
 // A subcommand registers its options on `app` and returns the code to run once
 // the command line parsed; the code returns the exit status.
@@ -53,5 +53,3 @@ int RunApp(int argc, char** argv);
 // The check of a seed option: a decimal whole number from 0 to 2^64 - 1 (no sign,
 // nothing wrapped around or capped).
 CLI::Validator SeedCheck();
-
-}  // namespace tav

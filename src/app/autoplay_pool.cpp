@@ -28,9 +28,9 @@
 
 #include "autoplay/result_log.h"
 
-extern char** environ;
+using tav::Result;
 
-namespace tav {
+extern char** environ;
 
 namespace {
 
@@ -628,5 +628,3 @@ std::vector<PlayUnit> SplitIntoUnits(const std::vector<int>& levels, int repeats
 }
 
 AutoplayPoolOutcome RunAutoplayPool(const AutoplayPoolOptions& options) { return Pool(options).Run(); }
-
-}  // namespace tav

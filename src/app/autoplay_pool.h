@@ -11,8 +11,6 @@
 
 #include "app/autoplay_worker.h"
 
-namespace tav {
-
 struct AutoplayPoolOptions {
     std::vector<int> levels;  // the levels to play, ascending
     int repeats = 1;
@@ -49,5 +47,3 @@ struct AutoplayPoolOutcome {
 std::vector<PlayUnit> SplitIntoUnits(const std::vector<int>& levels, int repeats, int jobs);
 
 AutoplayPoolOutcome RunAutoplayPool(const AutoplayPoolOptions& options);
-
-}  // namespace tav

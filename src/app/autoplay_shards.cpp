@@ -6,7 +6,8 @@
 
 #include "platform/services.h"
 
-namespace tav {
+using tav::ProgramVersion;
+using tav::WriteTextFileAtomically;
 
 std::vector<PlayKey> ShardPlays(const std::vector<int>& levels, int repeats, ShardSpec shard) {
     if (repeats < 1) return {};
@@ -93,5 +94,3 @@ bool FinishShard(ShardRecord record, const std::string& logPath, const AutoplayP
                 record.shard.count, outcome.results.size(), logPath.c_str(), ShardRecordPath(logPath).c_str());
     return true;
 }
-
-}  // namespace tav

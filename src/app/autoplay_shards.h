@@ -10,8 +10,6 @@
 #include "app/autoplay_worker.h"
 #include "autoplay/shards.h"
 
-namespace tav {
-
 // The plays of shard K of N of a run of `levels` x `repeats`, in the run's order.
 std::vector<PlayKey> ShardPlays(const std::vector<int>& levels, int repeats, ShardSpec shard);
 
@@ -31,5 +29,3 @@ std::optional<ShardRecord> PrepareShard(const std::string& spec, const std::stri
 
 // Writes the shard's log and record once its plays are done, and says so.
 bool FinishShard(ShardRecord record, const std::string& logPath, const AutoplayPoolOutcome& outcome);
-
-}  // namespace tav

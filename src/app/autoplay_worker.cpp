@@ -22,7 +22,17 @@
 #include "scenes/match3_scene.h"
 #include "scenes/scenes.h"
 
-namespace tav {
+using tav::BuildMatch3Scene;
+using tav::GameObject;
+using tav::HeadlessRuntime;
+using tav::LogError;
+using tav::LogWarning;
+using tav::PlayerStore;
+using tav::RegisterGameScenes;
+using tav::Runtime;
+using tav::SetLocalNow;
+using tav::StoreValues;
+using tav::TimeState;
 
 namespace {
 
@@ -237,5 +247,3 @@ int RunAutoplayWorker(const AutoplaySettings& settings, std::FILE* in, std::FILE
     }
     return 0;
 }
-
-}  // namespace tav

@@ -17,10 +17,10 @@
 #include <vector>
 
 namespace tav {
-
 class Runtime;
 class GameObject;
 class HeadlessRuntime;
+}  // namespace tav
 
 // How every play of a run is made.
 struct AutoplaySettings {
@@ -62,7 +62,7 @@ std::vector<PlayUnit> GroupPlays(const std::vector<PlayKey>& plays);
 
 // The level scene builder: builds "Match3" into the runtime and runs `configure`
 // on its "Level" object before the scene wakes up.
-using Match3Builder = std::function<void(Runtime&, const std::function<void(GameObject&)>&)>;
+using Match3Builder = std::function<void(tav::Runtime&, const std::function<void(tav::GameObject&)>&)>;
 
 class AutoplayRangeRunner {
 public:
@@ -78,18 +78,18 @@ public:
     // Plays a unit to its end. Plays given up as hung are reported and skipped.
     void Run(const PlayUnit& unit);
 
-    HeadlessRuntime& runtime() { return *rt_; }
+    tav::HeadlessRuntime& runtime() { return *rt_; }
     double gameSeconds() const { return gameSeconds_; }
 
 private:
     void RunOnce(const PlayUnit& unit, std::vector<PlayKey>& left);
     void BeginPlay();
-    void Configure(GameObject& level);
+    void Configure(tav::GameObject& level);
 
     AutoplaySettings settings_;
     Events events_;
     Match3Builder builder_;
-    std::unique_ptr<HeadlessRuntime> rt_;
+    std::unique_ptr<tav::HeadlessRuntime> rt_;
     // The run in progress.
     PlayUnit unit_;
     std::vector<PlayKey> order_;  // the plays of the run, in the order the range run makes them
@@ -113,5 +113,3 @@ struct WorkerFaults {
 };
 int RunAutoplayWorker(const AutoplaySettings& settings, std::FILE* in, std::FILE* out,
                       const WorkerFaults& faults = {});
-
-}  // namespace tav

@@ -33,7 +33,20 @@
 #include "platform/files.h"
 #include "platform/services.h"
 
-namespace tav {
+using tav::AssetRoot;
+using tav::EscapeControl;
+using tav::FolderLock;
+using tav::LockFolderOf;
+using tav::OutputTarget;
+using tav::OverrideTextAsset;
+using tav::Problem;
+using tav::Problems;
+using tav::RandomGenerator;
+using tav::ReadInputFile;
+using tav::ReadInputFileIfAny;
+using tav::ReadTextAsset;
+using tav::Result;
+using tav::WriteOutputFile;
 
 namespace {
 
@@ -461,5 +474,3 @@ SubcommandRegistration workerCommand("autoplay-worker", "", [](CLI::App& app) {
 });
 
 }  // namespace
-
-}  // namespace tav

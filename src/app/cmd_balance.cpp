@@ -19,9 +19,16 @@
 #include "platform/services.h"
 #ifdef TAVORIN_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
-#endif
 
-namespace tav {
+using tav::AssetRoot;
+using tav::OutputTarget;
+using tav::Problem;
+using tav::Problems;
+using tav::ReadInputFile;
+using tav::ReadInputFileIfAny;
+using tav::Result;
+using tav::WriteOutputFile;
+#endif
 
 namespace {
 
@@ -153,7 +160,7 @@ void WriteChart(const std::string& chartPath, const std::vector<LevelData>& leve
 #ifdef TAVORIN_HAVE_SDL
     // The same chart as a picture, where the build can draw SVG.
     const std::string pngPath = std::filesystem::path(chartPath).replace_extension(".png").string();
-    if (OutputTarget(pngPath) && sdl::SvgFileToPng(chartPath, pngPath, kChartWidth, kChartHeight))
+    if (OutputTarget(pngPath) && tav::sdl::SvgFileToPng(chartPath, pngPath, kChartWidth, kChartHeight))
         std::printf("balance: chart drawn to %s\n", pngPath.c_str());
 #endif
 }
@@ -303,4 +310,3 @@ SubcommandRegistration balanceCommand(
     });
 
 }  // namespace
-}  // namespace tav

@@ -17,7 +17,14 @@
 #include "platform/headless/headless.h"
 #include "platform/services.h"
 
-namespace tav {
+using tav::EscapeControl;
+using tav::GameObject;
+using tav::HeadlessRuntime;
+using tav::MakeMemoryStore;
+using tav::OverrideTextAsset;
+using tav::ReadInputFile;
+using tav::ReadTextAsset;
+
 namespace {
 
 int g_level = 0;
@@ -91,4 +98,3 @@ SubcommandRegistration exportCommand("export", "Write a level of the table into 
                                      });
 
 }  // namespace
-}  // namespace tav

@@ -19,7 +19,8 @@
 #include "autoplay/shards.h"
 #include "platform/services.h"
 
-namespace tav {
+using tav::ReadTextFile;
+using tav::WriteTextFileAtomically;
 
 namespace {
 
@@ -84,5 +85,3 @@ SubcommandRegistration mergeCommand(
     });
 
 }  // namespace
-
-}  // namespace tav

@@ -13,9 +13,18 @@
 #include "scenes/scenes.h"
 #ifdef TAVORIN_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
-#endif
 
-namespace tav {
+using tav::BuildMatch3Scene;
+using tav::DataDirectory;
+using tav::FirstScene;
+using tav::GameObject;
+using tav::HeadlessRuntime;
+using tav::OpenSqliteStore;
+using tav::PlayerStore;
+using tav::PlayLevelByItself;
+using tav::RegisterGameScenes;
+using tav::Runtime;
+#endif
 
 namespace {
 bool g_stats = false;
@@ -78,11 +87,11 @@ int RunPlay(const GlobalOptions& options) {
     RegisterGameScenes(rt);
     RegisterAutoplayedLevels(rt);
     if (const char* first = FirstScene(rt)) rt.LoadSceneNow(first);
-    sdl::WindowOptions window;
+    tav::sdl::WindowOptions window;
     window.stats = g_stats;
     window.offscreen = g_offscreen;
     window.maxSeconds = g_seconds;
-    return sdl::RunWindowed(rt, window);
+    return tav::sdl::RunWindowed(rt, window);
 #else
     HeadlessRuntime rt(std::move(store));
     ConnectGameServer(rt, options);
@@ -108,5 +117,3 @@ static SubcommandRegistration playCommand("play", "Play the game (the default)",
         ->check(CLI::NonNegativeNumber);
     return SubcommandRun(RunPlay);
 });
-
-}  // namespace tav

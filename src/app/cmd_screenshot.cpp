@@ -16,9 +16,16 @@
 #include "scenes/scenes.h"
 #ifdef TAVORIN_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
-#endif
 
-namespace tav {
+using tav::BuildMatch3Scene;
+using tav::GameObject;
+using tav::MakeMemoryStore;
+using tav::OutputTarget;
+using tav::PlayLevelByItself;
+using tav::ReadTextAsset;
+using tav::RegisterGameScenes;
+using tav::Runtime;
+#endif
 
 namespace {
 
@@ -77,7 +84,7 @@ int RunScreenshot(const GlobalOptions& global) {
         std::fprintf(stderr, "tavorin screenshot: the scene \"%s\" could not be loaded\n", g_shot.scene.c_str());
         return 1;
     }
-    if (!sdl::RenderScreenshot(rt, g_shot.seconds, g_shot.out, g_shot.width, g_shot.height)) {
+    if (!tav::sdl::RenderScreenshot(rt, g_shot.seconds, g_shot.out, g_shot.width, g_shot.height)) {
         std::fprintf(stderr, "tavorin screenshot: no picture was written to %s\n", g_shot.out.c_str());
         return 1;
     }
@@ -104,5 +111,3 @@ static SubcommandRegistration screenshotCommand(
         app.add_option("--height", g_shot.height, "Picture height in pixels")->check(CLI::Range(160, 4096));
         return SubcommandRun(RunScreenshot);
     });
-
-}  // namespace tav

@@ -10,7 +10,9 @@
 #include "platform/store.h"
 #include "progress/store_editing.h"
 
-namespace tav {
+using tav::DataDirectory;
+using tav::OpenSqliteStore;
+using tav::PlayerStore;
 
 namespace {
 
@@ -94,5 +96,3 @@ static SubcommandRegistration storeCommand(
             "(YYYY-MM-DDTHH:MM[:SS]). The game must not be running on the same data directory.");
         return SubcommandRun(RunStore);
     });
-
-}  // namespace tav

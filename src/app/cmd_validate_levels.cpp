@@ -7,7 +7,10 @@
 #include "platform/files.h"
 #include "platform/services.h"
 
-namespace tav {
+using tav::AssetRoot;
+using tav::EscapeControl;
+using tav::ReadInputFile;
+
 namespace {
 
 std::string g_tableFile;
@@ -42,4 +45,3 @@ SubcommandRegistration validateCommand("validate-levels", "Check a level table (
                                        });
 
 }  // namespace
-}  // namespace tav

@@ -1,3 +1,3 @@
 #include "app/app.h"
 
-int main(int argc, char** argv) { return tav::RunApp(argc, argv); }
+int main(int argc, char** argv) { return RunApp(argc, argv); }

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tav { class PlayerStore; }
+namespace tav {
+class PlayerStore;
+}  // namespace tav
 
 // "UserInitializing.php?&id=...&game=Tavorin": the player's summary, in this order;
 // only the name is escaped.

@@ -11,7 +11,9 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav { class WindowManager; }
+namespace tav {
+class WindowManager;
+}  // namespace tav
 
 class MessageManager : public tav::Component {
 public:
