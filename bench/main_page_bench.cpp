@@ -93,6 +93,8 @@ void BM_MainPagePanZoomFrame(benchmark::State& state) {
     sdl::ResetPeakMemory();  // this benchmark's own peak, not the ones before it
     HeadlessRuntime rt{MakeMemoryStore()};
     RegisterGameScenes(rt);
+    // The story's opening cutscenes seen: no cutscene holds the camera while the finger drags.
+    rt.store().SetInt("NextCutsceneNumber", 2);
     rt.LoadSceneNow("MainPage");
     const int w = static_cast<int>(state.range(0)), h = w * 16 / 9;
     sdl::OffscreenWindow window(rt, w, h);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -114,6 +115,63 @@ TEST(SoftCanvas, DrawsPicturesWhereAndHowTheRenderersCopyDoes) {
         for (size_t i = 0; i < sdl.argb.size(); ++i)
             if (Distance(sdl.argb[i], canvas.argb[i]) > 60) ++differing;
         EXPECT_LT(differing, kSize * kSize / 50) << c.name << ": " << differing << " pixels differ";
+    }
+}
+
+// A stack of pictures composed at once leaves out what opaque ones above cover; it
+// must show what the same stack shows drawn and composed one picture at a time.
+TEST(SoftCanvas, PicturesUnderOpaqueOnesShowWhereverTheyAreNotCovered) {
+    auto solid = [](uint32_t argb) {
+        Pixels px{30, 20, std::vector<uint32_t>(30 * 20, argb)};
+        return px;
+    };
+    const CairoSurface quadrants = CanvasPicture(Quadrants(), false);
+    const CairoSurface green = CanvasPicture(solid(0xFF00C000u), true), red = CanvasPicture(solid(0xFFE00000u), true);
+    const CairoSurface glass = CanvasPicture(solid(0x800000FFu), false);  // half see-through
+    struct Layer {
+        cairo_surface_t* picture;  // null: a plain rectangle
+        Placement at;
+        Color tint{1, 1, 1, 1};
+        PixelRect clip{0, 0, kSize, kSize};
+    };
+    struct Stack {
+        std::string name;
+        std::vector<Layer> layers;  // bottom first, over the whole canvas in green
+    };
+    const Placement cover{80, 80, 120, 120};
+    const Stack stacks[] = {
+        {"opaque over a picture", {{quadrants.get(), {80, 80, 150, 90}}, {red.get(), cover}}},
+        {"opaque but faded", {{quadrants.get(), {80, 80, 150, 90}}, {red.get(), cover, {1, 1, 1, 0.5f}}}},
+        {"opaque and tinted", {{quadrants.get(), {80, 80, 150, 90}}, {red.get(), cover, {0.5f, 0.5f, 1, 1}}}},
+        {"opaque, partly filled", {{quadrants.get(), {80, 80, 150, 90}}, {red.get(), {80, 80, 120, 120, 0.4f}}}},
+        {"opaque and turned", {{quadrants.get(), {80, 80, 150, 90}}, {red.get(), {80, 80, 120, 120, 1, 20}}}},
+        {"opaque inside a clip", {{quadrants.get(), {80, 80, 150, 90}}, {red.get(), cover, {1, 1, 1, 1}, {30, 40, 90, 150}}}},
+        {"see-through over opaque", {{red.get(), cover}, {glass.get(), {90, 70, 100, 100}}}},
+        {"between two opaque ones", {{quadrants.get(), {60, 60, 100, 60}}, {red.get(), {100, 100, 80, 80}},
+                                     {glass.get(), {80, 80, 140, 50}}, {red.get(), {40, 120, 60, 60, 1, 0, true}}}},
+        {"opaque plain rectangle", {{quadrants.get(), {80, 80, 150, 90}}, {nullptr, {70, 90, 60, 40}}}},
+        {"translucent plain rectangle", {{quadrants.get(), {80, 80, 150, 90}}, {nullptr, {70, 90, 60, 40}, {0, 0, 1, 0.4f}}}},
+    };
+    for (const Stack& s : stacks) {
+        SoftCanvas atOnce, oneByOne;
+        ASSERT_TRUE(atOnce.Resize(kSize, kSize) && oneByOne.Resize(kSize, kSize));
+        for (SoftCanvas* canvas : {&atOnce, &oneByOne}) {
+            canvas->Clear({0, 0, kSize, kSize}, Color{0, 0.75f, 0, 1});
+            for (const Layer& l : s.layers) {
+                canvas->SetClip(l.clip);
+                if (l.picture)
+                    canvas->Draw(l.picture, cairo_image_surface_get_width(l.picture),
+                                 cairo_image_surface_get_height(l.picture), l.at, l.tint, 1);
+                else canvas->Fill(l.at, l.tint);
+                if (canvas == &oneByOne) canvas->Flush();
+            }
+        }
+        const Pixels a = atOnce.Read(), b = oneByOne.Read();
+        int differing = 0, worst = 0;
+        for (size_t i = 0; i < a.argb.size(); ++i)
+            if (const int d = Distance(a.argb[i], b.argb[i]); d > 0) ++differing, worst = std::max(worst, d);
+        // Filtering a picture in parts may round a channel one step the other way.
+        EXPECT_LE(worst, 3) << s.name << ": " << differing << " pixels differ";
     }
 }
 

@@ -131,6 +131,7 @@ void Backend::Draw(Runtime& rt) {
         if (item.kind == DrawItem::Image) DrawImage(item);
         else DrawText(item);
     }
+    if (software_) canvas_.Flush();
     art_->Trim(frame_);
     text_->Trim(frame_);
     if (sound_) sound_->Update();

@@ -46,12 +46,38 @@ cairo_matrix_t PictureFromRect(double originX, double originY, double w, double 
     return m;
 }
 
-void ClipTo(cairo_t* cr, const PixelRect& r) {
-    cairo_rectangle(cr, r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+void ClipTo(cairo_t* cr, const cairo_region_t* region) {
+    for (int i = 0, n = cairo_region_num_rectangles(region); i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    }
     cairo_clip(cr);
 }
 
+struct RegionDeleter {
+    void operator()(cairo_region_t* r) const { cairo_region_destroy(r); }
+};
+using Region = std::unique_ptr<cairo_region_t, RegionDeleter>;
+
+cairo_rectangle_int_t CairoRect(const PixelRect& r) { return {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0}; }
+
 }  // namespace
+
+// One thing asked of the canvas, kept until Flush.
+struct SoftCanvas::Op {
+    enum Kind { Clear, Picture, Rect } kind = Clear;
+    CairoSurface picture;  // Picture: a reference of its own, so it outlives the cache's
+    int sw = 0, texH = 0;  // Picture: the part of it shown
+    Placement at;          // Picture, Rect
+    uint8_t r = 0, g = 0, b = 0, alpha = 255;
+    PixelRect clip;        // the clip it was asked under
+    PixelRect area;        // the window pixels it may change; upright, exactly those it paints
+    bool covers = false;   // every pixel of `area` ends opaque whatever lay below
+};
+
+SoftCanvas::SoftCanvas() = default;
+SoftCanvas::~SoftCanvas() = default;
 
 PixelRect PixelRect::Intersect(const PixelRect& o) const {
     return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
@@ -118,6 +144,7 @@ CairoSurface AsOpaque(CairoSurface argb) {
 bool SoftCanvas::Resize(int width, int height) {
     width = std::max(1, width), height = std::max(1, height);
     if (surface_ && width == width_ && height == height_) return true;
+    ops_.clear();  // asked of the old frame
     CairoSurface s(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
     if (cairo_surface_status(s.get()) != CAIRO_STATUS_SUCCESS) return false;
     cr_.reset(cairo_create(s.get()));
@@ -125,18 +152,19 @@ bool SoftCanvas::Resize(int width, int height) {
     width_ = width, height_ = height;
     clip_ = {0, 0, width, height};
     Clear(clip_, Color{0, 0, 0, 1});
+    Flush();
     return true;
 }
 
 void SoftCanvas::Clear(const PixelRect& area, Color color) {
-    if (!cr_ || area.empty()) return;
-    cairo_t* cr = cr_.get();
-    cairo_save(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cr, Byte(color.r) / 255.0, Byte(color.g) / 255.0, Byte(color.b) / 255.0);
-    cairo_rectangle(cr, area.x0, area.y0, area.x1 - area.x0, area.y1 - area.y0);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    const PixelRect seen = area.Intersect({0, 0, width_, height_});
+    if (!cr_ || seen.empty()) return;
+    Op op;
+    op.kind = Op::Clear;
+    op.r = Byte(color.r), op.g = Byte(color.g), op.b = Byte(color.b);
+    op.clip = op.area = seen;
+    op.covers = true;
+    ops_.push_back(std::move(op));
 }
 
 cairo_surface_t* SoftCanvas::Tinted(cairo_surface_t* picture, uint8_t r, uint8_t g, uint8_t b, uint64_t frame) {
@@ -191,65 +219,123 @@ void SoftCanvas::Draw(cairo_surface_t* picture, int texW, int texH, const Placem
     if (fill <= 0 || at.Bounds().Intersect(clip_).empty()) return;
     const uint8_t r = Byte(tint.r), g = Byte(tint.g), b = Byte(tint.b);
     if (r != 255 || g != 255 || b != 255) picture = Tinted(picture, r, g, b, frame);
-    const int sw = fill >= 1 ? texW : std::max(1, Round(texW * fill));
-    const double left = at.cx - at.w / 2.0, top = at.cy - at.h / 2.0, w = at.w * fill, h = at.h;
-
-    cairo_t* cr = cr_.get();
-    cairo_save(cr);
-    cairo_matrix_t m;
-    cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
+    Op op;
+    op.kind = Op::Picture;
+    op.picture.reset(cairo_surface_reference(picture));
+    op.sw = fill >= 1 ? texW : std::max(1, Round(texW * fill));
+    op.texH = texH;
+    op.at = at;
+    op.at.fill = fill;
+    op.alpha = alpha;
+    op.clip = clip_;
     if (at.angle == 0) {
-        // Upright: onto whole pixels, as the renderer's copy does, so pictures that meet
-        // edge to edge leave no seam between them.
-        const PixelRect area = WholePixels(left, top, w, h);
-        const PixelRect seen = area.Intersect(clip_);
-        ClipTo(cr, seen);
-        const int aw = area.x1 - area.x0, ah = area.y1 - area.y0;
-        m = PictureFromRect(area.x0, area.y0, aw, ah, sw, texH, at.flipX, at.flipY);
-        if (aw == sw && ah == texH) filter = CAIRO_FILTER_NEAREST;  // a plain copy
+        op.area = WholePixels(at.cx - at.w / 2.0, at.cy - at.h / 2.0, at.w * fill, at.h).Intersect(clip_);
+        // An opaque picture (RGB24) drawn upright at full alpha paints all of its pixels.
+        op.covers = alpha == 255 && cairo_image_surface_get_format(picture) == CAIRO_FORMAT_RGB24;
     } else {
-        ClipTo(cr, clip_);
-        cairo_translate(cr, at.cx, at.cy);
-        cairo_rotate(cr, at.angle * kDegToRad);
-        cairo_translate(cr, -at.w / 2.0, -at.h / 2.0);
-        cairo_rectangle(cr, 0, 0, w, h);
-        cairo_clip(cr);
-        m = PictureFromRect(0, 0, w, h, sw, texH, at.flipX, at.flipY);
+        op.area = at.Bounds().Intersect(clip_);
     }
-    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(picture);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pattern, filter);
-    cairo_pattern_set_matrix(pattern, &m);
-    cairo_set_source(cr, pattern);
-    if (alpha == 255) cairo_paint(cr);
-    else cairo_paint_with_alpha(cr, alpha / 255.0);
-    cairo_pattern_destroy(pattern);
-    cairo_restore(cr);
+    if (!op.area.empty()) ops_.push_back(std::move(op));
 }
 
 void SoftCanvas::Fill(const Placement& at, const Color& color) {
     const uint8_t alpha = Byte(color.a);
     if (!cr_ || alpha == 0 || at.fill <= 0 || at.Bounds().Intersect(clip_).empty()) return;
-    const double left = at.cx - at.w / 2.0, top = at.cy - at.h / 2.0, w = at.w * std::min(at.fill, 1.f), h = at.h;
+    Op op;
+    op.kind = Op::Rect;
+    op.at = at;
+    op.at.fill = std::min(at.fill, 1.f);
+    op.r = Byte(color.r), op.g = Byte(color.g), op.b = Byte(color.b), op.alpha = alpha;
+    op.clip = clip_;
+    if (at.angle == 0) {
+        op.area = WholePixels(at.cx - at.w / 2.0, at.cy - at.h / 2.0, at.w * op.at.fill, at.h).Intersect(clip_);
+        op.covers = alpha == 255;
+    } else {
+        op.area = at.Bounds().Intersect(clip_);
+    }
+    if (!op.area.empty()) ops_.push_back(std::move(op));
+}
+
+void SoftCanvas::Flush() {
+    if (!cr_ || ops_.empty()) return;
+    // From the top down: what each op still shows is its area less what the opaque
+    // ones above it cover.
+    Region covered(cairo_region_create());
+    std::vector<Region> visible(ops_.size());
+    for (size_t i = ops_.size(); i-- > 0;) {
+        const cairo_rectangle_int_t area = CairoRect(ops_[i].area);
+        visible[i].reset(cairo_region_create_rectangle(&area));
+        cairo_region_subtract(visible[i].get(), covered.get());
+        if (ops_[i].covers) cairo_region_union_rectangle(covered.get(), &area);
+    }
+    for (size_t i = 0; i < ops_.size(); ++i)
+        if (!cairo_region_is_empty(visible[i].get())) Compose(ops_[i], visible[i].get());
+    ops_.clear();
+}
+
+void SoftCanvas::Compose(const Op& op, const cairo_region_t* visible) {
     cairo_t* cr = cr_.get();
     cairo_save(cr);
-    cairo_set_source_rgba(cr, Byte(color.r) / 255.0, Byte(color.g) / 255.0, Byte(color.b) / 255.0, alpha / 255.0);
+    if (op.kind == Op::Clear) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(cr, op.r / 255.0, op.g / 255.0, op.b / 255.0);
+        for (int i = 0, n = cairo_region_num_rectangles(visible); i < n; ++i) {
+            cairo_rectangle_int_t r;
+            cairo_region_get_rectangle(visible, i, &r);
+            cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        }
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
+    const Placement& at = op.at;
+    const double left = at.cx - at.w / 2.0, top = at.cy - at.h / 2.0, w = at.w * at.fill, h = at.h;
+    ClipTo(cr, visible);
+    if (op.kind == Op::Rect) {
+        cairo_set_source_rgba(cr, op.r / 255.0, op.g / 255.0, op.b / 255.0, op.alpha / 255.0);
+        if (at.angle == 0) {
+            cairo_rectangle(cr, op.area.x0, op.area.y0, op.area.x1 - op.area.x0, op.area.y1 - op.area.y0);
+        } else {
+            cairo_translate(cr, at.cx, at.cy);
+            cairo_rotate(cr, at.angle * kDegToRad);
+            cairo_rectangle(cr, -at.w / 2.0, -at.h / 2.0, w, h);
+        }
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
+    cairo_matrix_t m;
+    cairo_filter_t filter = CAIRO_FILTER_BILINEAR;
     if (at.angle == 0) {
-        const PixelRect seen = WholePixels(left, top, w, h).Intersect(clip_);
-        cairo_rectangle(cr, seen.x0, seen.y0, seen.x1 - seen.x0, seen.y1 - seen.y0);
+        // Upright: onto whole pixels, as the renderer's copy does, so pictures that meet
+        // edge to edge leave no seam between them.
+        const PixelRect whole = WholePixels(left, top, w, h);
+        const int aw = whole.x1 - whole.x0, ah = whole.y1 - whole.y0;
+        m = PictureFromRect(whole.x0, whole.y0, aw, ah, op.sw, op.texH, at.flipX, at.flipY);
+        if (aw == op.sw && ah == op.texH) filter = CAIRO_FILTER_NEAREST;  // a plain copy
     } else {
-        ClipTo(cr, clip_);
         cairo_translate(cr, at.cx, at.cy);
         cairo_rotate(cr, at.angle * kDegToRad);
-        cairo_rectangle(cr, -at.w / 2.0, -at.h / 2.0, w, h);
+        cairo_translate(cr, -at.w / 2.0, -at.h / 2.0);
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_clip(cr);
+        m = PictureFromRect(0, 0, w, h, op.sw, op.texH, at.flipX, at.flipY);
     }
-    cairo_fill(cr);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(op.picture.get());
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pattern, filter);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_set_source(cr, pattern);
+    if (op.alpha == 255) cairo_paint(cr);
+    else cairo_paint_with_alpha(cr, op.alpha / 255.0);
+    cairo_pattern_destroy(pattern);
     cairo_restore(cr);
 }
 
-Pixels SoftCanvas::Read() const {
+Pixels SoftCanvas::Read() {
     Pixels px;
     if (!surface_) return px;
+    Flush();
     cairo_surface_flush(surface_.get());
     px.width = width_, px.height = height_;
     px.argb.resize(static_cast<size_t>(width_) * height_);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "platform/presentation.h"
 #include "platform/sdl/cairo_util.h"
@@ -38,33 +39,48 @@ CairoSurface AsOpaque(CairoSurface argb);
 
 class SoftCanvas {
 public:
+    SoftCanvas();
+    ~SoftCanvas();
+    SoftCanvas(const SoftCanvas&) = delete;
+    SoftCanvas& operator=(const SoftCanvas&) = delete;
+
     // A black frame of width x height pixels; false when Cairo cannot make it.
     bool Resize(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
+    // The frame's pixels, as of the last Flush.
     cairo_surface_t* surface() const { return surface_.get(); }
 
+    // Clearing, drawing and filling are kept until Flush, which composes them in their
+    // order but leaves out what a later opaque picture or rectangle covers anyway: the
+    // same frame, with fewer pixels filtered and blended.
     void Clear(const PixelRect& area, Color color);
     // Later drawing stays inside this rectangle.
     void SetClip(const PixelRect& clip) { clip_ = clip; }
     const PixelRect& clip() const { return clip_; }
 
     // A picture of texW x texH pixels, tinted as the renderer's colour and alpha
-    // modulation would (colours and alpha taken as whole bytes).
+    // modulation would (colours and alpha taken as whole bytes). The picture is held
+    // until Flush.
     void Draw(cairo_surface_t* picture, int texW, int texH, const Placement& at, const Color& tint, uint64_t frame);
     // A plain coloured rectangle.
     void Fill(const Placement& at, const Color& color);
+    // Composes what was asked since the last Flush into the frame.
+    void Flush();
 
-    // The frame as straight ARGB pixels, opaque.
-    Pixels Read() const;
+    // The frame as straight ARGB pixels, opaque (flushed first).
+    Pixels Read();
 
 private:
+    struct Op;
     cairo_surface_t* Tinted(cairo_surface_t* picture, uint8_t r, uint8_t g, uint8_t b, uint64_t frame);
+    void Compose(const Op& op, const cairo_region_t* visible);
 
     CairoSurface surface_;
     CairoContext cr_;
     int width_ = 0, height_ = 0;
     PixelRect clip_;
+    std::vector<Op> ops_;
 };
 
 }  // namespace tav::sdl
