@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "autoplay/autoplay_manager.h"
 #include "test_level.h"
@@ -74,6 +75,32 @@ TEST(AutoplayMoveScore, RatesOneSideOfAMove) {
         auto& player = level.board().AddComponent<AutoplayManager>();
         EXPECT_EQ(player.GetMoveScore(c.x, c.y, c.as, c.direction), c.expected) << PrintRows(level.Rows());
     }
+}
+
+TEST(AutoplayMoveScore, AShapeIsWorthTheSpecialItEarns) {
+    using P = PatternType;
+    const std::pair<P, int> table[] = {
+        {P::None, 0},
+        {P::ThreeInARow, 3},
+        {P::ThreeInAColumn, 3},
+        {P::TwoByTwoMatrix, 10},
+        {P::FourInARow, 15},
+        {P::FourInAColumn, 15},
+        {P::RightSideUpL, 20},
+        {P::MirroredRightSideUpL, 20},
+        {P::UpsideDownL, 20},
+        {P::MirroredUpsideDownL, 20},
+        {P::StandardT, 20},
+        {P::UpsideDownT, 20},
+        {P::MirroredT, 20},
+        {P::RotatedT, 20},
+        {P::MinFivePieces, 20},
+        {P::FiveInARow, 25},
+        {P::FiveInAColumn, 25},
+        {P::MinFiveConsecutivePieces, 25},
+        {static_cast<P>(18), 0},
+    };
+    for (const auto& [pattern, worth] : table) EXPECT_EQ(PatternScore(pattern), worth) << static_cast<int>(pattern);
 }
 
 TEST(AutoplayMoveScore, ChangesNothingOnTheBoard) {

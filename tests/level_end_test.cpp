@@ -19,6 +19,7 @@
 
 using namespace tav;
 using level_test::LevelScene;
+using level_test::OneSwapFromTheWin;
 
 namespace {
 
@@ -575,23 +576,6 @@ TEST(LevelEnd, AutomaticPlayerRecordsEachAttemptAndMovesThroughItsRange) {
 }
 
 // ---- With the real board -------------------------------------------------------------------
-
-namespace {
-level_test::TableLevel OneSwapFromTheWin() {
-    level_test::TableLevel t;
-    t.moves = 10;
-    t.goal1Type = Red;
-    t.goal1Number = 3;
-    t.colours = {0, 3, 4};  // refills bring no red
-    t.rows = {
-        "YBYB",
-        "RRBR",
-        "BYBY",
-        "YBYB",
-    };
-    return t;
-}
-}  // namespace
 
 TEST(LevelEndOnTheBoard, AfterTheWinTheRefillGivesNoPlayBack) {
     LevelScene s(OneSwapFromTheWin());

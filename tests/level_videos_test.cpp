@@ -15,25 +15,9 @@
 
 using namespace tav;
 using level_test::LevelScene;
+using level_test::OneSwapFromTheWin;
 
 namespace {
-
-constexpr int Red = 1;
-
-level_test::TableLevel OneSwapFromTheWin(int moves) {
-    level_test::TableLevel t;
-    t.moves = moves;
-    t.goal1Type = Red;
-    t.goal1Number = 3;
-    t.colours = {0, 3, 4};  // refills bring no red
-    t.rows = {
-        "YBYB",
-        "RRBR",
-        "BYBY",
-        "YBYB",
-    };
-    return t;
-}
 
 // The scene with the scripted networks, Tapsell serving, its first request answered.
 struct VideoLevel {

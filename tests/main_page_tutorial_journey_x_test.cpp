@@ -23,47 +23,18 @@ struct RefPoint {
 // laid under the lucky spin's button.
 constexpr RefPoint kLuckySpin{430, 380}, kPlay{0, -720}, kSettings{-440, -860}, kBox{0, 110};
 
-int Luma(uint32_t c) { return (299 * int(c >> 16) + 587 * int((c >> 8) & 255) + 114 * int(c & 255)) / 1000; }
-
-// Mean brightness of a box of reference pixels around a point.
-int MeanLuma(const Shot& s, RefPoint at, float halfW, float halfH) {
-    const auto [x, y] = s.frame.Screen(at.x, at.y);
-    const int w = int(halfW * s.frame.scale()), h = int(halfH * s.frame.scale());
-    long sum = 0, n = 0;
-    for (int dy = -h; dy <= h; ++dy)
-        for (int dx = -w; dx <= w; ++dx, ++n) sum += Luma(s.At(x + dx, y + dy));
-    return int(sum / std::max(1L, n));
-}
-
 // The box: mostly cream parchment, with dark words on it.
 bool BoxWithWords(const Shot& s) {
-    if (!s) return false;
-    const auto [x, y] = s.frame.Screen(kBox.x, kBox.y);
-    const int w = int(380 * s.frame.scale()), h = int(90 * s.frame.scale());
-    int cream = 0, ink = 0, all = 0;
-    for (int dy = -h; dy <= h; ++dy)
-        for (int dx = -w; dx <= w; ++dx, ++all) {
-            const uint32_t c = s.At(x + dx, y + dy);
-            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
-            cream += r > 220 && g > 200 && b > 160 && r >= b;
-            ink += Luma(c) < 110;
-        }
-    return cream * 2 > all && ink * 100 > all;
+    const BoxLook box = LookAtBox(s, kBox.x, kBox.y, 380, 90);
+    return box.shown() && box.hasWords();
 }
 
 // Pixels of the hand's turquoise cuff around the button (the hand's picture lies over
 // it and to its lower right).
 int HandNear(const Shot& s, RefPoint at) {
-    const auto [x, y] = s.frame.Screen(at.x, at.y);
-    const int r = int(160 * s.frame.scale());
-    int n = 0;
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx) {
-            const uint32_t p = s.At(std::clamp(x + dx, 0, s.width - 1), std::clamp(y + dy, 0, s.height - 1));
-            const int red = int(p >> 16), g = int((p >> 8) & 255), b = int(p & 255);
-            n += red < 90 && g > 120 && g < 220 && b > 120 && b < 220 && std::abs(g - b) < 30;
-        }
-    return n;
+    return CountAround(s, at.x, at.y, 160, 160, [](Rgb c) {
+               return c.r < 90 && c.g > 120 && c.g < 220 && c.b > 120 && c.b < 220 && std::abs(c.g - c.b) < 30;
+           }).n;
 }
 
 }  // namespace
@@ -108,10 +79,11 @@ TEST(MainPageTutorialJourneyUnderX, TheLuckySpinIsPointedAtOnceWithRealClicks) {
     ASSERT_TRUE(again);
     // What the event dimmed is brighter now; the button it left clear is as bright.
     for (const RefPoint& p : {kPlay, kSettings})
-        EXPECT_GT(MeanLuma(again, p, 60, 40), MeanLuma(pointed, p, 60, 40) * 4 / 3)
+        EXPECT_GT(MeanLuma(again, p.x, p.y, 60, 40), MeanLuma(pointed, p.x, p.y, 60, 40) * 4 / 3)
             << "(" << p.x << ", " << p.y << ") was not dimmed";
     const RefPoint spinTopLeft{kLuckySpin.x - 30, kLuckySpin.y + 30};
-    EXPECT_NEAR(MeanLuma(pointed, spinTopLeft, 20, 20), MeanLuma(again, spinTopLeft, 20, 20), 25)
+    EXPECT_NEAR(MeanLuma(pointed, spinTopLeft.x, spinTopLeft.y, 20, 20),
+                MeanLuma(again, spinTopLeft.x, spinTopLeft.y, 20, 20), 25)
         << "the button was dimmed";
     j.Stop();
 }

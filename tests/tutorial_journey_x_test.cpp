@@ -30,54 +30,22 @@ constexpr RefPoint kBox{0, -770};
 // The play buttons: the main page's, a level-start window's, a plain page's.
 constexpr RefPoint kPagePlay{0, -720}, kStartWindowPlay{0, -370}, kPlainPagePlay{0, -200};
 
-int Luma(uint32_t c) { return (299 * int(c >> 16) + 587 * int((c >> 8) & 255) + 114 * int(c & 255)) / 1000; }
-
 // Mean brightness of the middle of a cell (the piece and its cell around it).
-int CellLuma(const Shot& s, const Session& j, int cx, int cy) {
+int CellLuma(const Shot& s, int cx, int cy) {
     const RefPoint c = Cell(cx, cy);
-    const auto [x, y] = j.Screen(c.x, c.y);
-    const int r = int(kCell * j.scale() * 0.35f);
-    long sum = 0, n = 0;
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx, ++n) sum += Luma(s.At(x + dx, y + dy));
-    return int(sum / std::max(1L, n));
+    return MeanLuma(s, c.x, c.y, kCell * 0.35f, kCell * 0.35f);
 }
 
-// The box: mostly cream parchment, with dark words on it.
-struct BoxLook {
-    int cream = 0, ink = 0, all = 0;
-    bool shown() const { return cream * 2 > all; }
-    bool hasWords() const { return ink * 100 > all; }
-};
-BoxLook LookAtBox(const Shot& s, const Session& j) {
-    BoxLook look;
-    const auto [x, y] = j.Screen(kBox.x, kBox.y);
-    const int w = int(380 * j.scale()), h = int(90 * j.scale());
-    for (int dy = -h; dy <= h; ++dy)
-        for (int dx = -w; dx <= w; ++dx) {
-            const uint32_t c = s.At(x + dx, y + dy);
-            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
-            look.cream += r > 220 && g > 200 && b > 160 && r >= b;
-            look.ink += Luma(c) < 110;
-            ++look.all;
-        }
-    return look;
-}
+// The dialogue box under the board.
+BoxLook DialogueBox(const Shot& s) { return LookAtBox(s, kBox.x, kBox.y, 380, 90); }
 
 // Pixels of the hand's turquoise cuff near a cell (the hand lies over and beside it;
 // no piece and no cell is that colour).
-int HandNear(const Shot& s, const Session& j, int cx, int cy) {
+int HandNear(const Shot& s, int cx, int cy) {
     const RefPoint c = Cell(cx, cy);
-    const auto [x, y] = j.Screen(c.x, c.y);
-    const int r = int(kCell * j.scale() * 1.3f);
-    int n = 0;
-    for (int dy = -r; dy <= r; ++dy)
-        for (int dx = -r; dx <= r; ++dx) {
-            const uint32_t p = s.At(std::clamp(x + dx, 0, s.width - 1), std::clamp(y + dy, 0, s.height - 1));
-            const int red = int(p >> 16), g = int((p >> 8) & 255), b = int(p & 255);
-            n += red < 90 && g > 120 && g < 200 && b > 120 && b < 200 && std::abs(g - b) < 25;
-        }
-    return n;
+    return CountAround(s, c.x, c.y, kCell * 1.3f, kCell * 1.3f, [](Rgb p) {
+               return p.r < 90 && p.g > 120 && p.g < 200 && p.b > 120 && p.b < 200 && std::abs(p.g - p.b) < 25;
+           }).n;
 }
 
 // The most of the hand seen near a cell over a few shots (its gesture fades it in and
@@ -86,7 +54,7 @@ int MostHandNear(Session& j, const std::string& name, int cx, int cy) {
     int most = 0;
     for (double wait : {0.0, 0.37, 0.23, 0.61, 0.19, 0.53}) {
         Within(wait, [] { return false; });
-        if (const Shot s = j.Picture(name)) most = std::max(most, HandNear(s, j, cx, cy));
+        if (const Shot s = j.Picture(name)) most = std::max(most, HandNear(s, cx, cy));
     }
     return most;
 }
@@ -105,7 +73,7 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     Shot shot;
     auto tutorialShows = [&](double seconds) {
         return Within(seconds, [&] {
-            return (shot = j.Picture("waiting")) && LookAtBox(shot, j).shown();
+            return (shot = j.Picture("waiting")) && DialogueBox(shot).shown();
         });
     };
     Within(4, [] { return false; });  // the start and the main page
@@ -121,17 +89,17 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     Within(1.2, [] { return false; });  // the hand follows the box
     Shot first;
     ASSERT_TRUE((first = j.Picture("pointed-swap")));
-    const BoxLook box1 = LookAtBox(first, j);
+    const BoxLook box1 = DialogueBox(first);
     EXPECT_TRUE(box1.shown());
     EXPECT_TRUE(box1.hasWords()) << "the box has no words to read";
-    const int hole = std::min(CellLuma(first, j, 3, 4), CellLuma(first, j, 3, 5));
+    const int hole = std::min(CellLuma(first, 3, 4), CellLuma(first, 3, 5));
     for (const auto& [cx, cy] : {std::pair{0, 0}, {6, 0}, {0, 6}, {6, 6}, {1, 4}})
-        EXPECT_GT(hole, CellLuma(first, j, cx, cy) * 3 / 2) << "cell (" << cx << ", " << cy << ") is not dimmed";
+        EXPECT_GT(hole, CellLuma(first, cx, cy) * 3 / 2) << "cell (" << cx << ", " << cy << ") is not dimmed";
     EXPECT_GT(MostHandNear(j, "pointed-hand", 3, 5), 40) << "no hand at the cell to move";
     // Its gesture goes on until the swap is made.
     Within(2, [] { return false; });
     EXPECT_GT(MostHandNear(j, "hand-later", 3, 5), 40) << "the hand showed its gesture once and went";
-    EXPECT_LT(HandNear(first, j, 0, 0), 10);
+    EXPECT_LT(HandNear(first, 0, 0), 10);
 
     // A press elsewhere does nothing; the pointed swap lines up three pomegranates.
     const RefPoint a = Cell(0, 0), b = Cell(1, 0);
@@ -147,7 +115,7 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     // Step 2: the hand and the dimming go, the second box says to play on.
     Shot second;
     ASSERT_TRUE((second = j.Picture("play-on")));
-    const BoxLook box2 = LookAtBox(second, j);
+    const BoxLook box2 = DialogueBox(second);
     EXPECT_TRUE(box2.shown());
     EXPECT_TRUE(box2.hasWords());
     const auto [bx, by] = j.Screen(kBox.x, kBox.y);
@@ -156,7 +124,7 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
               200)
         << "the box still says the first words";
     EXPECT_LT(MostHandNear(j, "play-on-hand", 3, 5), 10) << "the hand is still there";
-    EXPECT_GT(CellLuma(second, j, 0, 6), CellLuma(first, j, 0, 6) * 4 / 3) << "the board is still dimmed";
+    EXPECT_GT(CellLuma(second, 0, 6), CellLuma(first, 0, 6) * 4 / 3) << "the board is still dimmed";
 
     // The player's own move, anywhere: the board after the cascades is the random
     // refill's, so swaps are tried along the bottom rows (one the board refuses bounces
@@ -168,7 +136,7 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
             const RefPoint own = Cell(x, y), ownTo = Cell(x + 1, y);
             j.Drag(own.x, own.y, ownTo.x, ownTo.y);
             Within(1.5, [] { return false; });
-            ended = (third = j.Picture("handed-back")) && !LookAtBox(third, j).shown();
+            ended = (third = j.Picture("handed-back")) && !DialogueBox(third).shown();
         }
     EXPECT_TRUE(ended) << "the tutorial did not end";
     EXPECT_GT(Differing(second, third, 0, 0, third.width, third.height), 1000) << "the move changed nothing";

@@ -28,28 +28,18 @@ std::ostream& operator<<(std::ostream& os, const MoveScore& s) {
               << s.NonTargetSpecialPiecesValue << ", " << s.NonTargetNormalPiecesValue << ")";
 }
 
+// A match is worth the special piece its shape earns (the board's own choice of
+// piece); a line of three earns none and is worth a little.
 int PatternScore(PatternType pattern) {
-    switch (pattern) {
-        case PatternType::None: return 0;
-        case PatternType::ThreeInARow:
-        case PatternType::ThreeInAColumn: return 3;
-        case PatternType::TwoByTwoMatrix: return 10;
-        case PatternType::FourInARow:
-        case PatternType::FourInAColumn: return 15;
-        case PatternType::RightSideUpL:
-        case PatternType::MirroredRightSideUpL:
-        case PatternType::UpsideDownL:
-        case PatternType::MirroredUpsideDownL:
-        case PatternType::StandardT:
-        case PatternType::UpsideDownT:
-        case PatternType::MirroredT:
-        case PatternType::RotatedT:
-        case PatternType::MinFivePieces: return 20;
-        case PatternType::FiveInARow:
-        case PatternType::FiveInAColumn:
-        case PatternType::MinFiveConsecutivePieces: return 25;
+    switch (MyGrid::SetPieceType(pattern)) {
+        case PieceType::PaperPlane: return 10;
+        case PieceType::Clear_Column:
+        case PieceType::Clear_Row: return 15;
+        case PieceType::Bomb: return 20;
+        case PieceType::Lighting: return 25;
+        default: break;
     }
-    return 0;
+    return pattern == PatternType::ThreeInARow || pattern == PatternType::ThreeInAColumn ? 3 : 0;
 }
 
 namespace {

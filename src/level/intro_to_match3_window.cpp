@@ -7,27 +7,13 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "presentation/persian_digits.h"
+#include "presentation/text_tags.h"
 #include "progress/player_keys.h"
 #include "tutorials/event_manager.h"
 
 namespace tav {
 
 namespace {
-
-// Removes <color=...> and </color>, so that the theme's colour shows.
-std::string WithoutColorTags(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 7, "<color=") == 0 || text.compare(i, 8, "</color>") == 0) {
-            const size_t end = text.find('>', i);
-            if (end == std::string::npos) break;
-            i = end + 1;
-            continue;
-        }
-        out += text[i++];
-    }
-    return out;
-}
 
 void SetActive(const Ref<GameObject>& o, bool on) {
     if (o) o->SetActive(on);

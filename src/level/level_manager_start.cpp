@@ -16,28 +16,13 @@
 #include "platform/services.h"
 #include "progress/player_keys.h"
 #include "presentation/persian_digits.h"
+#include "presentation/text_tags.h"
 
 using namespace tav;
 
 namespace {
 
 constexpr double kMatchSoundsAfter = 3.0;
-
-// Removes <color=...> and </color> so that a label shows the theme's colour.
-std::string StripColorTags(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, 7, "<color=") == 0 || text.compare(i, 8, "</color>") == 0) {
-            const size_t end = text.find('>', i);
-            if (end == std::string::npos) break;
-            i = end + 1;
-            continue;
-        }
-        out += text[i++];
-    }
-    return out;
-}
 
 // The piece kind whose name is the goal type's name; the rocket goal stands for
 // both line cleaners and shows the column cleaner.
@@ -153,7 +138,7 @@ void LevelManager::ApplyDifficultyTheme() {
     for (const Ref<Text>& label : texts) {
         if (!label) continue;
         label->color = d->TextColor();
-        const std::string plain = StripColorTags(label->text);
+        const std::string plain = WithoutColorTags(label->text);
         if (plain != label->text) label->SetText(plain);
     }
 }

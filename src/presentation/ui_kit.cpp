@@ -25,6 +25,12 @@ Image& AddImage(GameObject& o, const std::string& sprite, Vec2 size, Color tint)
     return image;
 }
 
+GameObject& AddPicture(GameObject& parent, const std::string& name, const std::string& sprite, Vec2 at, Vec2 size) {
+    GameObject& o = Child(parent, name, at);
+    AddImage(o, sprite, size);
+    return o;
+}
+
 Text& AddText(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color, bool bold) {
     auto& label = o.AddComponent<Text>();
     label.text = text;

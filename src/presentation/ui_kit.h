@@ -31,6 +31,8 @@ inline constexpr Color kTextOnRibbon{1, 0.965f, 0.9f, 1};
 // A child at `at` (reference pixels from its parent), active or not.
 GameObject& Child(GameObject& parent, const std::string& name, Vec2 at = {}, bool active = true);
 Image& AddImage(GameObject& o, const std::string& sprite, Vec2 size, Color tint = {});
+// A child at `at` showing `sprite` at `size`.
+GameObject& AddPicture(GameObject& parent, const std::string& name, const std::string& sprite, Vec2 at, Vec2 size);
 Text& AddText(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color = kTextOnRibbon,
               bool bold = true);
 // A button with its picture ("" for none) and one listener.

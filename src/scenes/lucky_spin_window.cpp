@@ -6,33 +6,16 @@
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "presentation/persian_digits.h"
+#include "presentation/ui_kit.h"
 #include "scenes/main_page_windows.h"
 
 namespace tav {
 
 namespace {
 
+constexpr Color kWhite{};  // the words' colour on the window's pictures
 constexpr float kDegToRad = 3.14159265358979f / 180.f;
 constexpr float kWheelY = 60;  // centre of the wheel in the window
-
-GameObject& Picture(GameObject& parent, const std::string& name, const char* sprite, Vec2 at, Vec2 size) {
-    GameObject& o = parent.CreateChild(name);
-    o.transform.position = {at.x, at.y, 0};
-    auto& image = o.AddComponent<Image>();
-    image.sprite = Sprite{sprite};
-    image.size = size;
-    return o;
-}
-
-Text& Label(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color = {}) {
-    auto& label = o.AddComponent<Text>();
-    label.text = text;
-    label.fontSize = fontSize;
-    label.size = size;
-    label.color = color;
-    label.bold = true;
-    return label;
-}
 
 // A point at `radius` from the centre, `degrees` clockwise from the top.
 Vec3 Around(float radius, float degrees, float y0 = 0) {
@@ -63,15 +46,15 @@ GameObject& BuildCompanion(GameObject& window) {
     constexpr float k = 1.3f;
     GameObject& figure = window.CreateChild("Character");
     figure.transform.position = {-380, -560, 0};
-    Picture(figure, "Body", "ui/spin_character_body", {0, -65 * k}, {200 * k, 170 * k});
-    Picture(figure, "Arm", "ui/spin_character_arm", {34 * k, -10 * k}, {120 * k, 120 * k});
-    GameObject& head = Picture(figure, "Head", "ui/spin_character_head", {0, 0}, {244 * k, 244 * k});
+    ui::AddPicture(figure, "Body", "ui/spin_character_body", {0, -65 * k}, {200 * k, 170 * k});
+    ui::AddPicture(figure, "Arm", "ui/spin_character_arm", {34 * k, -10 * k}, {120 * k, 120 * k});
+    GameObject& head = ui::AddPicture(figure, "Head", "ui/spin_character_head", {0, 0}, {244 * k, 244 * k});
     const std::pair<const char*, bool> features[] = {
         {"Eyes", true}, {"Eyes Shut", false}, {"Smile", true}, {"Frown", false}, {"Tear", false}};
     for (const auto& [name, shownAtRest] : features) {
         std::string sprite = std::string("ui/spin_character_") + name;
         for (char& c : sprite) c = c == ' ' ? '_' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        GameObject& part = Picture(head, name, sprite.c_str(), {0, 0}, {244 * k, 244 * k});
+        GameObject& part = ui::AddPicture(head, name, sprite, {0, 0}, {244 * k, 244 * k});
         part.GetComponent<Image>()->color.a = shownAtRest ? 1.f : 0.f;
     }
     auto& skeleton = figure.AddComponent<SkeletonAnimation>();
@@ -113,45 +96,45 @@ LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& cont
     dim.color = Color{1, 1, 1, 0.97f};
 
     // Caption box, hidden while the wheel turns.
-    GameObject& caption = Picture(window, "Caption", "ui/level_label", {0, 700}, {820, 170});
-    Text& captionText = Label(caption, "", 50, {700, 120}, Color::FromHex("#5a3210"));
+    GameObject& caption = ui::AddPicture(window, "Caption", "ui/level_label", {0, 700}, {820, 170});
+    Text& captionText = ui::AddText(caption, "", 50, {700, 120}, Color::FromHex("#5a3210"));
 
-    GameObject& coins = Picture(window, "Coins", "ui/coin_label", {-300, 860}, {300, 110});
-    Text& coinsText = Label(coins.CreateChild("Number"), PersianNumber(0), 46, {200, 80});
+    GameObject& coins = ui::AddPicture(window, "Coins", "ui/coin_label", {-300, 860}, {300, 110});
+    Text& coinsText = ui::AddText(coins.CreateChild("Number"), PersianNumber(0), 46, {200, 80}, kWhite);
     coinsText.gameObject().transform.position = {-20, 0, 0};
     coinsText.gameObject().AddComponent<BalanceFollower>().key = "Coins";
 
-    Picture(window, "Frame", "ui/spin_frame", {0, kWheelY}, {900, 900});
-    GameObject& wheel = Picture(window, "Wheel", "ui/spin_wheel_free", {0, kWheelY}, {800, 800});
+    ui::AddPicture(window, "Frame", "ui/spin_frame", {0, kWheelY}, {900, 900});
+    GameObject& wheel = ui::AddPicture(window, "Wheel", "ui/spin_wheel_free", {0, kWheelY}, {800, 800});
     for (int s = 0; s < LuckySpin::kSegments; ++s) {
         const float middle = LuckySpin::kSegmentDegrees * (s + 0.5f);
         GameObject& count = wheel.CreateChild("Count " + std::to_string(s));
         count.transform.position = Around(300, middle);
         count.transform.rotation = -middle;
-        Label(count, "", 54, {160, 80}, Color::FromHex("#3a1a06"));
+        ui::AddText(count, "", 54, {160, 80}, Color::FromHex("#3a1a06"));
     }
 
     LuckySpin& spin = window.AddComponent<LuckySpin>();
     for (int i = 0; i < 16; ++i) {
-        GameObject& lamp = Picture(window, "Lamp " + std::to_string(i), "ui/spin_lamp", {}, {70, 70});
+        GameObject& lamp = ui::AddPicture(window, "Lamp " + std::to_string(i), "ui/spin_lamp", {}, {70, 70});
         lamp.transform.position = Around(418, 22.5f * i, kWheelY);
         lamp.SetActive(i == 0);
         spin.lights.push_back(lamp);
     }
-    GameObject& pointer = Picture(window, "Pointer", "ui/spin_pointer", {0, kWheelY + 440}, {105, 140});
+    GameObject& pointer = ui::AddPicture(window, "Pointer", "ui/spin_pointer", {0, kWheelY + 440}, {105, 140});
 
-    GameObject& button = Picture(window, "Spin Button", "ui/spin_button_free", {0, -530}, {250, 250});
+    GameObject& button = ui::AddPicture(window, "Spin Button", "ui/spin_button_free", {0, -530}, {250, 250});
     button.AddComponent<Button>();
     button.AddComponent<AudioSource>().clip = {"button click"};
 
     // The next free spin, shown while the wheel offers the video and paid spins.
     GameObject& accessory = window.CreateChild("Accessory");
     accessory.transform.position = {0, -740, 0};
-    Label(accessory.CreateChild("Text"), "چرخش رایگان بعدی", 40, {700, 70}).gameObject().transform.position = {0, 40, 0};
+    ui::AddText(accessory.CreateChild("Text"), "چرخش رایگان بعدی", 40, {700, 70}, kWhite).gameObject().transform.position = {0, 40, 0};
     GameObject& timerObject = accessory.CreateChild("Timer");
     GameObject& timerBackground = timerObject.CreateChild("Timer Background");
     timerBackground.transform.position = {0, -30, 0};
-    Text& timerText = Label(timerBackground, "", 46, {400, 70}, Color::FromHex("#ffe27a"));
+    Text& timerText = ui::AddText(timerBackground, "", 46, {400, 70}, Color::FromHex("#ffe27a"));
     auto& timer = timerObject.AddComponent<CountDownTimer>();
     timer.name = content.spin.timerName;
     timer.duration = content.spin.duration;
@@ -162,7 +145,7 @@ LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& cont
 
     GameObject& character = BuildCompanion(window);
 
-    GameObject& close = Picture(window, "Close", "ui/close_button", {440, 860}, {120, 120});
+    GameObject& close = ui::AddPicture(window, "Close", "ui/close_button", {440, 860}, {120, 120});
     auto& closeButton = close.AddComponent<Button>();
 
     auto sound = [&](const char* name) -> AudioSource& {

@@ -2,30 +2,11 @@
 
 #include "platform/presentation.h"
 #include "platform/runtime.h"
+#include "presentation/ui_kit.h"
 #include "progress/award.h"
 #include "scenes/main_page_windows.h"
 
 namespace tav {
-
-namespace {
-
-Text& Words(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color) {
-    auto& label = o.AddComponent<Text>();
-    label.text = text;
-    label.fontSize = fontSize;
-    label.size = size;
-    label.color = color;
-    label.bold = true;
-    return label;
-}
-
-GameObject& Placed(GameObject& parent, const char* name, Vec2 at) {
-    GameObject& o = parent.CreateChild(name);
-    o.transform.position = {at.x, at.y, 0};
-    return o;
-}
-
-}  // namespace
 
 Award& BuildSpinAwardWindow(GameObject& parent, LuckySpin& spin, const SpinAwardWiring& wiring) {
     GameObject& window = parent.CreateChild("Spin Award");
@@ -35,19 +16,19 @@ Award& BuildSpinAwardWindow(GameObject& parent, LuckySpin& spin, const SpinAward
     dim.size = {1080, 1920};
     dim.color = Color{1, 1, 1, 0.8f};
     // The booster window's plate: ribbon (y 40..150), picture disc, plate, button (860 x 900).
-    auto& plate = Placed(window, "Panel", {0, 0}).AddComponent<Image>();
+    auto& plate = ui::Child(window, "Panel", {0, 0}).AddComponent<Image>();
     plate.sprite = Sprite{"ui/booster_window"};
     plate.size = {860, 900};
-    Words(Placed(window, "Title", {0, 355}), "جایزه‌ی شما", 60, {600, 100}, Color{1, 1, 1, 1});
-    GameObject& gift = Placed(window, "Gift", {0, 120});
+    ui::AddText(ui::Child(window, "Title", {0, 355}), "جایزه‌ی شما", 60, {600, 100}, Color{1, 1, 1, 1});
+    GameObject& gift = ui::Child(window, "Gift", {0, 120});
     auto& giftImage = gift.AddComponent<Image>();
     giftImage.size = {230, 230};
-    Text& message = Words(Placed(window, "Message", {0, -120}), "", 72, {440, 100}, Color::FromHex("#5a3210"));
-    GameObject& confirm = Placed(window, "Confirm", {0, -275});
+    Text& message = ui::AddText(ui::Child(window, "Message", {0, -120}), "", 72, {440, 100}, Color::FromHex("#5a3210"));
+    GameObject& confirm = ui::Child(window, "Confirm", {0, -275});
     auto& confirmImage = confirm.AddComponent<Image>();
     confirmImage.sprite = Sprite{"ui/button_green"};
     confirmImage.size = {420, 150};
-    Words(confirm.CreateChild("Label"), "دریافت", 60, {340, 120}, Color{1, 1, 1, 1});
+    ui::AddText(confirm.CreateChild("Label"), "دریافت", 60, {340, 120}, Color{1, 1, 1, 1});
 
     auto& award = window.AddComponent<Award>();
     award.coins = wiring.coins;

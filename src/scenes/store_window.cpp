@@ -3,50 +3,33 @@
 #include "platform/presentation.h"
 #include "platform/runtime.h"
 #include "presentation/persian_digits.h"
+#include "presentation/ui_kit.h"
 #include "scenes/main_page_windows.h"
 
 namespace tav {
 
 namespace {
 
+constexpr Color kWhite{};  // the words' colour on the window's pictures
 constexpr const char* kPanels[] = {"General", "Coins Complete", "Paper Money Complete"};
-
-GameObject& Picture(GameObject& parent, const std::string& name, const char* sprite, Vec2 at, Vec2 size) {
-    GameObject& o = parent.CreateChild(name);
-    o.transform.position = {at.x, at.y, 0};
-    auto& image = o.AddComponent<Image>();
-    image.sprite = Sprite{sprite};
-    image.size = size;
-    return o;
-}
-
-Text& Label(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color = {}) {
-    auto& label = o.AddComponent<Text>();
-    label.text = text;
-    label.fontSize = fontSize;
-    label.size = size;
-    label.color = color;
-    label.bold = true;
-    return label;
-}
 
 // One card, 400 x 560 in its picture's units, drawn at `scale`.
 void Card(GameObject& panel, const StorePack& pack, int index, Vec2 at, float scale, Ref<class Store> store) {
-    GameObject& card = Picture(panel, "Pack " + pack.product.id, "ui/pack_card", at, {400, 560});
+    GameObject& card = ui::AddPicture(panel, "Pack " + pack.product.id, "ui/pack_card", at, {400, 560});
     card.transform.scale = {scale, scale};
     // Positions in the card's picture (origin top-left, 400 x 560) to the card's centre.
     auto at_ = [](float x, float y) { return Vec3{x - 200, 280 - y, 0}; };
     GameObject& title = card.CreateChild("Title");
     title.transform.position = at_(200, 64);
-    Label(title, pack.title, 44, {320, 70});
-    GameObject& picture = Picture(card, "Picture", pack.picture.name.c_str(), {}, {200, 200});
+    ui::AddText(title, pack.title, 44, {320, 70}, kWhite);
+    GameObject& picture = ui::AddPicture(card, "Picture", pack.picture.name, {}, {200, 200});
     picture.transform.position = at_(200, 230);
     GameObject& amounts = card.CreateChild("Amounts");
     amounts.transform.position = at_(200, 405);
-    Label(amounts, PackAmountsText(pack.product), 30, {340, 90}, Color::FromHex("#5a3210"));  // two lines fit the plate
+    ui::AddText(amounts, PackAmountsText(pack.product), 30, {340, 90}, Color::FromHex("#5a3210"));  // two lines fit the plate
     GameObject& price = card.CreateChild("Price");
     price.transform.position = at_(200, 503);
-    Label(price, pack.price, 40, {300, 60});
+    ui::AddText(price, pack.price, 40, {300, 60}, kWhite);
     // The whole card chooses the pack.
     card.AddComponent<Button>().AddListener([store, index] {
         if (store) store->BuyProduct(index);
@@ -106,17 +89,17 @@ class Store& BuildStoreWindow(GameObject& canvas, const SpinStoreContent& conten
     dim.sprite = Sprite{"ui/black_page"};
     dim.size = {1080, 1920};
     dim.color = Color{1, 1, 1, 0.85f};
-    Picture(window, "Frame", "ui/store_window", {0, -20}, {1000, 1560});
-    Label(window.CreateChild("Title"), "فروشگاه", 64, {560, 100}).gameObject().transform.position = {0, 680, 0};
+    ui::AddPicture(window, "Frame", "ui/store_window", {0, -20}, {1000, 1560});
+    ui::AddText(window.CreateChild("Title"), "فروشگاه", 64, {560, 100}, kWhite).gameObject().transform.position = {0, 680, 0};
 
     GameObject& coins = window.CreateChild("Coins");
     coins.transform.position = {-190, 530, 0};
-    Picture(coins, "Icon", "ui/coin", {130, 0}, {90, 90});
-    Text& coinsText = Label(coins.CreateChild("Number"), "", 46, {240, 70});
+    ui::AddPicture(coins, "Icon", "ui/coin", {130, 0}, {90, 90});
+    Text& coinsText = ui::AddText(coins.CreateChild("Number"), "", 46, {240, 70}, kWhite);
     GameObject& paper = window.CreateChild("Paper Money");
     paper.transform.position = {230, 530, 0};
-    Picture(paper, "Icon", "ui/paper_money", {130, 0}, {90, 90});
-    Text& paperText = Label(paper.CreateChild("Number"), "", 46, {240, 70});
+    ui::AddPicture(paper, "Icon", "ui/paper_money", {130, 0}, {90, 90});
+    Text& paperText = ui::AddText(paper.CreateChild("Number"), "", 46, {240, 70}, kWhite);
 
     auto& store = window.AddComponent<class Store>();
     std::vector<int> all, coinPacks, paperPacks;
@@ -135,7 +118,7 @@ class Store& BuildStoreWindow(GameObject& canvas, const SpinStoreContent& conten
     }
     window.AddComponent<Animator>();
 
-    GameObject& close = Picture(window, "Close", "ui/close_button", {440, 720}, {120, 120});
+    GameObject& close = ui::AddPicture(window, "Close", "ui/close_button", {440, 720}, {120, 120});
     close.AddComponent<Button>().AddListener([ref] {
         if (ref) ref->Exit();
     });

@@ -94,6 +94,23 @@ struct TableLevel {
     }
 };
 
+// A 4 x 4 level one swap from its win: red's goal of three lies one swap from a line
+// (swapping (3, 1) and (2, 1) makes R R R across row 1), and refills bring no red.
+inline TableLevel OneSwapFromTheWin(int moves = 10) {
+    TableLevel t;
+    t.moves = moves;
+    t.goal1Type = 1;  // red
+    t.goal1Number = 3;
+    t.colours = {0, 3, 4};
+    t.rows = {
+        "YBYB",
+        "RRBR",
+        "BYBY",
+        "YBYB",
+    };
+    return t;
+}
+
 struct LevelScene {
     tav::HeadlessRuntime rt;
     LevelManager* lm = nullptr;

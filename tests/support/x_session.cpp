@@ -122,8 +122,7 @@ std::pair<int, int> Frame::Screen(float rx, float ry) const {
 Rgb At(const Shot& shot, float rx, float ry) {
     const auto [x, y] = shot.frame.Screen(rx, ry);
     if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return {};
-    const uint32_t c = shot.At(x, y);
-    return {int(c >> 16), int((c >> 8) & 255), int(c & 255)};
+    return Split(shot.At(x, y));
 }
 
 int Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
@@ -133,28 +132,43 @@ int Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1) {
     return n;
 }
 
+PixelCount CountIn(const Shot& s, int x, int y, int halfW, int halfH, const std::function<bool(Rgb)>& test) {
+    PixelCount count;
+    if (!s) return count;
+    for (int dy = -halfH; dy <= halfH; ++dy)
+        for (int dx = -halfW; dx <= halfW; ++dx, ++count.all)
+            count.n += test(Split(s.At(std::clamp(x + dx, 0, s.width - 1), std::clamp(y + dy, 0, s.height - 1))));
+    return count;
+}
+
+PixelCount CountAround(const Shot& s, float rx, float ry, float halfW, float halfH,
+                       const std::function<bool(Rgb)>& test) {
+    const auto [x, y] = s.frame.Screen(rx, ry);
+    return CountIn(s, x, y, int(halfW * s.frame.scale()), int(halfH * s.frame.scale()), test);
+}
+
+int MeanLuma(const Shot& s, float rx, float ry, float halfW, float halfH) {
+    long sum = 0;
+    const PixelCount all = CountAround(s, rx, ry, halfW, halfH, [&](Rgb c) {
+        sum += Luma(c);
+        return true;
+    });
+    return int(sum / std::max(1, all.all));
+}
+
+BoxLook LookAtBox(const Shot& s, float rx, float ry, float halfW, float halfH) {
+    return {CountAround(s, rx, ry, halfW, halfH,
+                        [](Rgb c) { return c.r > 220 && c.g > 200 && c.b > 160 && c.r >= c.b; }),
+            CountAround(s, rx, ry, halfW, halfH, [](Rgb c) { return Luma(c) < 110; })};
+}
+
 bool Colourful(const Shot& s, int x, int y) {
-    int n = 0, all = 0;
-    for (int dy = -20; dy <= 20; ++dy)
-        for (int dx = -20; dx <= 20; ++dx) {
-            const uint32_t c = s.At(x + dx, y + dy);
-            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
-            n += std::max({r, g, b}) - std::min({r, g, b}) > 60;
-            ++all;
-        }
-    return n * 2 > all;
+    return CountIn(s, x, y, 20, 20, [](Rgb c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 60; })
+        .most();
 }
 
 bool Green(const Shot& s, int x, int y) {
-    int n = 0, all = 0;
-    for (int dy = -8; dy <= 8; ++dy)
-        for (int dx = -30; dx <= 30; ++dx) {
-            const uint32_t c = s.At(x + dx, y + dy);
-            const int r = int(c >> 16), g = int((c >> 8) & 255), b = int(c & 255);
-            n += g > 140 && r < 130 && b < 130;
-            ++all;
-        }
-    return n * 2 > all;
+    return CountIn(s, x, y, 30, 8, [](Rgb c) { return c.g > 140 && c.r < 130 && c.b < 130; }).most();
 }
 
 bool Near(Rgb a, Rgb b, int tolerance) {

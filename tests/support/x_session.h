@@ -87,6 +87,32 @@ struct Shot {
 
 // The colour at a point of the reference layout; black off the picture.
 Rgb At(const Shot& shot, float rx, float ry);
+inline Rgb Split(uint32_t c) { return {int(c >> 16), int((c >> 8) & 255), int(c & 255)}; }
+// Brightness, 0 to 255.
+inline int Luma(Rgb c) { return (299 * c.r + 587 * c.g + 114 * c.b) / 1000; }
+inline int Luma(uint32_t c) { return Luma(Split(c)); }
+
+// The pixels of a box of screen pixels, (x, y) +- (halfW, halfH), that pass `test`, and
+// all of them; a pixel off the picture reads as the nearest one on its edge.
+struct PixelCount {
+    int n = 0, all = 0;
+    bool most() const { return n * 2 > all; }
+};
+PixelCount CountIn(const Shot& s, int x, int y, int halfW, int halfH, const std::function<bool(Rgb)>& test);
+// The same for a box of reference pixels around a point of the reference layout.
+PixelCount CountAround(const Shot& s, float rx, float ry, float halfW, float halfH,
+                       const std::function<bool(Rgb)>& test);
+// Mean brightness of a box of reference pixels around a point.
+int MeanLuma(const Shot& s, float rx, float ry, float halfW, float halfH);
+
+// A dialogue box of the interface around a point (half sizes in reference pixels):
+// mostly cream parchment, with dark words on it.
+struct BoxLook {
+    PixelCount cream, ink;
+    bool shown() const { return cream.most(); }
+    bool hasWords() const { return ink.n * 100 > ink.all; }
+};
+BoxLook LookAtBox(const Shot& s, float rx, float ry, float halfW, float halfH);
 // How many pixels of a box of screen pixels differ between two shots.
 int Differing(const Shot& a, const Shot& b, int x0, int y0, int x1, int y1);
 // Whether a box around the screen pixel (x, y) is mostly strong colour (the wheel's

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/sdl/pcm.h"
 #include "platform/services.h"
 
 namespace tav::sdl {
@@ -77,16 +78,8 @@ public:
         }
     }
 
-    std::vector<int16_t> Finish() const {
-        float peak = 1e-6f;
-        for (float s : samples_) peak = std::max(peak, std::abs(s));
-        // Quieter than the effects: music sits behind the game.
-        const float scale = 0.32f / peak * 32767.f;
-        std::vector<int16_t> out(samples_.size());
-        for (size_t i = 0; i < samples_.size(); ++i)
-            out[i] = static_cast<int16_t>(std::clamp(samples_[i] * scale, -32767.f, 32767.f));
-        return out;
-    }
+    // Quieter than the effects: music sits behind the game.
+    std::vector<int16_t> Finish() const { return PeakScaled16(samples_, 0.32f); }
 
 private:
     int rate_;

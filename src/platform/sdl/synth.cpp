@@ -1,6 +1,7 @@
 #include "platform/sdl/synth.h"
 
 #include "platform/sdl/music.h"
+#include "platform/sdl/pcm.h"
 
 #include <algorithm>
 #include <array>
@@ -69,15 +70,7 @@ public:
     }
 
     // Peak at about -6 dB, as 16-bit samples.
-    std::vector<int16_t> Finish() const {
-        float peak = 1e-6f;
-        for (float s : samples_) peak = std::max(peak, std::abs(s));
-        const float scale = 0.5f / peak * 32767.f;
-        std::vector<int16_t> out(samples_.size());
-        for (size_t i = 0; i < samples_.size(); ++i)
-            out[i] = static_cast<int16_t>(std::clamp(samples_[i] * scale, -32767.f, 32767.f));
-        return out;
-    }
+    std::vector<int16_t> Finish() const { return PeakScaled16(samples_, 0.5f); }
 
 private:
     int rate_;
