@@ -33,15 +33,8 @@ constexpr RefPoint kTopBar{0, 921};
 
 // The share of a box around (x, y) whose pixels pass `test`.
 double Share(const Shot& s, int x, int y, int rx, int ry, const std::function<bool(int, int, int)>& test) {
-    int n = 0, all = 0;
-    for (int dy = -ry; dy <= ry; ++dy)
-        for (int dx = -rx; dx <= rx; ++dx) {
-            const int px = std::clamp(x + dx, 0, s.width - 1), py = std::clamp(y + dy, 0, s.height - 1);
-            const uint32_t c = s.At(px, py);
-            n += test(int(c >> 16), int((c >> 8) & 255), int(c & 255));
-            ++all;
-        }
-    return double(n) / all;
+    const PixelCount count = CountIn(s, x, y, rx, ry, [&](Rgb c) { return test(c.r, c.g, c.b); });
+    return count.all ? double(count.n) / count.all : 0;
 }
 bool Near(int r, int g, int b, int R, int G, int B) { return std::abs(r - R) + std::abs(g - G) + std::abs(b - B) < 40; }
 
@@ -86,39 +79,38 @@ TEST(FreeCoinsVideoUnderX, AVideoClosedEarlyPaysNothingAndOneWatchedToTheEndPays
         return Share(s, x, y, 2 * r, r / 3, [](int R, int G, int B) { return R > 150 && G < 110 && B < 110; }) > 0.5;
     };
 
+    // Waits (longer on a loaded machine) for a picture that passes `test`, kept in `kept`.
+    auto waitFor = [&](const std::string& name, Shot& kept, const std::function<bool(const Shot&)>& test,
+                       double seconds) {
+        return session.WaitForShot(name, [&](const Shot& s) { return test(kept = s); }, seconds);
+    };
     Shot page, video, incomplete, after, watching, award, coolDown;
-    ASSERT_TRUE(Within(30, [&] { return (page = session.Picture("page")) && blueButton(page); }))
-        << "no free-coins button on the page";
-    Within(2, [] { return false; });  // the network's first answer
+    ASSERT_TRUE(waitFor("page", page, blueButton, 30)) << "no free-coins button on the page";
+    Pause(2);  // the network's first answer
 
     // A video closed before its end.
     session.Click(kFreeCoinsButton.x, kFreeCoinsButton.y);
-    ASSERT_TRUE(Within(5, [&] { return (video = session.Picture("video")) && videoShown(video); }))
-        << "no video came";
-    Within(1, [] { return false; });
+    ASSERT_TRUE(waitFor("video", video, videoShown, 5)) << "no video came";
+    Pause(1);
     session.Click(kVideoClose.x, kVideoClose.y);
-    ASSERT_TRUE(Within(5, [&] {
-        return (incomplete = session.Picture("not-complete")) && !videoShown(incomplete) &&
-               redAt(incomplete, kMessageClose) && greenAt(incomplete, kMessageRetry);
-    })) << "no \"watch to the end\" message after closing the video early";
+    ASSERT_TRUE(waitFor("not-complete", incomplete, [&](const Shot& s) {
+        return !videoShown(s) && redAt(s, kMessageClose) && greenAt(s, kMessageRetry);
+    }, 5)) << "no \"watch to the end\" message after closing the video early";
     session.Click(kMessageClose.x, kMessageClose.y);
-    ASSERT_TRUE(Within(5, [&] { return (after = session.Picture("after")) && !redAt(after, kMessageClose); }));
+    ASSERT_TRUE(waitFor("after", after, [&](const Shot& s) { return !redAt(s, kMessageClose); }, 5));
 
     // A video watched to the end.
-    Within(1.5, [] { return false; });  // the answer to the request the last tap made
+    Pause(1.5);  // the answer to the request the last tap made
     session.Click(kFreeCoinsButton.x, kFreeCoinsButton.y);
-    ASSERT_TRUE(Within(5, [&] { return (watching = session.Picture("watching")) && videoShown(watching); }))
-        << "no second video came";
-    ASSERT_TRUE(Within(12, [&] {
-        return (award = session.Picture("award")) && !videoShown(award) && greenAt(award, kAwardConfirm);
-    })) << "no award after the video's end";
+    ASSERT_TRUE(waitFor("watching", watching, videoShown, 5)) << "no second video came";
+    ASSERT_TRUE(waitFor("award", award, [&](const Shot& s) { return !videoShown(s) && greenAt(s, kAwardConfirm); }, 12))
+        << "no award after the video's end";
     session.Click(kAwardConfirm.x, kAwardConfirm.y);
-    Within(1.5, [] { return false; });
-    ASSERT_TRUE((coolDown = session.Picture("cool-down")));
     {
         // The cool-down on its lapis plate under the button, with light words on it.
         const auto [x, y] = at(kCoolDownPlate);
-        EXPECT_GT(Share(coolDown, x, y, r, 2, lapis), 0.3) << "no cool-down plate under the button";
+        EXPECT_TRUE(waitFor("cool-down", coolDown, [&](const Shot& s) { return Share(s, x, y, r, 2, lapis) > 0.3; }, 5))
+            << "no cool-down plate under the button";
         EXPECT_GT(Share(coolDown, x, y, r, 5, [](int R, int G, int B) { return R > 180 && G > 180 && B > 160; }), 0.02)
             << "no count-down on the plate";
         EXPECT_EQ(Share(page, x, y, r, 2, lapis), 0) << "a plate under the button before any video";

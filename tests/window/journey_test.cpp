@@ -20,19 +20,38 @@ namespace {
 // The level's win window: its green confirm button.
 bool WinWindowShown(const Shot& img) { return Greenish(At(img, 150, -445)) && Greenish(At(img, -150, -445)); }
 
+// From the main page into a level and out through its exit window, which costs a life;
+// false when a step did not come.
+bool LeaveALevel(Session& j, const std::string& name) {
+    j.Click(60, -720);
+    if (!j.WaitForShot(name + "-start-window", StartWindowShown, 5)) return false;
+    Pause(1);
+    j.Click(0, -370);
+    if (!j.WaitForShot(name + "-level", [](const Shot& img) { return !MainPageShown(img); }, 10)) return false;
+    Pause(3);
+    j.Click(-440, -870);  // the level's settings button opens its exit window
+    Pause(1);
+    j.Picture(name + "-exit-window");
+    j.Click(0, -370);  // leave
+    return j.WaitForShot(name + "-main-page", MainPageShown, 15);
+}
+
+// A store as the player's own: `values` set before the game starts.
+void SetStore(Session& j, std::initializer_list<std::pair<const char*, int>> values) {
+    auto opened = OpenSqliteStore(j.storePath());
+    ASSERT_TRUE(opened) << opened.Describe();
+    for (const auto& [key, value] : values) (*opened)->SetInt(key, value);
+    (*opened)->Save();
+}
+
 }  // namespace
 
-TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
+TEST(Journey, FromAFreshStartThroughALevelWonAndTwoLevelsLeft) {
     if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << tool << " is missing";
     Session j("journey", {.screen = "1280x1100x24", .playArgs = {"--autoplay", "4"}, .softwareRenderer = true});
-    {
-        // One booster to choose in the start window, as the store tool would set it.
-        auto opened = OpenSqliteStore(j.storePath());
-        ASSERT_TRUE(opened) << opened.Describe();
-        (*opened)->SetInt("PreGameBooster1", 1);
-        (*opened)->SetInt("NextCutsceneNumber", 2);  // the story's cutscenes have a journey of their own
-        (*opened)->Save();
-    }
+    // One booster to choose in the start window, as the store tool would set it; the
+    // story's cutscenes have a journey of their own.
+    SetStore(j, {{"PreGameBooster1", 1}, {"NextCutsceneNumber", 2}});
     ASSERT_TRUE(j.StartX()) << "Xvfb did not start";
     ASSERT_TRUE(j.StartGame()) << "the game's window did not appear";
 
@@ -72,35 +91,33 @@ TEST(Journey, FromAFreshStartThroughALevelWonALevelLeftAndNoLivesLeft) {
     ASSERT_TRUE(j.WaitForShot("back-on-main-page", MainPageShown, 15));
     EXPECT_EQ(j.Stored("FinalLevel", 1), 2);
     EXPECT_GT(j.Stored("Coins", 0), 0);
-    EXPECT_GT(j.Stored("Stars", 0), 0);
+    EXPECT_EQ(j.Stored("Stars", 0), 1);  // the renovation journey starts from this star
     EXPECT_EQ(j.Stored("currentLives", 5), 5);
 
-    // 4. A level left through the exit window costs a life.
-    auto leaveALevel = [&](const std::string& name) {
-        j.Click(60, -720);
-        if (!j.WaitForShot(name + "-start-window", StartWindowShown, 5)) return false;
-        Pause(1);
-        j.Click(0, -370);
-        if (!j.WaitForShot(name + "-level", [](const Shot& img) { return !MainPageShown(img); }, 10))
-            return false;
-        Pause(3);
-        j.Click(-440, -870);  // the level's settings button opens its exit window
-        Pause(1);
-        j.Picture(name + "-exit-window");
-        j.Click(0, -370);  // leave
-        return j.WaitForShot(name + "-main-page", MainPageShown, 15);
-    };
-    ASSERT_TRUE(leaveALevel("left-once"));
+    // 4. A level left through the exit window costs a life, and a second one another.
+    ASSERT_TRUE(LeaveALevel(j, "left-once"));
     EXPECT_TRUE(j.WaitForStored("currentLives", 5, 4, 5));
     // The count-down to the next life runs: its period started.
     EXPECT_FALSE(j.StoredText("FirstNeedTimeForLive").empty());
     EXPECT_EQ(j.Stored("FinalLevel", 1), 2);
+    ASSERT_TRUE(LeaveALevel(j, "left-twice"));
+    EXPECT_TRUE(j.WaitForStored("currentLives", 5, 3, 5));
+}
+
+// The journey's end, from the store it leaves after the lives but one are spent: the
+// last life lost, the refill window, and the back key's exit window that quits.
+TEST(Journey, TheLastLifeLostOpensTheRefillWindowAndTheBackKeyQuits) {
+    if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << tool << " is missing";
+    Session j("journey-end", {.screen = "1280x1100x24", .playArgs = {"--autoplay", "4"}, .softwareRenderer = true});
+    SetStore(j, {{"FinalLevel", 2}, {"currentLives", 1}, {"NextCutsceneNumber", 2}});
+    ASSERT_TRUE(j.StartX()) << "Xvfb did not start";
+    ASSERT_TRUE(j.StartGame()) << "the game's window did not appear";
+    ASSERT_TRUE(j.WaitForShot("main-page", MainPageShown, 20)) << "no main page";
+    EXPECT_EQ(j.Stored("currentLives", 5), 1);
 
     // 5. With no lives left the play button opens the refill window.
-    for (int lives = 3; lives >= 0; --lives) {
-        ASSERT_TRUE(leaveALevel("left-to-" + std::to_string(lives)));
-        EXPECT_TRUE(j.WaitForStored("currentLives", 5, lives, 5));
-    }
+    ASSERT_TRUE(LeaveALevel(j, "left-to-0"));
+    EXPECT_TRUE(j.WaitForStored("currentLives", 5, 0, 5));
     j.Click(60, -720);
     ASSERT_TRUE(j.WaitForShot("refill-window", MessageFamilyWindowShown, 5));
     EXPECT_EQ(j.Stored("currentLives", 5), 0);

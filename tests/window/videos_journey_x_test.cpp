@@ -156,13 +156,11 @@ struct VideoSession {
 
 }  // namespace
 
-TEST(VideosUnderX, TheOutOfMovesVideoCutShortSaysSoAndWatchedGivesTheMovesThenTheTaskWindowsVideoPays) {
+TEST(VideosUnderX, TheOutOfMovesVideoCutShortSaysSoAndWatchedGivesTheMoves) {
     if (const std::string missing = MissingXTool(); !missing.empty()) GTEST_SKIP() << missing << " is missing";
     // One move for 99 pieces: the automatic player runs out of moves at once.
     VideoSession v("videos-out-of-moves", Levels(1, 99), QuickVideos(true), 12);
     Session& x = v.x;
-    ASSERT_TRUE(x.SetStored("TaskNumber", 5));  // a task at which the task window offers its video
-    ASSERT_TRUE(x.SetStored("Coins", 0));
     ASSERT_TRUE(x.Start()) << "the game's window did not come up";
     ASSERT_TRUE(v.PlayTheLevel(""));
     ASSERT_TRUE(x.WaitForShot("out-of-moves", OutOfMovesShown, 60)) << "the level did not run out of moves";
@@ -200,14 +198,25 @@ TEST(VideosUnderX, TheOutOfMovesVideoCutShortSaysSoAndWatchedGivesTheMovesThenTh
     Pause(1);
     v.Click(kOutOfMovesLeave);
     ASSERT_TRUE(x.WaitForShot("page-after-the-level", MainPageShown, 20)) << "the level was not left";
+}
 
-    // The task window's video: watched to the end it pays 100 coins as its award closes.
+// The task window's video, from the store the out-of-moves video leaves (Adivery's
+// turn): watched to the end it pays 100 coins as its award closes, and its button goes.
+TEST(VideosUnderX, TheTaskWindowsVideoPays100CoinsAndGoes) {
+    if (const std::string missing = MissingXTool(); !missing.empty()) GTEST_SKIP() << missing << " is missing";
+    VideoSession v("videos-task-window", Levels(1, 99), QuickVideos(true), 12);
+    Session& x = v.x;
+    ASSERT_TRUE(x.SetStored("TaskNumber", 5));  // a task at which the task window offers its video
+    ASSERT_TRUE(x.SetStored("Coins", 0));
+    ASSERT_TRUE(x.SetStored("IsNextAdivery", 1));
+    ASSERT_TRUE(x.Start()) << "the game's window did not come up";
+    ASSERT_TRUE(x.WaitForShot("page", MainPageShown, 90)) << "no main page";  // a loaded machine starts slowly
     Pause(1);
     v.Click(kTasksButton);
-    Pause(1.5);
-    const Shot tasks = x.Picture("task-window");
-    ASSERT_GT(Share(tasks, kTasksVideo, 40, 6, Bluish), 0.5) << "no video button in the task window";
-    Pause(1);  // Adivery serves now; its placements are loaded by now
+    ASSERT_TRUE(x.WaitForShot("task-window", [](const Shot& s) { return Share(s, kTasksVideo, 40, 6, Bluish) > 0.5; },
+                              5))
+        << "no video button in the task window";
+    Pause(1);  // the window's opening clip; Adivery's placements are loaded by now
     v.Click(kTasksVideo);
     ASSERT_TRUE(x.WaitForShot("task-video", VideoShown, 5)) << "no video from the task window";
     ASSERT_TRUE(x.WaitForShot("award", [](const Shot& s) { return !VideoShown(s) && GreenAt(s, kMessageOneButton); },
@@ -217,9 +226,9 @@ TEST(VideosUnderX, TheOutOfMovesVideoCutShortSaysSoAndWatchedGivesTheMovesThenTh
     EXPECT_EQ(x.Stored("Coins", 0), 0);  // paid as the award closes
     v.Click(kMessageOneButton);
     EXPECT_TRUE(x.WaitForStored("Coins", 0, 100, 5));
-    Pause(1.5);
-    const Shot after = x.Picture("task-window-without-its-video");
-    EXPECT_LT(Share(after, kTasksVideo, 40, 6, Bluish), 0.1) << "the task window's video button is still there";
+    EXPECT_TRUE(x.WaitForShot("task-window-without-its-video",
+                              [](const Shot& s) { return Share(s, kTasksVideo, 40, 6, Bluish) < 0.1; }, 5))
+        << "the task window's video button is still there";
 }
 
 TEST(VideosUnderX, TheWinWindowsVideoDoublesTheCoins) {
