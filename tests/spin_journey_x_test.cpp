@@ -51,7 +51,7 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     Shot page, open, turning1, turning2, result;
     // The page, with the wheel's button (gold and coloured) at its place.
     RefPoint button{};
-    ASSERT_TRUE(Within(15, [&] {
+    ASSERT_TRUE(Patiently(15, [&] {
         if (!(page = j.Picture("page"))) return false;
         for (const RefPoint& b : kSpinButtons) {
             const auto [bx, by] = j.Screen(b.x, b.y);
@@ -64,12 +64,12 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     })) << "no wheel button on the page";
 
     j.Click(button.x, button.y);
-    ASSERT_TRUE(Within(5, [&] { return (open = j.Picture("wheel")) && Colourful(open, cx, cy); }))
+    ASSERT_TRUE(Patiently(5, [&] { return (open = j.Picture("wheel")) && Colourful(open, cx, cy); }))
         << "the wheel's window did not open";
 
     j.Click(kWindowSpinButton.x, kWindowSpinButton.y);  // spin
     const int r = int(300 * j.scale());
-    ASSERT_TRUE(Within(5, [&] {
+    ASSERT_TRUE(Patiently(5, [&] {
         return (turning1 = j.Picture("turning")) &&
                Differing(open, turning1, cx - r, cy - r, cx + r, cy + r) > r * r / 2;
     })) << "the wheel does not turn";
@@ -80,7 +80,7 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     j.Click(kWindowSpinButton.x, kWindowSpinButton.y);  // stop
     // It runs on for about 3.5 s and then stands: two shots 0.3 s apart agree.
     Shot previous = turning2, rest;
-    ASSERT_TRUE(Within(12, [&] {
+    ASSERT_TRUE(Patiently(12, [&] {
         Within(0.3, [] { return false; });
         if (!(rest = j.Picture("at-rest"))) return false;
         const bool still = Differing(previous, rest, cx - r / 3, cy - r, cx + r / 3, cy - r / 2) == 0;

@@ -72,7 +72,7 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     // whose play button starts the level (a plain page starts it at once).
     Shot shot;
     auto tutorialShows = [&](double seconds) {
-        return Within(seconds, [&] {
+        return Patiently(seconds, [&] {
             return (shot = j.Picture("waiting")) && DialogueBox(shot).shown();
         });
     };

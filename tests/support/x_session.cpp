@@ -47,6 +47,8 @@ std::string Output(const std::string& command) {
 
 void Pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+bool Patiently(double seconds, const std::function<bool()>& ready) { return Within(seconds * kPatience, ready); }
+
 bool Within(double seconds, const std::function<bool()>& ready) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (std::chrono::steady_clock::now() < end) {
@@ -286,12 +288,6 @@ void WritePng(const Shot& shot, const fs::path& file) {
 }
 
 std::string Number(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
-
-// How much longer than asked a session waits for a picture or a stored value: the
-// waits are upper bounds, and a machine loaded with parallel tests draws the game's
-// frames (and opens a window the first time) many times slower than a quiet one. A
-// test that passes still goes on as soon as what it waits for is there.
-constexpr double kPatience = 3;
 
 }  // namespace
 

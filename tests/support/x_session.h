@@ -41,6 +41,13 @@ std::string Output(const std::string& command);
 void Pause(double seconds);
 // Asks `ready` every 50 ms of real time for up to `seconds`.
 bool Within(double seconds, const std::function<bool()>& ready);
+// How much longer than asked a session waits for a picture, a stored value or the
+// game's window: the waits are upper bounds, and a machine loaded with parallel tests
+// draws the game's frames (and opens a window the first time) many times slower than a
+// quiet one. A test that passes still goes on as soon as what it waits for is there.
+inline constexpr double kPatience = 3;
+// Within, with that patience: for what the game has to draw or do first.
+bool Patiently(double seconds, const std::function<bool()>& ready);
 
 // A program started without a shell (environment: the test's, with `env` replacing
 // variables of the same name); stopped with SIGTERM (then SIGKILL) when the guard goes.

@@ -46,7 +46,7 @@ bool SofaShows(Session& j, const std::string& name, bool (*looks)(Rgb)) {
 // The cutscene's dialogue lines, tapped through as they come (the dialogue window
 // takes a tap anywhere; this one is clear of the style window's buttons), until `done`.
 bool TapThroughDialogues(Session& j, const std::function<bool()>& done, double seconds) {
-    return Within(seconds, [&] {
+    return Patiently(seconds, [&] {
         if (done()) return true;  // one picture a tap: each costs the loaded machine time
         j.Click(0, 300);
         Pause(0.6);
