@@ -482,3 +482,32 @@ TEST(MainPage, TheOtherGamesAndChannelButtonsOpenTheirListedAddresses) {
     EXPECT_EQ(rt.sceneName(), "MainPage");
     EXPECT_EQ(LinesOnce(calls, count).size(), count);
 }
+
+// A level of one goal shows its goal alone in the middle of the level-start window, on
+// the window's picture with one slot; the next level of two goals has both slots again.
+TEST(MainPage, TheStartWindowOfOneGoalLeavesNoEmptySlotBesideIt) {
+    MainPage page([](PlayerStore& s) { s.SetInt("FinalLevel", 1); });
+    HeadlessRuntime& rt = page.rt;
+    const struct {
+        int level;
+        const char* picture;
+        bool secondGoal;
+    } cases[] = {{1, "ui/exit_window_single", false}, {20, "ui/exit_window", true}, {4, "ui/exit_window_single", false}};
+    const float twoGoalsX = rt.Find("Canvas/Intro Window/Panel/Goal 1")->transform.position.x;
+    const float secondX = rt.Find("Canvas/Intro Window/Panel/Goal 2")->transform.position.x;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        rt.store().SetInt("FinalLevel", c.level);
+        rt.Tap(*rt.Find("Canvas/Generals/Play"));
+        rt.RunFor(1.0);
+        ASSERT_TRUE(Showing(rt, "Canvas/Intro Window"));
+        EXPECT_EQ(rt.Find("Canvas/Intro Window/Panel")->GetComponent<Image>()->sprite.name, c.picture);
+        EXPECT_TRUE(Showing(rt, "Canvas/Intro Window/Panel/Goal 1"));
+        EXPECT_EQ(Showing(rt, "Canvas/Intro Window/Panel/Goal 2"), c.secondGoal);
+        EXPECT_FLOAT_EQ(rt.Find("Canvas/Intro Window/Panel/Goal 1")->transform.position.x,
+                        c.secondGoal ? twoGoalsX : (twoGoalsX + secondX) / 2);
+        rt.Tap(*rt.Find("Canvas/Intro Window/Panel/Close"));
+        rt.RunFor(2.0);
+        ASSERT_FALSE(Showing(rt, "Canvas/Intro Window"));
+    }
+}

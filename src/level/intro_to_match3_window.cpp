@@ -1,6 +1,7 @@
 #include "level/intro_to_match3_window.h"
 
 #include <string>
+#include <string_view>
 
 #include "ads/adv_manager.h"
 #include "board/level_table.h"
@@ -112,6 +113,24 @@ void IntroToMatch3Window::LoadLevelProperties(int level) {
             levelNumber->SetText(WithoutColorTags(levelNumber->text));
         }
     }
+    PlaceGoals(TwoGoals);
+}
+
+// Two goals stand in the window picture's two slots. One goal stands alone midway
+// between them, on the picture's variant with one slot in the middle ("NAME_single")
+// when there is one, so that no empty slot is left beside it; the next window of
+// two goals puts both back.
+void IntroToMatch3Window::PlaceGoals(bool twoGoals) {
+    if (!Goal1Sprite || !Goal2Sprite) return;
+    Transform& goal1 = Goal1Sprite->gameObject().transform;
+    if (!goal1X_) goal1X_ = goal1.position.x;
+    goal1.position.x = twoGoals ? *goal1X_ : (*goal1X_ + Goal2Sprite->gameObject().transform.position.x) / 2;
+    if (!window || !window->sprite) return;
+    constexpr std::string_view kSingle = "_single";
+    std::string name = window->sprite.name;
+    if (name.ends_with(kSingle)) name.resize(name.size() - kSingle.size());
+    const std::string single = name + std::string(kSingle);
+    window->sprite.name = !twoGoals && ReadTextAsset("art/" + single + ".svg") ? single : name;
 }
 
 // ---- Boosters ----------------------------------------------------------------------------

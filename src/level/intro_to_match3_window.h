@@ -92,6 +92,9 @@ private:
     Ref<Text> BoosterCount(int n) const;
     void ShowChosen(int n, bool chosen);
     void SetWindowOpen(GameObject& o);
+    void PlaceGoals(bool twoGoals);
+
+    std::optional<float> goal1X_;  // where goal 1 stands beside goal 2, as built
 };
 
 }  // namespace tav

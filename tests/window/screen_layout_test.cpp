@@ -201,6 +201,11 @@ TEST(ScreenLayout, EveryMainPageScreenFitsTheWindowWithoutOverlappingButtons) {
     const Screen screens[] = {
         {"page", "Canvas/Generals", {}},
         {"start-window", "Canvas/Intro Window", [](HeadlessRuntime& rt) { Tap(rt, "Canvas/Generals/Play"); }},
+        {"start-window-one-goal", "Canvas/Intro Window",
+         [](HeadlessRuntime& rt) {
+             rt.store().SetInt("FinalLevel", 1);
+             Tap(rt, "Canvas/Generals/Play");
+         }},
         {"settings", "Canvas/Settings Window", Opened("Canvas/Settings Window")},
         {"exit", "Canvas/Exit Window", Opened("Canvas/Exit Window")},
         {"refill", "Canvas/Refill Window", Opened("Canvas/Refill Window")},
