@@ -1,8 +1,10 @@
 // Every screen of the main page and of the level fits the window, at each portrait
 // size from 360x640 to 1080x1920 and after the window is resized: nothing of a screen
 // is drawn outside the game's area of the window, no two buttons of a screen overlap
-// (a press would be taken by the wrong one), and every label's words fit its box as
-// the game lays them out (no word wider than the box, no line drawn above or below it).
+// (a press would be taken by the wrong one), every label's words fit its box as the
+// game lays them out (no word wider than the box, no line drawn above or below it),
+// and a button's words keep to the part of its picture that the art gives them (clear
+// of the picture's gloss and rim).
 //
 // The screens are laid out from the same draw list the window backend draws and picks
 // presses from. TAVORIN_LAYOUT_SHOTS=DIR also writes each screen's picture at 360x640
@@ -18,12 +20,16 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <map>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "level_session_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/presentation.h"
+#include "platform/services.h"
 #include "platform/sdl/draw_list.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/text_render.h"
@@ -87,6 +93,47 @@ std::string TextProblem(const Text& label, float unitScale) {
     return {};
 }
 
+// The part of a picture its label keeps to, as its art says ("its label goes in x 40..380,
+// y 40..128", in the picture's own units), as fractions of the picture; none when it says nothing.
+std::optional<Box> LabelAreaOf(const std::string& picture) {
+    static std::map<std::string, std::optional<Box>> known;
+    if (const auto it = known.find(picture); it != known.end()) return it->second;
+    std::optional<Box> area;
+    static const std::regex viewBox(R"re(viewBox="0 0 ([0-9.]+) ([0-9.]+)")re");
+    static const std::regex label(R"re(label goes in x ([0-9]+)\.\.([0-9]+), y ([0-9]+)\.\.([0-9]+))re");
+    std::smatch size, words;
+    if (const auto svg = ReadTextAsset("art/" + picture + ".svg");
+        svg && std::regex_search(*svg, size, viewBox) && std::regex_search(*svg, words, label)) {
+        const float w = std::stof(size[1]), h = std::stof(size[2]);
+        area = Box{std::stof(words[1]) / w, std::stof(words[3]) / h, std::stof(words[2]) / w, std::stof(words[4]) / h};
+    }
+    return known[picture] = area;
+}
+
+// Whether a label's ink keeps to the label area of the picture under it (its parent's).
+std::string LabelAreaProblem(const DrawItem& d, const Box& picture, const Sprite& sprite) {
+    const auto area = LabelAreaOf(sprite.name);
+    if (!area || d.angle != 0) return {};
+    const sdl::TextRequest r = sdl::LabelRequest(*static_cast<const Text*>(d.component), d.unitScale);
+    if (r.text.empty() || r.fontPixels < 1 || r.boxWidth < 1 || r.boxHeight < 1) return {};
+    const sdl::TextExtent e = sdl::MeasureText(r);
+    const float sx = d.objectScale.x, sy = d.objectScale.y;
+    const float boxLeft = d.center.x - r.boxWidth * sx / 2, boxTop = d.center.y - r.boxHeight * sy / 2;
+    float left = d.center.x - e.width * sx / 2;
+    if (r.align == TextAlign::Left) left = boxLeft;
+    if (r.align == TextAlign::Right) left = boxLeft + (r.boxWidth - e.width) * sx;
+    const Box ink{left, boxTop + e.inkTop * sy, left + e.width * sx, boxTop + e.inkBottom * sy};
+    const Box allowed{picture.x0 + area->x0 * picture.w(), picture.y0 + area->y0 * picture.h(),
+                      picture.x0 + area->x1 * picture.w(), picture.y0 + area->y1 * picture.h()};
+    if (ink.x0 >= allowed.x0 - kSlack && ink.y0 >= allowed.y0 - kSlack && ink.x1 <= allowed.x1 + kSlack &&
+        ink.y1 <= allowed.y1 + kSlack)
+        return {};
+    const auto span = [](float a, float b) { return std::to_string(std::lround(a)) + ".." + std::to_string(std::lround(b)); };
+    return "'s words \"" + r.text + "\" are drawn in x " + span(ink.x0, ink.x1) + ", y " + span(ink.y0, ink.y1) +
+           ", outside the label area x " + span(allowed.x0, allowed.x1) + ", y " + span(allowed.y0, allowed.y1) +
+           " of its picture " + sprite.name;
+}
+
 bool IsButton(const GameObject& o) {
     const auto* b = o.GetComponent<Button>();
     return b && b->enabled() && b->interactable;
@@ -99,6 +146,7 @@ std::vector<std::string> Problems(const Runtime& rt, const GameObject& root, Siz
     const std::string at = " at " + std::to_string(size.width) + "x" + std::to_string(size.height);
     std::vector<std::string> problems;
     std::vector<std::pair<Box, const GameObject*>> buttons;
+    std::map<const GameObject*, std::pair<Box, Sprite>> pictures;  // drawn so far
     for (const DrawItem& d : list.interface) {
         if (!d.object || !Below(*d.object, root)) continue;
         const Box b = BoxOf(d);
@@ -110,9 +158,14 @@ std::vector<std::string> Problems(const Runtime& rt, const GameObject& root, Siz
         if (!cover && outside)
             problems.push_back(PathOf(*d.object) + " is drawn outside the window" + at);
         if (d.kind == DrawItem::Image && IsButton(*d.object) && !cover) buttons.emplace_back(b, d.object);
-        if (d.kind == DrawItem::Text)
+        if (d.kind == DrawItem::Image) pictures[d.object] = {b, static_cast<const Image*>(d.component)->sprite};
+        if (d.kind == DrawItem::Text) {
             if (const std::string p = TextProblem(*static_cast<const Text*>(d.component), d.unitScale); !p.empty())
                 problems.push_back(PathOf(*d.object) + p + at);
+            else if (const auto it = pictures.find(d.object->parent()); it != pictures.end())
+                if (const std::string q = LabelAreaProblem(d, it->second.first, it->second.second); !q.empty())
+                    problems.push_back(PathOf(*d.object) + q + at);
+        }
     }
     for (size_t i = 0; i < buttons.size(); ++i)
         for (size_t j = i + 1; j < buttons.size(); ++j) {
