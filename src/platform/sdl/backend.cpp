@@ -132,6 +132,7 @@ void Backend::Draw(Runtime& rt) {
         else DrawText(item);
     }
     if (software_) canvas_.Flush();
+    art_->FitWindow(w, h);
     art_->Trim(frame_);
     text_->Trim(frame_);
     if (sound_) sound_->Update();

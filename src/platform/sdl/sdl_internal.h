@@ -54,6 +54,8 @@ public:
     Entry& Put(const std::string& key, Texture texture, int width, int height, uint64_t frame, bool opaque = false);
     Entry& Put(const std::string& key, CairoSurface image, int width, int height, uint64_t frame, bool opaque);
     void Trim(uint64_t frame);
+    void SetBudget(size_t budgetBytes) { budget_ = budgetBytes; }
+    size_t budget() const { return budget_; }
     size_t bytes() const { return bytes_; }
     size_t size() const { return entries_.size(); }
 
@@ -75,6 +77,10 @@ public:
     const TextureCache::Entry* Get(const std::string& name, float width, float height, uint64_t frame);
     void Trim(uint64_t frame) { cache_.Trim(frame); }
     const TextureCache& cache() const { return cache_; }
+    // Pictures kept for a window of this many pixels: a dozen windows' worth, from
+    // 24 MiB (540 x 960 and smaller) to 48 MiB (1080 x 1920 and larger).
+    static size_t BudgetFor(int windowWidth, int windowHeight);
+    void FitWindow(int windowWidth, int windowHeight) { cache_.SetBudget(BudgetFor(windowWidth, windowHeight)); }
 
     // The rasterised size for a drawn size: a step of 1.25 up from it, at most 2048.
     static int Bucket(float pixels);

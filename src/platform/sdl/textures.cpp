@@ -92,6 +92,11 @@ void TextureCache::Trim(uint64_t frame) {
 
 // ---- ArtLibrary -------------------------------------------------------------
 
+size_t ArtLibrary::BudgetFor(int windowWidth, int windowHeight) {
+    const size_t window = static_cast<size_t>(std::max(1, windowWidth)) * std::max(1, windowHeight) * 4;
+    return std::clamp<size_t>(12 * window, size_t{24} << 20, size_t{48} << 20);
+}
+
 int ArtLibrary::Bucket(float pixels) {
     if (!(pixels > 1)) return 1;
     const double steps = std::ceil(std::log(static_cast<double>(pixels)) / std::log(1.25) - 1e-9);
