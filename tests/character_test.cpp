@@ -224,5 +224,30 @@ TEST(Characters, EveryFigureHasTheBodyOfAPerson) {
     EXPECT_LT(heights["woman"], heights["man"]);
 }
 
+TEST(Characters, AWalkThatWouldEndOnAnotherCharacterEndsAStepBesideIt) {
+    // The woman (x 4) and the man (x 1) walk to point 3 (x 11); the girl, standing at
+    // point 2 (x 8), walks on there after them with a suitcase.
+    CharacterWorld w;
+    auto& woman = *w.story.Character(1);
+    auto& girl = *w.story.Character(2);
+    auto* girlAnim = girl.anim.get();
+    woman.WalkTo(3);
+    w.man().WalkTo(3);
+    w.rt.RunFor(0.5);
+    girl.WalkWithSuitcaseTo(3);
+    auto walking = [&] { return woman.walking() || w.man().walking() || girl.walking(); };
+    ASSERT_TRUE(w.rt.RunUntil([&] { return !walking(); }, 10)) << "someone is left walking";
+    w.rt.RunFor(1);
+    EXPECT_FALSE(walking());
+    const Vec2 at[] = {w.character(0).position().xy(), w.character(1).position().xy(), w.character(2).position().xy()};
+    for (int a = 0; a < 3; ++a)
+        for (int b = a + 1; b < 3; ++b)
+            EXPECT_GE(std::hypot(at[a].x - at[b].x, at[a].y - at[b].y), 0.85f * w.man().keepApart) << a << " and " << b << " end together";
+    // Each still ends by the place, a few steps aside at most (the father's friend
+    // stands on it), and the girl puts her suitcase down once.
+    for (const Vec2& p : at) EXPECT_LE(std::abs(p.x - 11), 1.06f + 4 * w.man().keepApart);
+    EXPECT_EQ(std::count(girlAnim->triggers.begin(), girlAnim->triggers.end(), "PuttingDownSuitcase"), 1);
+}
+
 }  // namespace
 }  // namespace tav

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <map>
 #include <string>
@@ -203,6 +205,15 @@ TEST(ShippedStory, EveryCutscenePlaysFromStartToEndAndAdvancesTheStory) {
                                                   << (cbm->finalTarget ? cbm->finalTarget->position().y : -99) << " t "
                                                   << w.rt.time().time;
         }
+        // Nobody ends on another: two characters stand a body apart at least.
+        for (int a = 0; a < 4; ++a)
+            for (int b = a + 1; b < 4; ++b) {
+                const GameObject &one = *w.story.characters[a], &other = *w.story.characters[b];
+                if (!one.activeInHierarchy() || !other.activeInHierarchy()) continue;
+                const Vec2 p = one.position().xy(), q = other.position().xy();
+                EXPECT_GE(std::hypot(p.x - q.x, p.y - q.y), 0.6f)
+                    << one.name << " at " << p.x << ", " << p.y << " and " << other.name << " at " << q.x << ", " << q.y;
+            }
         if (n == 0) {
             ASSERT_TRUE(w.rt.RunUntil([&] { return w.rt.sceneName() == "Match3"; }, 5));
         }

@@ -365,8 +365,15 @@ void NavSurface::StepCrowd() {
     for (int i = 0; i < kMaxAgents; ++i) {
         NavAgent* a = crowd_->agents[size_t(i)].get();
         if (!a) continue;
-        const dtCrowdAgent* ag = crowd.getAgent(i);
-        const Vec2 now = FromRecast(ag->npos);
+        dtCrowdAgent* ag = crowd.getEditableAgent(i);
+        Vec2 now = FromRecast(ag->npos);
+        // One who stands is not pushed aside by another walking through: they pass
+        // each other in depth.
+        if ((a->isStopped || a->walkOver || !a->hasDestination()) && Dist(now, a->placedAt) > 1e-6f) {
+            ag->npos[0] = a->placedAt.x;
+            ag->npos[2] = a->placedAt.y;
+            now = a->placedAt;
+        }
         a->crowdVelocity = a->walkOver ? Vec2{} : Vec2{ag->vel[0], ag->vel[2]};
         if (Dist(now, a->placedAt) > 1e-6f) {
             a->gameObject().SetPosition(now);

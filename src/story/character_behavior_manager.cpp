@@ -3,6 +3,7 @@
 #include "story/character_behavior_manager.h"
 
 #include <cmath>
+#include <optional>
 
 #include "platform/runtime.h"
 #include "platform/services.h"
@@ -50,6 +51,7 @@ void CharacterBehaviorManager::GoTo(int navPoint, float speed, const char* flag)
         agent->SetDestination(p->position().xy());
     }
     finalTarget = p;
+    steppingAside_ = false;
     ResetAnimatorParameters();
     SetBoolTrue(flag);
 }
@@ -85,11 +87,67 @@ void CharacterBehaviorManager::Active(bool active) { gameObject().SetActive(acti
 
 void CharacterBehaviorManager::SetPosition(int newPosition) {
     for (const char* flag : {kWalking1, kWalking2, kRunning}) SetBoolFalse(flag);
+    steppingAside_ = false;
     if (agent) agent->SetEnabled(false);
     if (GameObject* p = Point(newPosition)) gameObject().SetPosition(p->position().xy());
 }
 
 float CharacterBehaviorManager::heading() const { return Normalised(gameObject().transform.yaw); }
+
+bool CharacterBehaviorManager::walking() const {
+    if (!anim) return false;
+    for (const char* flag : kMovementFlags)
+        if (anim->GetBool(flag)) return true;
+    return false;
+}
+
+std::optional<Vec2> CharacterBehaviorManager::standingPlace() const {
+    if (!gameObject().activeInHierarchy()) return std::nullopt;
+    if (steppingAside_) return aside_;
+    if (walking()) return std::nullopt;
+    return gameObject().position().xy();
+}
+
+bool CharacterBehaviorManager::StepAside() {
+    if (!agent || !agent->isActiveAndEnabled()) return false;
+    const Vec2 here = gameObject().position().xy();
+    // Where the others stand or are stepping aside to (those walking on their way
+    // hold no place yet).
+    std::vector<Vec2> standing;
+    for (const auto& other : otherCharacters) {
+        if (!other || other.get() == &gameObject() || !other->activeInHierarchy()) continue;
+        const auto* c = other->GetComponent<CharacterBehaviorManager>();
+        if (const auto place = c ? c->standingPlace() : std::optional<Vec2>(other->position().xy())) standing.push_back(*place);
+    }
+    auto free = [&](Vec2 p) {
+        for (Vec2 s : standing)
+            if (Dist(p, s) < keepApart * 0.95f) return false;
+        return true;
+    };
+    std::optional<Vec2> inTheWay;
+    for (Vec2 s : standing)
+        if (Dist(here, s) < keepApart && (!inTheWay || Dist(here, s) < Dist(here, *inTheWay))) inTheWay = s;
+    if (!inTheWay) return false;
+    // Beside it along the floor, a body or more away: the free spot nearest to it,
+    // on the side it came from when both are as near.
+    const float side = here.x >= inTheWay->x ? 1.0f : -1.0f;
+    const NavMesh* mesh = agent->surface() ? agent->surface()->mesh() : nullptr;
+    for (int k = 1; k <= 4; ++k)
+        for (float s : {side, -side}) {
+            Vec2 spot{inTheWay->x + s * float(k) * keepApart, here.y};
+            if (mesh) {
+                const auto onFloor = mesh->NearestPoint(spot, keepApart / 2);
+                if (!onFloor) continue;
+                spot = *onFloor;
+            }
+            if (!free(spot)) continue;
+            agent->Resume();
+            agent->SetDestination(spot);
+            aside_ = spot;
+            return true;
+        }
+    return false;
+}
 
 void CharacterBehaviorManager::Arrive() {
     if (agent && agent->enabled()) agent->Stop();
@@ -107,14 +165,28 @@ void CharacterBehaviorManager::FaceTravel() {
 }
 
 void CharacterBehaviorManager::Update() {
-    if (finalTarget) {
+    if (finalTarget && steppingAside_) {
+        // The step aside ends where the agent's walk does.
+        if (!agent || !agent->isActiveAndEnabled() || !agent->hasDestination() || agent->arrived()) {
+            steppingAside_ = false;
+            Arrive();
+        } else {
+            FaceTravel();
+        }
+    } else if (finalTarget) {
         const float stopping = agent ? agent->stoppingDistance : 0;
         const bool near = Dist(gameObject().position().xy(), finalTarget->position().xy()) <= stopping + 1;
         // A place off the floor or out of reach: the agent ends its walk at the
         // nearest point it can reach, which counts as arrived.
         const bool endedShort = agent && agent->isActiveAndEnabled() && agent->hasDestination() && agent->arrived();
-        if (near || endedShort) Arrive();
-        else FaceTravel();
+        if ((near || endedShort) && walking() && StepAside()) {
+            steppingAside_ = true;
+            FaceTravel();
+        } else if (near || endedShort) {
+            Arrive();
+        } else {
+            FaceTravel();
+        }
     }
     if (talking) {
         if (!lookAtTarget) {

@@ -2,8 +2,10 @@
 // A story character in the house: walks, runs or carries a suitcase to numbered
 // places through its navigation agent, drives its animation flags, is put in place
 // at once, and turns toward the character it talks to. It faces the way it walks
-// (its yaw: 0 faces right, 180 left) and is drawn in the house's depth order.
+// (its yaw: 0 faces right, 180 left) and is drawn in the house's depth order. A walk
+// that would end where another character already stands ends a step beside it.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@ public:
     float targetRotation = 0;  // the heading wanted while turning to talk, degrees
     bool talking = false;
     Ref<GameObject> lookAtTarget;
+    // How far apart two characters stand at least when a walk ends (world units).
+    float keepApart = 0.8f;
 
     void SetBoolTrue(const std::string& StateName);
     void SetBoolFalse(const std::string& StateName);
@@ -49,6 +53,10 @@ public:
 
     // The heading (0..360) of the character's object.
     float heading() const;
+    // Whether one of the movement flags is on.
+    bool walking() const;
+    // Where it stands, or is stepping aside to; none while it walks on its way.
+    std::optional<Vec2> standingPlace() const;
 
     void Awake() override;
     void Update() override;
@@ -58,6 +66,11 @@ private:
     void GoTo(int navPoint, float speed, const char* flag);
     void Arrive();
     void FaceTravel();
+    // Where a walk ending here would end on another character: a spot `keepApart`
+    // beside it on the floor, walked to; false when nobody stands in the way.
+    bool StepAside();
+    bool steppingAside_ = false;
+    Vec2 aside_;
 };
 
 }  // namespace tav
