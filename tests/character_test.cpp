@@ -12,6 +12,7 @@
 #include "story_fixture.h"
 #include "story/character_figure.h"
 #include "story/cutscene_operations.h"
+#include "story/dialogue.h"
 #include "story/house_binding.h"
 
 namespace tav {
@@ -247,6 +248,61 @@ TEST(Characters, AWalkThatWouldEndOnAnotherCharacterEndsAStepBesideIt) {
     // stands on it), and the girl puts her suitcase down once.
     for (const Vec2& p : at) EXPECT_LE(std::abs(p.x - 11), 1.06f + 4 * w.man().keepApart);
     EXPECT_EQ(std::count(girlAnim->triggers.begin(), girlAnim->triggers.end(), "PuttingDownSuitcase"), 1);
+}
+
+TEST(Characters, TalkingIsALayerOverTheWalkThatComesAndGoes) {
+    CharacterWorld w;
+    const FigureDefinition* def = StoryFigures().Find("man");
+    ASSERT_NE(def, nullptr);
+    GameObject& body = *w.character(0).Find(CharacterFigure::kFigureChild);
+    SkeletalFigure& figure = BuildFigure(body, *def);
+    SkeletonAnimation& skeleton = *body.GetComponent<SkeletonAnimation>();
+    w.man().WalkTo(3);
+    w.rt.Step();
+    EXPECT_EQ(skeleton.current(0), "Walking1");
+    w.anim().SetLayerWeight(DialogueManager::kTalkingLayer, 1);
+    w.rt.Step();
+    EXPECT_GT(figure.layerWeight, 0);
+    EXPECT_LT(figure.layerWeight, 1) << "the hand comes up over a moment";
+    EXPECT_EQ(skeleton.current(1), DialogueManager::kTalkingLayerName);
+    w.rt.RunFor(0.5);
+    EXPECT_FLOAT_EQ(figure.layerWeight, 1);
+    EXPECT_EQ(skeleton.current(0), "Walking1") << "it walks on while it talks";
+    EXPECT_TRUE(w.anim().GetBool("Walking1"));
+    w.anim().SetLayerWeight(DialogueManager::kTalkingLayer, 0);
+    w.rt.Step();
+    EXPECT_GT(figure.layerWeight, 0) << "and goes down over a moment";
+    w.rt.RunFor(0.5);
+    EXPECT_FLOAT_EQ(figure.layerWeight, 0);
+    EXPECT_EQ(skeleton.current(1), "");
+}
+
+TEST(Characters, TheTalkingLayerMovesOnlyThePartsItNamesByItsWeight) {
+    HeadlessRuntime rt;
+    for (const auto& name : StoryCharacterNames()) {
+        SCOPED_TRACE(name);
+        const FigureDefinition* def = StoryFigures().Find(name);
+        ASSERT_NE(def, nullptr);
+        GameObject& o = rt.CreateObject(name);
+        SkeletalFigure& figure = BuildFigure(o, *def);
+        auto rotation = [&](const char* bone) { return figure.Bone(bone)->transform.rotation; };
+        const float walk = 0.2f, talk = 0.6f;
+        figure.Pose("WalkingWithSuitcase", walk);
+        const float legWalking = rotation("LegFront"), armWalking = rotation("ArmFront"), backArm = rotation("ArmBack");
+        const float suitcase = figure.Bone("Suitcase")->Find("Picture")->GetComponent<SpriteRenderer>()->color.a;
+        figure.Pose("Talking", talk);
+        const float armTalking = rotation("ArmFront");
+        ASSERT_NE(armWalking, armTalking);
+        for (float weight : {0.0f, 0.5f, 1.0f}) {
+            SCOPED_TRACE(weight);
+            figure.Pose("WalkingWithSuitcase", walk, "Talking", talk, weight);
+            EXPECT_FLOAT_EQ(rotation("LegFront"), legWalking) << "the legs walk on";
+            EXPECT_FLOAT_EQ(rotation("ArmBack"), backArm);
+            EXPECT_FLOAT_EQ(figure.Bone("Suitcase")->Find("Picture")->GetComponent<SpriteRenderer>()->color.a, suitcase)
+                << "the suitcase stays in hand";
+            EXPECT_NEAR(rotation("ArmFront"), armWalking + (armTalking - armWalking) * weight, 1e-4);
+        }
+    }
 }
 
 }  // namespace

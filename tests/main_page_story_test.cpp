@@ -180,6 +180,23 @@ TEST(MainPageStory, ACharacterIsDrawnBehindTheFurnitureFromBehindItAndOverItFrom
     }
 }
 
+TEST(MainPageStory, TheOpeningCutsceneZoomsInForItsTalkAndOutAgainAtItsEnd) {
+    Page p({});
+    const Ref<Camera> camera(*p.rt.Find("Main Camera")->GetComponent<Camera>());
+    const float wide = camera->orthographicSize;
+    const StoryContent::CameraZoom& zoom = StoryContent::Shipped().cameraZoom;
+    ASSERT_EQ(p.Playing(), 0);
+    DialogueManager& dialogue = *p.story.dialogue();
+    ASSERT_TRUE(p.rt.RunUntil([&] { return dialogue.gameObject().activeSelf(); }, 10));
+    p.rt.RunFor(zoom.seconds + 0.1);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, zoom.zoomIn) << "close on the family while they talk";
+    ASSERT_TRUE(p.story.PlayToEnd());
+    p.rt.RunFor(zoom.seconds + 0.1);  // the curtain is still closing over the page
+    ASSERT_TRUE(camera);
+    EXPECT_FLOAT_EQ(camera->orthographicSize, zoom.zoomOut);
+    EXPECT_FLOAT_EQ(zoom.zoomOut, wide) << "back to the page's own view";
+}
+
 TEST(MainPageStory, ARestartInTheMiddleOfATasksCutscenePlaysItAgainOnce) {
     TempDir dir;
     const std::string path = dir.File("player.db");

@@ -139,38 +139,76 @@ GameObject* SkeletalFigure::Bone(const std::string& name) const {
     return nullptr;
 }
 
-void SkeletalFigure::LateUpdate() {
-    if (!player) return;
-    const std::string& animation = player->current(0);
-    float time = player->TrackTime(0);
+float SkeletalFigure::ClipTime(int track, const std::string& animation) const {
+    float time = player->TrackTime(track);
     if (const KeyframeClip* clip = figure ? figure->animations.Find(animation) : nullptr) {
-        if (player->loop(0) && clip->length > 0)
+        if (player->loop(track) && clip->length > 0)
             time = std::fmod(time, clip->length);
         else
             time = std::clamp(time, 0.0f, clip->length);
     }
-    // A pose that has come to rest is not set again every frame.
-    if (animation == shownAnimation_ && time == shownTime_) return;
-    Pose(animation, time);
+    return time;
 }
 
-void SkeletalFigure::Pose(const std::string& animation, float time) {
+void SkeletalFigure::LateUpdate() {
+    if (!player) return;
+    const std::string& animation = player->current(0);
+    const float time = ClipTime(0, animation);
+    const float weight = std::clamp(layerWeight, 0.0f, 1.0f);
+    static const std::string none;
+    const std::string& layer = weight > 0 ? player->current(1) : none;
+    const float layerTime = layer.empty() ? 0 : ClipTime(1, layer);
+    // A pose that has come to rest is not set again every frame.
+    if (animation == shownAnimation_ && time == shownTime_ && layer == shownLayer_ && layerTime == shownLayerTime_ &&
+        weight == shownWeight_)
+        return;
+    Pose(animation, time, layer, layerTime, weight);
+}
+
+namespace {
+
+// Poses `t` and `alpha` by the tracks of `clip` that name `bone`; whether any does.
+bool PoseBone(const KeyframeClip* clip, float time, const std::string& bone, Transform& t, float& alpha) {
+    bool named = false;
+    if (!clip) return named;
+    for (const ClipTrack& track : clip->tracks) {
+        if (track.path != bone) continue;
+        named = true;
+        const tav::Pose pose = Sample(track, clip->LocalTime(time));
+        if (pose.offset) t.position = {t.position.x + pose.offset->x, t.position.y + pose.offset->y, t.position.z};
+        if (pose.rotation) t.rotation += *pose.rotation;
+        if (pose.scale) t.scale = {t.scale.x * pose.scale->x, t.scale.y * pose.scale->y};
+        if (pose.alpha) alpha = *pose.alpha;
+    }
+    return named;
+}
+
+float Mix(float a, float b, float w) { return a + (b - a) * w; }
+
+}  // namespace
+
+void SkeletalFigure::Pose(const std::string& animation, float time, const std::string& layer, float layerTime,
+                          float weight) {
     shownAnimation_ = animation;
     shownTime_ = time;
+    shownLayer_ = layer;
+    shownLayerTime_ = layerTime;
+    shownWeight_ = weight;
     const KeyframeClip* clip = figure ? figure->animations.Find(animation) : nullptr;
+    const KeyframeClip* over = figure && weight > 0 && !layer.empty() ? figure->animations.Find(layer) : nullptr;
     for (BoneState& b : bones_) {
         if (!b.bone) continue;
         Transform t = b.rest;
         float alpha = b.alpha;
-        if (clip)
-            for (const ClipTrack& track : clip->tracks) {
-                if (track.path != b.bone->name) continue;
-                const tav::Pose pose = Sample(track, clip->LocalTime(time));
-                if (pose.offset) t.position = {t.position.x + pose.offset->x, t.position.y + pose.offset->y, t.position.z};
-                if (pose.rotation) t.rotation += *pose.rotation;
-                if (pose.scale) t.scale = {t.scale.x * pose.scale->x, t.scale.y * pose.scale->y};
-                if (pose.alpha) alpha = *pose.alpha;
-            }
+        PoseBone(clip, time, b.bone->name, t, alpha);
+        Transform l = b.rest;
+        float layerAlpha = b.alpha;
+        if (PoseBone(over, layerTime, b.bone->name, l, layerAlpha)) {
+            t.position = {Mix(t.position.x, l.position.x, weight), Mix(t.position.y, l.position.y, weight), t.position.z};
+            t.rotation = Mix(t.rotation, l.rotation, weight);
+            t.scale = {Mix(t.scale.x, l.scale.x, weight), Mix(t.scale.y, l.scale.y, weight)};
+            alpha = Mix(alpha, layerAlpha, weight);
+        }
         b.bone->transform = t;
         if (b.picture) SetAlpha(*b.picture, alpha);
     }

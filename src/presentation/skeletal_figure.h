@@ -23,7 +23,9 @@
 // `SkeletalFigure` sits beside a `SkeletonAnimation` on the figure's object: that
 // player says which animation plays on track 0, since when and whether it repeats
 // (its durations are the clips' lengths), and the figure poses its bones for that
-// moment every frame. An animation that does not repeat holds its last pose.
+// moment every frame. An animation that does not repeat holds its last pose. An
+// animation on track 1 plays over it as a layer (talking over walking): the bones its
+// clip names follow it by `layerWeight`, the others keep track 0's pose.
 
 #include <string>
 #include <vector>
@@ -75,11 +77,15 @@ public:
     // The figure shown; set by BuildFigure.
     const FigureDefinition* figure = nullptr;
     Ref<SkeletonAnimation> player;
+    // How much track 1's animation shows over track 0's, 0..1 (0: not at all).
+    float layerWeight = 0;
 
     void LateUpdate() override;
     // Puts the bones into `animation`'s pose at `time` seconds (rest for an unknown
-    // animation or an empty name).
-    void Pose(const std::string& animation, float time);
+    // animation or an empty name), and the bones that `layer` names `weight` of the
+    // way on to its pose at `layerTime`.
+    void Pose(const std::string& animation, float time, const std::string& layer = {}, float layerTime = 0,
+              float weight = 0);
     GameObject* Bone(const std::string& name) const;
 
 private:
@@ -90,8 +96,10 @@ private:
         float alpha = 1;
     };
     std::vector<BoneState> bones_;
-    std::string shownAnimation_;
-    float shownTime_ = -1;
+    std::string shownAnimation_, shownLayer_;
+    float shownTime_ = -1, shownLayerTime_ = -1, shownWeight_ = 0;
+    // The time into a track's clip: wrapped when it repeats, else held at its end.
+    float ClipTime(int track, const std::string& animation) const;
 };
 
 // Builds the figure's bones under `object`, adds the SkeletonAnimation (with the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "presentation/skeletal_figure.h"
 #include "story/dialogue.h"
 
 namespace tav {
@@ -16,6 +17,8 @@ namespace {
 // or under the furniture of its order, characters by where they stand (the nearer
 // drawn later), and a figure's parts by their own order.
 constexpr float kTieDepth = 0.5f, kStandDepth = 0.01f, kPartDepth = 0.0001f;
+// How fast talking comes and goes over the figure (layer weight per second).
+constexpr float kTalkingBlendPerSecond = 4;
 
 }  // namespace
 
@@ -60,6 +63,19 @@ void CharacterFigure::Flatten() {
     }
 }
 
+void CharacterFigure::BlendTalking(const Animator& anim, SkeletonAnimation& skeleton, GameObject& figure) {
+    auto* pose = figure.GetComponent<SkeletalFigure>();
+    const char* talking = DialogueManager::kTalkingLayerName;
+    if (!pose || skeleton.Duration(talking) <= 0) return;
+    const float wanted = std::clamp(anim.GetLayerWeight(DialogueManager::kTalkingLayer), 0.0f, 1.0f);
+    if (wanted > 0 && skeleton.current(1) != talking) skeleton.SetAnimation(1, talking, true);
+    // The hand comes up and goes down over a moment instead of jumping.
+    const float step = kTalkingBlendPerSecond * float(runtime().time().deltaTime);
+    float& weight = pose->layerWeight;
+    weight = wanted > weight ? std::min(wanted, weight + step) : std::max(wanted, weight - step);
+    if (weight <= 0 && !skeleton.current(1).empty()) skeleton.ClearTrack(1);
+}
+
 void CharacterFigure::LateUpdate() {
     Animator* anim = GetComponent<Animator>();
     GameObject* figure = gameObject().Find(kFigureChild);
@@ -70,17 +86,13 @@ void CharacterFigure::LateUpdate() {
     }
     SkeletonAnimation* skeleton = figure ? figure->GetComponent<SkeletonAnimation>() : GetComponent<SkeletonAnimation>();
     if (skeleton && anim) {
-        // Standing while it speaks, it talks with its hands.
-        const bool talking = anim->GetLayerWeight(DialogueManager::kTalkingLayer) > 0;
-        std::string clip = anim->currentState();
-        if (talking && clip == "Idle" && skeleton->Duration(DialogueManager::kTalkingLayerName) > 0)
-            clip = DialogueManager::kTalkingLayerName;
+        const std::string& clip = anim->currentState();
         if (clip != shown_ && skeleton->Duration(clip) > 0) {
             const auto it = anim->states.find(clip);
-            const bool loop = clip == DialogueManager::kTalkingLayerName || (it != anim->states.end() && it->second.loop);
-            skeleton->SetAnimation(0, clip, loop);
+            skeleton->SetAnimation(0, clip, it != anim->states.end() && it->second.loop);
             shown_ = clip;
         }
+        if (figure) BlendTalking(*anim, *skeleton, *figure);
     }
     if (!flattened_) Flatten();
     const Vec3 at = gameObject().position();

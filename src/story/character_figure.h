@@ -1,7 +1,9 @@
 #pragma once
 // How a story character looks: the animator's state (idle, walking, running, with
 // the suitcase, putting it down) played as the skeletal animation of the same name
-// on track 0, talking on track 1 while the animator's "Talking" layer has weight;
+// on track 0, and talking on track 1 as a layer over it (its head and hand talk
+// while its legs walk on) by the weight of the animator's "Talking" layer, eased in
+// and out;
 // and where it is drawn among the house's furniture: in front of what stands behind
 // its feet and behind what stands in front of them, so that it passes behind the
 // sofa and in front of it.
@@ -64,6 +66,7 @@ private:
     // Puts every picture of the figure at one drawing order, the parts' own orders
     // kept as their depth within it.
     void Flatten();
+    void BlendTalking(const Animator& anim, SkeletonAnimation& skeleton, GameObject& figure);
     std::string shown_;
     DrawPlace place_;
     bool flattened_ = false, flattenedOrderSet_ = false;
