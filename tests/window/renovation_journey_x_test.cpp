@@ -95,6 +95,22 @@ TEST(RenovationJourneyUnderX, TheTasksStarsBuyItTheSofaIsChosenTriedCancelledAnd
     EXPECT_TRUE(TapThroughDialogues(j, [&] { return j.Stored("TaskNumber", 0) == 9; }, 30)) << "the cutscene did not end";
     ASSERT_TRUE(j.WaitForShot("classic-chosen", MainPageShown, 10));
     EXPECT_EQ(j.Stored("PaperMoney", 0), 300);  // the classic sofa is free
+}
+
+// The chosen sofa held, from the store the task's cutscene leaves (the classic sofa in
+// place of the old one): its styles tried and cancelled, then the locked one bought.
+TEST(RenovationJourneyUnderX, TheChosenSofaHeldIsTriedCancelledAndTheLockedOneBought) {
+    if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << tool << " is missing";
+    Session j("renovation-held", {.screen = "1280x1100x24", .playArgs = {"--autoplay", "4"}, .softwareRenderer = true});
+    for (const auto& [key, value] :
+         {std::pair{"FinalLevel", 2}, {"Stars", 0}, {"TaskNumber", 9}, {"NextCutsceneNumber", 11},
+          {"PaperMoney", 300}, {"OldSofa-StateNumber", 1}, {"SofaClassic-StateNumber", 1}})
+        ASSERT_TRUE(j.SetStored(key, value)) << key;
+    ASSERT_TRUE(j.StartX()) << "Xvfb did not start";
+    ASSERT_TRUE(j.StartGame()) << "the game's window did not appear";
+    ASSERT_TRUE(j.WaitForShot("main-page", MainPageShown, 20)) << "no main page";
+    sofa = kSofaOnPage;
+    EXPECT_TRUE(SofaShows(j, "classic-in-place", Turquoise)) << "the classic sofa is not in the living room";
 
     // 3. Held, the sofa opens its styles again: two tried, then cancelled.
     j.Hold(sofa.x, sofa.y, 1.8);
