@@ -282,3 +282,36 @@ TEST(LevelSettings, TheExitWindowsSwitchesSilenceTheLevelAndTheMainPageFollows) 
               "ui/effects_off");
     EXPECT_FALSE(s.rt.Find("Music")->GetComponent<AudioSource>()->isPlaying());
 }
+
+// On a level of one goal the exit window shows that goal alone in the middle of its one
+// slot, however often it opens; with two goals both stand in their slots.
+TEST(LevelSettings, TheExitWindowOfOneGoalLeavesNoEmptySlotBesideIt) {
+    for (const bool twoGoals : {false, true}) {
+        SCOPED_TRACE(twoGoals ? "two goals" : "one goal");
+        level_test::LevelScene s(
+            [twoGoals](LevelManager& lm) {
+                lm.moveNumber = 10;
+                lm.Goal1Type = 1;
+                lm.Goal1Number = 5;
+                lm.Goal2Type = 3;
+                lm.Goal2Number = 5;
+                lm.TwoGoals = twoGoals;
+            },
+            [](PlayerStore& store) { store.SetInt("FinalLevel", 12); });
+        ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable && !s.grid->boardIsBusy; }, 10.0));
+        GameObject& window = *s.rt.Find("Canvas/Exit Window");
+        const float slot1 = window.Find("Goal 1")->transform.position.x;
+        const float slot2 = window.Find("Goal 2")->transform.position.x;
+        for (int open = 0; open < 2; ++open) {
+            s.rt.Tap(*s.rt.Find("Canvas/Quick Buttons/Settings Bar Closed"));
+            s.rt.RunFor(0.5);
+            ASSERT_TRUE(window.activeInHierarchy());
+            EXPECT_EQ(window.GetComponent<Image>()->sprite.name, twoGoals ? "ui/exit_window" : "ui/exit_window_single");
+            EXPECT_TRUE(window.Find("Goal 1")->activeSelf());
+            EXPECT_EQ(window.Find("Goal 2")->activeSelf(), twoGoals);
+            EXPECT_FLOAT_EQ(window.Find("Goal 1")->transform.position.x, twoGoals ? slot1 : (slot1 + slot2) / 2);
+            s.rt.Tap(*s.rt.Find("Canvas/Exit Window/Close"));
+            s.rt.RunFor(1.0);
+        }
+    }
+}

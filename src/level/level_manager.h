@@ -178,14 +178,15 @@ public:
     bool IsOneShotLevel() const;
     int BaseReward() const;  // the difficulty's base coins (0 without a difficulty list)
 
+    // A level with one goal: goal 1 is moved midway between the two slots, and the
+    // picture behind them takes its one-slot variant ("NAME_single") where the art has one.
+    static void CentreSingleGoal(const tav::Ref<tav::Image>& goal1, const tav::Ref<tav::Image>& goal2,
+                                 const tav::Ref<tav::Image>& plate);
+
 private:
     void ChooseLevel();
     void ApplyDifficultyTheme();
     void ShowGoalIcons();
-    // A level with one goal: goal 1 is moved midway between the two slots, and the
-    // picture behind them takes its one-slot variant ("NAME_single") where the art has one.
-    void CentreSingleGoal(const tav::Ref<tav::Image>& goal1, const tav::Ref<tav::Image>& goal2,
-                          const tav::Ref<tav::Image>& plate);
     // The out-of-moves window's goal icons show how many of each goal are still missing.
     void ShowGoalsMissingInOutOfMove();
     tav::Sprite GoalIcon(int goalType);

@@ -77,4 +77,5 @@ private:
     void CloseExitWindow();
 
     bool playBeforeExit_ = false;  // whether play was on when the exit window opened
+    bool exitGoalCentred_ = false;  // a level of one goal: its goal stands alone in the exit window
 };

@@ -9,6 +9,7 @@
 #include "platform/runtime.h"
 #include "progress/settings.h"
 
+using tav::GameObject;
 using tav::Image;
 using tav::Ref;
 
@@ -39,6 +40,12 @@ void Settings::Exit() {
         Grid->GamePlayEnable = false;
     }
     if (const LevelManager* level = Level()) {
+        // One goal stands alone in the middle of the window, with no empty slot beside it.
+        if (!level->TwoGoals && !exitGoalCentred_ && Goal1InExitWindow && Goal1InExitWindow->gameObject().parent()) {
+            exitGoalCentred_ = true;
+            GameObject* window = Goal1InExitWindow->gameObject().parent();
+            LevelManager::CentreSingleGoal(Goal1InExitWindow, Goal2InExitWindow, Ref<Image>(window->GetComponent<Image>()));
+        }
         ShowGoal(Goal1InExitWindow, *level, level->Goal1Type, !level->IsGoal1Complete);
         ShowGoal(Goal2InExitWindow, *level, level->Goal2Type, level->TwoGoals && !level->IsGoal2Complete);
     }
