@@ -9,8 +9,6 @@
 #include "platform/services.h"
 #include "presentation/animation_clips.h"
 
-using tav::AnimationLibrary;
-using tav::KeyframeClip;
 
 namespace {
 
@@ -48,7 +46,7 @@ TEST_P(ScaleSampling, FollowsTheKeyFrames) {
     const KeyframeClip clip = OnlyClip(R"("Pulse": {"length": 1.0, "tracks": [{"path": "Sprite", "keys": [
         {"time": 0, "scale": 1}, {"time": 0.5, "scale": 2}, {"time": 1.0, "scale": 1, "ease": "out"}]}]})");
     const SampleCase& c = GetParam();
-    const tav::Pose pose = tav::Sample(clip.tracks.at(0), c.time);
+    const Pose pose = Sample(clip.tracks.at(0), c.time);
     ASSERT_TRUE(pose.scale.has_value());
     EXPECT_NEAR(pose.scale->x, c.scale, 1e-4) << c.what;
     EXPECT_NEAR(pose.scale->y, c.scale, 1e-4) << c.what;
@@ -68,7 +66,7 @@ TEST(AnimationClips, PropertiesAreSampledFromTheirOwnKeyFrames) {
     // The offset is keyed at 0 and 1, the alpha only at 0.5: each moves between its own keys.
     const KeyframeClip clip = OnlyClip(R"("Nudge": {"length": 1, "tracks": [{"keys": [
         {"time": 0, "offset": [0, 0]}, {"time": 0.5, "alpha": 0.4}, {"time": 1, "offset": [0.2, -0.4]}]}]})");
-    const tav::Pose pose = tav::Sample(clip.tracks.at(0), 0.25f);
+    const Pose pose = Sample(clip.tracks.at(0), 0.25f);
     ASSERT_TRUE(pose.offset && pose.alpha);
     EXPECT_NEAR(pose.offset->x, 0.05f, 1e-5);
     EXPECT_NEAR(pose.offset->y, -0.1f, 1e-5);
@@ -175,8 +173,8 @@ TEST(ShippedAnimations, LoopingHintsStartAndEndAtRest) {
     // A hint stops at the end of a cycle and holds that pose: it must be the resting one.
     const AnimationLibrary& library = AnimationLibrary::Shipped();
     for (const char* hint : {"Help", "HelpRight", "HelpLeft", "HelpTop", "HelpBottom"}) {
-        for (const tav::ClipTrack& track : library.Find(hint)->tracks) {
-            const tav::Pose end = tav::Sample(track, library.Find(hint)->length);
+        for (const ClipTrack& track : library.Find(hint)->tracks) {
+            const Pose end = Sample(track, library.Find(hint)->length);
             if (end.offset) {
                 EXPECT_EQ(*end.offset, (tav::Vec2{0, 0})) << hint << " " << track.path;
             }
@@ -200,7 +198,7 @@ TEST(ShippedAnimations, DirectionHintsNudgeTheWayThePieceShouldMove) {
                                Direction{"HelpBottom", 0, -1}}) {
         const KeyframeClip* clip = library.Find(d.clip);
         ASSERT_NE(clip, nullptr);
-        const tav::Pose mid = tav::Sample(clip->tracks.at(0), clip->length / 2);
+        const Pose mid = Sample(clip->tracks.at(0), clip->length / 2);
         ASSERT_TRUE(mid.offset) << d.clip;
         EXPECT_GT(mid.offset->x * d.dx + mid.offset->y * d.dy, 0.05f) << d.clip;
         EXPECT_NEAR(mid.offset->x * d.dy - mid.offset->y * d.dx, 0, 1e-5) << d.clip << " moves sideways";

@@ -9,7 +9,6 @@
 #include "presentation/board_camera.h"
 #include "test_level.h"
 
-using tav::BoardCamera;
 using tav::Vec2;
 
 namespace {
@@ -73,7 +72,7 @@ TEST_P(BoardFit, FillsItsAreaCentred) {
     const SizeCase c = GetParam();
     Rig rig(Board(c.columns, c.rows));
     const Placement p = PlaceBoard(rig.level, *rig.fit);
-    const tav::ReferenceRect& area = rig.fit->area;
+    const ReferenceRect& area = rig.fit->area;
     // The area in screen terms (origin top-left, y down).
     const float areaLeft = 540 + area.left, areaRight = 540 + area.right;
     const float areaTop = 960 - area.top, areaBottom = 960 - area.bottom;

@@ -82,7 +82,7 @@ TEST(BuyBooster, TooFewCoinsShowsTheOutOfCoinsPanelForFourSecondsAndSpendsNothin
     Ui u({0, 0, 0, 0, 0}, 150);
     u.level.grid().UseInGameBooster(2);  // price 200
     ASSERT_TRUE(u.WindowOpen());
-    EXPECT_EQ(u.window().boosterPrice->text, tav::ToPersianDigits("200"));
+    EXPECT_EQ(u.window().boosterPrice->text, ToPersianDigits("200"));
     EXPECT_FALSE(u.OutOfCoinShown());
 
     tav::LogCapture log;
@@ -129,10 +129,10 @@ TEST(BuyBooster, EnoughCoinsBuyThreeAndTheWindowCloses) {
     tav::LogCapture log;
     u.window().BuyBooster();
     EXPECT_EQ(u.Coins(), 100);
-    EXPECT_EQ(u.window().coinsNumber->text, tav::ToPersianDigits("100"));
+    EXPECT_EQ(u.window().coinsNumber->text, ToPersianDigits("100"));
     EXPECT_EQ(u.Owned(4), 3);
-    EXPECT_EQ(u.ui.bar->CountLabel(3)->text, tav::ToPersianDigits("3"));
-    EXPECT_EQ(u.ui.bar->CountLabel(1)->text, tav::ToPersianDigits("2")) << "other counts stay";
+    EXPECT_EQ(u.ui.bar->CountLabel(3)->text, ToPersianDigits("3"));
+    EXPECT_EQ(u.ui.bar->CountLabel(1)->text, ToPersianDigits("2")) << "other counts stay";
     EXPECT_TRUE(log.Contains("Coins = 500"));
     EXPECT_TRUE(log.Contains("buy 4"));
     EXPECT_FALSE(u.OutOfCoinShown());
@@ -206,14 +206,14 @@ TEST(BoosterScene, TheLastHammerShowsZeroOpensTheBuyWindowNextAndThePlusAtTheNex
     const int level = Match3ContentFromAssets().boostersOpeningLevel.at(0) + 1;
     level_test::LevelScene s(BoosterTable(level), {},
                              [](tav::PlayerStore& store) { store.SetInt("InGameBoosterCount1", 1); });
-    ASSERT_EQ(BarLabel(s, "Hammer"), tav::ToPersianDigits("1"));
+    ASSERT_EQ(BarLabel(s, "Hammer"), ToPersianDigits("1"));
     ASSERT_TRUE(s.rt.RunUntil([&] { return s.grid->GamePlayEnable; }, 3));
     const int moves = s.lm->CurrentMoveNumber;
 
     BarButton(s, "Hammer")->GetComponent<tav::Button>()->Click();
     EXPECT_TRUE(s.Showing("Canvas/Black Page For Boosters"));
     s.rt.Tap(s.At(2, 2)->gameObject());
-    EXPECT_EQ(BarLabel(s, "Hammer"), tav::ToPersianDigits("0"));
+    EXPECT_EQ(BarLabel(s, "Hammer"), ToPersianDigits("0"));
     EXPECT_FALSE(s.Showing("Canvas/Black Page For Boosters"));
     EXPECT_EQ(s.lm->CurrentMoveNumber, moves);
 

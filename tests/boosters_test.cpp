@@ -153,7 +153,7 @@ TEST(InGameBoosters, TheLastHammerLeavesZeroAndTheNextTapOpensTheBuyWindow) {
     BoosterLevel b(Plain(6, 6), 0);
     SetInt(StoreOf(b.level), keys::InGameBoosterCount(1), 1);
     b.ui.bar->OpenBooster(50);
-    ASSERT_EQ(b.Label(1), tav::ToPersianDigits("1"));
+    ASSERT_EQ(b.Label(1), ToPersianDigits("1"));
     tav::Ref<MyGamePiece> hit(b.level.PieceAt(2, 2));
 
     b.TapButton(1);
@@ -162,7 +162,7 @@ TEST(InGameBoosters, TheLastHammerLeavesZeroAndTheNextTapOpensTheBuyWindow) {
     ASSERT_TRUE(b.TapPiece(2, 2));
 
     EXPECT_EQ(Owned(b.level, 1), 0);
-    EXPECT_EQ(b.Label(1), tav::ToPersianDigits("0"));
+    EXPECT_EQ(b.Label(1), ToPersianDigits("0"));
     EXPECT_EQ(b.level.grid().InGameBoosterType, 0);
     EXPECT_FALSE(b.ui.blackPage->activeSelf());
     EXPECT_TRUE(b.level.grid().PlayerPlayed);
@@ -173,7 +173,7 @@ TEST(InGameBoosters, TheLastHammerLeavesZeroAndTheNextTapOpensTheBuyWindow) {
     b.TapButton(1);
     EXPECT_TRUE(b.ui.buyWindow->gameObject().activeSelf());
     EXPECT_EQ(b.ui.buyWindow->type, 0);
-    EXPECT_EQ(b.ui.buyWindow->boosterPrice->text, tav::PersianNumber(b.ui.buyWindow->boosterPrices[0]));
+    EXPECT_EQ(b.ui.buyWindow->boosterPrice->text, PersianNumber(b.ui.buyWindow->boosterPrices[0]));
     EXPECT_EQ(b.level.grid().canvas->played.back(), "BuyBooster");
     EXPECT_EQ(b.level.grid().InGameBoosterType, 0) << "nothing is armed";
 
@@ -187,7 +187,7 @@ TEST(InGameBoosters, TheGloveOnAStoneUsesNothing) {
     b.TapButton(5);
     ASSERT_TRUE(b.TapPiece(2, 2));
     EXPECT_EQ(Owned(b.level, 5), 2);
-    EXPECT_EQ(b.Label(5), tav::ToPersianDigits("2"));
+    EXPECT_EQ(b.Label(5), ToPersianDigits("2"));
     EXPECT_FALSE(b.level.grid().glove);
     EXPECT_EQ(b.level.grid().InGameBoosterType, 0);
     EXPECT_FALSE(b.ui.blackPage->activeSelf());
@@ -271,7 +271,7 @@ TEST_P(InGameBoosterEffect, ActsUsesOneAndTakesNoMove) {
     b.TapButton(c.booster);
     ASSERT_TRUE(b.TapPiece(3, 2));
     EXPECT_EQ(Owned(b.level, c.booster), 2);
-    EXPECT_EQ(b.Label(c.booster), tav::ToPersianDigits("2"));
+    EXPECT_EQ(b.Label(c.booster), ToPersianDigits("2"));
     EXPECT_TRUE(b.level.grid().PlayerPlayed);
     c.check(b.level, before);
     ASSERT_TRUE(PlayUntilSettled(b.level));

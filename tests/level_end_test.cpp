@@ -135,8 +135,8 @@ TEST(LevelEnd, OutOfMovesWaitsForTheBoardAndShowsTheOffer) {
     EXPECT_TRUE(s.lm->lose);
     EXPECT_FALSE(s.grid->GamePlayEnable);
     EXPECT_FALSE(s.Showing("Canvas/Quick Buttons"));
-    EXPECT_EQ(s.lm->CoinsTotal->text, tav::ToPersianDigits("50"));
-    EXPECT_EQ(s.lm->StarTotal->text, tav::ToPersianDigits("4"));
+    EXPECT_EQ(s.lm->CoinsTotal->text, ToPersianDigits("50"));
+    EXPECT_EQ(s.lm->StarTotal->text, ToPersianDigits("4"));
     EXPECT_EQ(s.StoreInt("PlayedTimes"), 1);
     s.rt.RunFor(1.0);
     EXPECT_EQ(s.rt.Find("Level")->GetComponent<AudioSource>()->played.back(), "lose");
@@ -159,7 +159,7 @@ TEST(LevelEnd, OfferGrowsWithTheTimesThePlayerRanOut) {
             const int expected = growth ? c.withGrowth : 5;
             EXPECT_EQ(s.StoreInt("PlayedTimes"), c.playedTimes);
             EXPECT_EQ(s.lm->moveNumber, expected);
-            EXPECT_EQ(s.lm->AdditonalMoves->text, tav::PersianNumber(expected));
+            EXPECT_EQ(s.lm->AdditonalMoves->text, PersianNumber(expected));
         }
 }
 
@@ -179,7 +179,7 @@ TEST(LevelEnd, PriceFollowsThePurchasesMadeOnTheLevel) {
         LevelScene s(Configure(Level().Moves(1).Prices(c.prices)), Store({{"CoinConvertTimes", c.purchases}}));
         ASSERT_TRUE(RunOutOfMoves(s));
         EXPECT_EQ(s.lm->requiredCoins, c.price);
-        EXPECT_EQ(s.lm->RequiredCoinsForThisPurchase->text, tav::PersianNumber(c.price));
+        EXPECT_EQ(s.lm->RequiredCoinsForThisPurchase->text, PersianNumber(c.price));
     }
 }
 
@@ -263,7 +263,7 @@ TEST(LevelEnd, SaveProgressPaysByDifficulty) {
         EXPECT_EQ(s.StoreInt("LastPlayedLevel"), 0);
         // The total shown is what was credited, the level's base coins included; no counting left.
         EXPECT_EQ(s.lm->Counter3->number, c.coins - 1000);
-        EXPECT_EQ(s.lm->Counter3->label->text, tav::PersianNumber(c.coins - 1000));
+        EXPECT_EQ(s.lm->Counter3->label->text, PersianNumber(c.coins - 1000));
         EXPECT_FALSE(s.Showing("Canvas/Award/Submit"));
         EXPECT_EQ(s.rt.Find("Canvas/Award")->GetComponent<AudioSource>()->played.back(), "award");
         // The main page follows after 1.5 s and the curtain's 2 s; no life is lost.
@@ -287,8 +287,8 @@ TEST(LevelEnd, AfterTheConfirmTheCoinsAndStarsFlyToTheirBalances) {
     auto label = [&](const char* chip) {
         return s.rt.Find(std::string("Canvas/Award/") + chip + "/Label")->GetComponent<Text>()->text;
     };
-    EXPECT_EQ(label("Coins Balance"), tav::PersianNumber(1000));
-    EXPECT_EQ(label("Stars Balance"), tav::PersianNumber(7));
+    EXPECT_EQ(label("Coins Balance"), PersianNumber(1000));
+    EXPECT_EQ(label("Stars Balance"), PersianNumber(7));
 
     s.lm->WinBackToMainScene();
     const int coins = s.StoreInt("Coins"), stars = s.StoreInt("Stars");
@@ -307,8 +307,8 @@ TEST(LevelEnd, AfterTheConfirmTheCoinsAndStarsFlyToTheirBalances) {
     }
     s.rt.RunFor(1.1);  // within the 1.5 s before the curtain
     EXPECT_FALSE(s.lm->rewardFlight->flying());
-    EXPECT_EQ(label("Coins Balance"), tav::PersianNumber(coins));
-    EXPECT_EQ(label("Stars Balance"), tav::PersianNumber(stars));
+    EXPECT_EQ(label("Coins Balance"), PersianNumber(coins));
+    EXPECT_EQ(label("Stars Balance"), PersianNumber(stars));
     EXPECT_EQ(s.rt.Find("Canvas/Award/Flying ui/coin"), nullptr) << "the coins that landed are gone";
     EXPECT_EQ(s.rt.sceneName(), "Match3");
 }

@@ -45,12 +45,12 @@ TEST(LevelGoals, ColourGoalCountsDownPerPieceAndCompletesOnce) {
     s.ClearAt(0, 0);
     s.ClearAt(4, 0);  // blue: not this goal
     EXPECT_EQ(s.lm->Goal1Number, 2);
-    EXPECT_EQ(s.lm->Goal1Counter->text, tav::ToPersianDigits("2"));
+    EXPECT_EQ(s.lm->Goal1Counter->text, ToPersianDigits("2"));
     s.ClearAt(1, 0);
     EXPECT_FALSE(s.lm->IsGoal1Complete);
     s.ClearAt(2, 0);
     EXPECT_EQ(s.lm->Goal1Number, 0);
-    EXPECT_EQ(s.lm->Goal1Counter->text, tav::ToPersianDigits("0"));
+    EXPECT_EQ(s.lm->Goal1Counter->text, ToPersianDigits("0"));
     EXPECT_TRUE(s.lm->IsGoal1Complete);
     EXPECT_TRUE(s.Showing("Canvas/Top Bar/Goal 1/Tick"));
     EXPECT_FALSE(s.Showing("Canvas/Top Bar/Goal 1/Counter"));
@@ -116,7 +116,7 @@ TEST(LevelGoals, ObstacleGoalFollowsTheBoardBeyondTheSurplus) {
     EXPECT_TRUE(s.lm->IsGoal1Complete);
     EXPECT_EQ(cleared, 10);
     EXPECT_EQ(s.lm->FindGoalsLeftInTheScene(Stone), 4);
-    EXPECT_EQ(s.lm->Goal1Counter->text, tav::ToPersianDigits("0"));
+    EXPECT_EQ(s.lm->Goal1Counter->text, ToPersianDigits("0"));
 }
 
 TEST(LevelGoals, ObstacleOfAnotherGoalTypeDoesNotRecount) {
@@ -191,7 +191,7 @@ TEST(LevelMoves, EveryMoveBelowSixReplaysTheWarning) {
         const size_t before = Count(warning->played, LevelManager::kMoveCounterWarning);
         s.lm->DecreaseMoveNumber();
         if (Count(warning->played, LevelManager::kMoveCounterWarning) > before) warnedAt.push_back(s.lm->CurrentMoveNumber);
-        EXPECT_EQ(s.lm->MoveCounter->text, tav::PersianNumber(s.lm->CurrentMoveNumber));
+        EXPECT_EQ(s.lm->MoveCounter->text, PersianNumber(s.lm->CurrentMoveNumber));
     }
     EXPECT_EQ(warnedAt, (std::vector<int>{5, 4, 3, 2, 1, 0}));
 }
@@ -204,7 +204,7 @@ TEST(LevelMoves, GrantedExtraMovesAreAddedOnceAtTheStart) {
     for (const Case c : {Case{0, 20}, Case{2, 22}}) {
         LevelScene s(OneGoal(Red, 5, 20), [&](PlayerStore& store) { store.SetInt("AdditionalMovement", c.stored); });
         EXPECT_EQ(s.lm->CurrentMoveNumber, c.expected);
-        EXPECT_EQ(s.lm->MoveCounter->text, tav::PersianNumber(c.expected));
+        EXPECT_EQ(s.lm->MoveCounter->text, PersianNumber(c.expected));
         EXPECT_EQ(s.StoreInt("AdditionalMovement"), 0);
     }
 }

@@ -35,7 +35,7 @@ TEST(LevelStart, ObstacleGoalOfTenAmongFourteenCompletesWhenFourRemain) {
     LevelScene s(StoneLevel(10));
     ASSERT_EQ(s.lm->FindGoalsLeftInTheScene(Stone), 14);
     EXPECT_EQ(s.lm->Goal1Offset, 4);
-    EXPECT_EQ(s.lm->Goal1Counter->text, tav::ToPersianDigits("10"));
+    EXPECT_EQ(s.lm->Goal1Counter->text, ToPersianDigits("10"));
     for (int i = 0; i < 10; ++i) {
         EXPECT_FALSE(s.lm->IsGoal1Complete);
         s.ClearAt(i % 7, i / 7);
@@ -68,7 +68,7 @@ TEST(LevelStart, TheLevelPlayedIsChosenFromTheStore) {
                 for (const auto& [k, v] : c.store) store.SetInt(k, v);
             });
         EXPECT_EQ(s.lm->levelNumber, c.expected);
-        EXPECT_EQ(s.lm->LevelNumberShower->text, tav::PersianNumber(c.expected));
+        EXPECT_EQ(s.lm->LevelNumberShower->text, PersianNumber(c.expected));
     }
 }
 
@@ -80,7 +80,7 @@ TEST(LevelStart, GoalIconsComeFromTheSceneOrThePieceTemplate) {
     LevelScene s(t);
     EXPECT_EQ(s.lm->Goal1Sprite->sprite.name, "obstacles/layers/stone_0");  // the stone's first layer
     EXPECT_EQ(s.lm->Goal2Sprite->sprite, s.lm->GoalsTypes[Red]);
-    EXPECT_EQ(s.lm->Goal2Counter->text, tav::ToPersianDigits("5"));
+    EXPECT_EQ(s.lm->Goal2Counter->text, ToPersianDigits("5"));
     s.rt.Step();
     EXPECT_TRUE(s.rt.Find("Goal Icon Template") == nullptr);  // the look-up leaves nothing behind
 }

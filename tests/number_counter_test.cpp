@@ -42,9 +42,9 @@ TEST(NumberCounterTest, ZeroShowsZeroAtOnceAndStartsTheNext) {
     auto next = MakeCounter(rt, "Counter2", 0, 0.1f);
     first.counter->NextCounter = *next.object;
     first.object->SetActive(true);
-    EXPECT_EQ(first.label->text, tav::ToPersianDigits("0"));
+    EXPECT_EQ(first.label->text, ToPersianDigits("0"));
     EXPECT_TRUE(next.object->activeSelf());
-    EXPECT_EQ(next.label->text, tav::ToPersianDigits("0"));
+    EXPECT_EQ(next.label->text, ToPersianDigits("0"));
     EXPECT_TRUE(first.sound->played.empty());  // nothing counted, nothing heard
 }
 
@@ -63,12 +63,12 @@ TEST(NumberCounterTest, CountsOneStepPerIntervalThenRingsAndHandsOver) {
     EXPECT_FALSE(next.object->activeSelf());
 
     rt.RunUntil([&] { return next.object->activeSelf(); }, 2.0);
-    EXPECT_EQ(first.label->history, (std::vector<std::string>{tav::PersianNumber(1), tav::PersianNumber(2), tav::PersianNumber(3)}));
+    EXPECT_EQ(first.label->history, (std::vector<std::string>{PersianNumber(1), PersianNumber(2), PersianNumber(3)}));
     EXPECT_EQ(first.sound->played, (std::vector<std::string>{"counting", "counter-end"}));
     // Chained: the next one counts only now.
     EXPECT_EQ(next.counter->number, 1);
     rt.RunUntil([&] { return next.sound->played.size() == 2; }, 2.0);
-    EXPECT_EQ(next.label->history, (std::vector<std::string>{tav::PersianNumber(1), tav::PersianNumber(2)}));
+    EXPECT_EQ(next.label->history, (std::vector<std::string>{PersianNumber(1), PersianNumber(2)}));
     EXPECT_EQ(first.counter->number, 3);
 }
 
@@ -84,7 +84,7 @@ TEST(NumberCounterTest, RestartsFromZeroWhenShownAgain) {
     EXPECT_EQ(c.counter->number, 1);
     rt.RunFor(0.5);
     EXPECT_EQ(c.counter->number, 4);
-    EXPECT_EQ(c.label->text, tav::ToPersianDigits("4"));
+    EXPECT_EQ(c.label->text, ToPersianDigits("4"));
 }
 
 TEST(NumberCounterTest, SettingTheShownValueToTheTargetEndsTheCount) {

@@ -107,7 +107,7 @@ TEST(PieceBehaviour, LastPieceOfAGoalShowsZeroAndCompletesItOnce) {
     level.lm().Goal1Counter = &counter;
     PlaceRed(level, 0, 0, PlainNormalPiece())->Clear(true);
     EXPECT_EQ(level.lm().Goal1Number, 0);
-    EXPECT_EQ(counter.text, tav::ToPersianDigits("0"));
+    EXPECT_EQ(counter.text, ToPersianDigits("0"));
     EXPECT_TRUE(level.lm().IsGoal1Complete);
     EXPECT_FALSE(level.grid().GamePlayEnable);  // the only goal is reached
     ASSERT_TRUE(PlayFrames(level, 1));

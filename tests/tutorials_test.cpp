@@ -364,7 +364,7 @@ TEST(Tutorials, TheirLayoutsBuildWithoutProblemsAndHoldWhatTheBuildersFill) {
         const auto text = tav::ReadTextAsset(std::string("data/ui/") + name + ".json");
         ASSERT_TRUE(text.has_value());
         std::vector<std::string> problems;
-        const tav::ui::Screen screen = tav::ui::BuildScreenFromJson(rt.CreateObject("Root"), *text, problems);
+        const ui::Screen screen = ui::BuildScreenFromJson(rt.CreateObject("Root"), *text, problems);
         EXPECT_TRUE(problems.empty()) << problems.front();
         for (const char* path : paths) EXPECT_NE(screen.Find(path), nullptr) << path;
     }

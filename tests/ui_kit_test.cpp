@@ -12,7 +12,7 @@
 #include "presentation/ui_layout.h"
 
 using namespace tav;
-using namespace tav::ui;
+using namespace ui;
 
 namespace {
 

@@ -21,7 +21,6 @@ using tav::AdiveryListener;
 using tav::Log;
 using tav::LogInfo;
 using tav::LogWarning;
-using tav::PersianNumber;
 using tav::PlayerStore;
 using tav::Ref;
 using tav::TapsellClient;
@@ -305,7 +304,7 @@ void AdvManager::DoubleTheWinTotal() {
     label->SetText(PersianNumber(*n) + " × " + PersianNumber(2) + " = " + PersianNumber(2 * *n));
     // The sum is longer than the total it replaces: it keeps to one line of the plate
     // (a digit, a sign or a space takes about 0.6 of the font's size).
-    const float fits = label->size.x / (0.6f * static_cast<float>(tav::ui::Utf8Length(label->text)));
+    const float fits = label->size.x / (0.6f * static_cast<float>(ui::Utf8Length(label->text)));
     label->fontSize = std::min(label->fontSize, fits);
 }
 

@@ -13,7 +13,7 @@ tav::GameObject* Badge(const tav::GameObject& button) { return button.Find("Badg
 
 }  // namespace
 
-std::string BoosterManager::CountText(int count) { return count <= 0 ? "+" : tav::PersianNumber(count); }
+std::string BoosterManager::CountText(int count) { return count <= 0 ? "+" : PersianNumber(count); }
 
 tav::Text* BoosterManager::CountLabel(int index) const {
     if (index < 0 || static_cast<size_t>(index) >= boosters.size()) return nullptr;

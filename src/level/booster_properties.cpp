@@ -36,8 +36,8 @@ bool BoosterProperties::ShowFor(int index) {
     if (const std::string* name = Entry(boosterNames, index); name && boosterName) boosterName->SetText(*name);
     if (const std::string* does = Entry(boosterDescriptions, index); does && boosterDescription)
         boosterDescription->SetText(*does);
-    if (boosterPrice) boosterPrice->SetText(tav::PersianNumber(Price()));
-    if (coinsNumber) coinsNumber->SetText(tav::PersianNumber(GetInt(runtime().store(), keys::Coins)));
+    if (boosterPrice) boosterPrice->SetText(PersianNumber(Price()));
+    if (coinsNumber) coinsNumber->SetText(PersianNumber(GetInt(runtime().store(), keys::Coins)));
     gameObject().SetActive(true);
     return true;
 }
@@ -55,11 +55,11 @@ void BoosterProperties::BuyBooster() {
         if (OutOfCoin) OutOfCoin->SetActive(true);
     } else {
         const int left = AddInt(store, keys::Coins, -price);
-        if (coinsNumber) coinsNumber->SetText(tav::PersianNumber(left));
+        if (coinsNumber) coinsNumber->SetText(PersianNumber(left));
         SetInt(store, keys::InGameBoosterCount(type + 1), kBoostersPerPurchase);
         tav::LogInfo("buy {}", type + 1);
         if (const tav::Ref<tav::Text>* label = Entry(boosterCounts, type); label && *label)
-            (*label)->SetText(tav::PersianNumber(kBoostersPerPurchase));
+            (*label)->SetText(PersianNumber(kBoostersPerPurchase));
         CloseWindow();
     }
     // The panel goes 4 s after the latest press.

@@ -76,16 +76,16 @@ private:
 
 // Built with the interface kit's helpers; these labels keep the plain Text look
 // (white, regular) and record their first words like every later one.
-using tav::ui::AddImage;
-using tav::ui::Child;
+using ui::AddImage;
+using ui::Child;
 
 tav::Text& AddText(tav::GameObject& o, std::string text, float fontSize, tav::Vec2 size) {
-    tav::Text& label = tav::ui::AddText(o, "", fontSize, size, tav::Color{}, false);
+    tav::Text& label = ui::AddText(o, "", fontSize, size, tav::Color{}, false);
     label.SetText(std::move(text));
     return label;
 }
 
-void OnPress(tav::GameObject& o, std::function<void()> onClick) { tav::ui::ButtonOn(o).AddListener(std::move(onClick)); }
+void OnPress(tav::GameObject& o, std::function<void()> onClick) { ui::ButtonOn(o).AddListener(std::move(onClick)); }
 
 BoosterManager& BuildBar(tav::GameObject& canvas, MyGrid& grid, const Match3Content& content,
                          std::vector<tav::Ref<tav::Text>>& labels) {
@@ -234,7 +234,7 @@ BoosterInterface BuildBoosterInterface(tav::GameObject& canvas, MyGrid& grid, co
     tav::GameObject& page = BuildBlackPage(canvas, grid);
     BoosterProperties& window = BuildBuyWindow(canvas, content, labels);
     if (window.coinsNumber)
-        window.coinsNumber->SetText(tav::PersianNumber(GetInt(canvas.runtime().store(), keys::Coins)));
+        window.coinsNumber->SetText(PersianNumber(GetInt(canvas.runtime().store(), keys::Coins)));
 
     auto* animator = canvas.GetComponent<tav::Animator>();
     if (!animator) animator = &canvas.AddComponent<tav::Animator>();

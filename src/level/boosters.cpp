@@ -157,7 +157,7 @@ void MyGrid::RunInGameBooster(MyGamePiece* piece) {
     PlayerPlayed = true;
     const int left = AddInt(runtime().store(), keys::InGameBoosterCount(type), -1);
     if (boosterManager)
-        if (tav::Text* label = boosterManager->CountLabel(type - 1)) label->SetText(tav::PersianNumber(left));
+        if (tav::Text* label = boosterManager->CountLabel(type - 1)) label->SetText(PersianNumber(left));
     InGameBoosterType = 0;
     // The glove's page stays up until its swap is made.
     if (type != kGlove && BlackPageForBoosters) BlackPageForBoosters->SetActive(false);

@@ -203,7 +203,7 @@ Sprite LevelManager::GoalIcon(int goalType) {
 }
 
 void LevelManager::ShowNumber(const Ref<Text>& label, int value) const {
-    if (label) label->SetText(tav::PersianNumber(value));
+    if (label) label->SetText(PersianNumber(value));
 }
 
 void LevelManager::ShowMoves() { ShowNumber(MoveCounter, CurrentMoveNumber); }

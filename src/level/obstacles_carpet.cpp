@@ -77,7 +77,7 @@ void MyGrid::UpdateCarpetGoal() {
     auto count = [&](int goal, int type, int& number, const tav::Ref<tav::Text>& counter) {
         if (type != LevelManager::kCarpetGoal || number <= 0) return;
         --number;
-        if (counter) counter->SetText(tav::PersianNumber(number));
+        if (counter) counter->SetText(PersianNumber(number));
         if (number == 0) lm->GoalIsComplete(goal);
     };
     count(1, lm->Goal1Type, lm->Goal1Number, lm->Goal1Counter);

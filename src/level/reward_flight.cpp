@@ -21,8 +21,8 @@ tav::Vec3 PositionUnder(const tav::GameObject& o, const tav::GameObject* root) {
 }  // namespace
 
 void RewardFlight::ShowBalances(int coins, int stars) {
-    if (coinsBalance) coinsBalance->SetText(tav::PersianNumber(coins));
-    if (starsBalance) starsBalance->SetText(tav::PersianNumber(stars));
+    if (coinsBalance) coinsBalance->SetText(PersianNumber(coins));
+    if (starsBalance) starsBalance->SetText(PersianNumber(stars));
 }
 
 void RewardFlight::Fly(int coinsBefore, int coinsAfter, int starsBefore, int starsAfter) {
@@ -73,6 +73,6 @@ tav::Sequence RewardFlight::FlyOne(std::string sprite, tav::Ref<tav::GameObject>
         co_await tav::NextFrame();
     }
     if (flyer) runtime().Destroy(*flyer);
-    if (to) to->SetText(tav::PersianNumber(shownAfter));
+    if (to) to->SetText(PersianNumber(shownAfter));
     --flying_;
 }

@@ -15,7 +15,6 @@ using tav::ProgramVersion;
 using tav::ReadTextAsset;
 using tav::Sequence;
 using tav::Text;
-using tav::ToPersianDigits;
 using tav::WaitForResult;
 using tav::WebGet;
 using tav::WebResult;

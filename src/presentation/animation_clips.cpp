@@ -10,7 +10,12 @@
 
 #include "platform/services.h"
 
-namespace tav {
+using tav::LogError;
+using tav::Problem;
+using tav::Problems;
+using tav::ReadTextAsset;
+using tav::Result;
+using tav::Vec2;
 
 namespace {
 
@@ -239,5 +244,3 @@ float AnimationLibrary::LengthOf(const std::string& name, float fallback) const 
     const KeyframeClip* clip = Find(name);
     return clip ? clip->length : fallback;
 }
-
-}  // namespace tav

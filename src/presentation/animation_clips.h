@@ -23,8 +23,6 @@
 #include "platform/problems.h"
 #include "platform/scene.h"
 
-namespace tav {
-
 enum class Ease { Linear, In, Out, InOut };
 
 template <class V>
@@ -36,14 +34,14 @@ struct Key {
 
 struct ClipTrack {
     std::string path;
-    std::vector<Key<Vec2>> offset, scale;
+    std::vector<Key<tav::Vec2>> offset, scale;
     std::vector<Key<float>> rotation, alpha;
     bool hideAtEnd = false;
 };
 
 // What a track says about its object at one moment; unset parts are left alone.
 struct Pose {
-    std::optional<Vec2> offset, scale;
+    std::optional<tav::Vec2> offset, scale;
     std::optional<float> rotation, alpha;
 };
 
@@ -66,7 +64,7 @@ public:
     // clip and key frame it concerns; what can be read is kept.
     // The clips that can be read; each problem (named "animations.json") comes with
     // the library as a warning, and the clip it is in is left out.
-    static Result<AnimationLibrary> FromJson(const std::string& text);
+    static tav::Result<AnimationLibrary> FromJson(const std::string& text);
     // The shipped clips (data/animations.json), read once; problems are logged.
     static const AnimationLibrary& Shipped();
 
@@ -78,5 +76,3 @@ public:
 private:
     std::vector<KeyframeClip> clips_;  // sorted by name
 };
-
-}  // namespace tav

@@ -6,7 +6,10 @@
 
 #include "board/my_grid.h"
 
-namespace tav {
+using tav::Camera;
+using tav::GameObject;
+using tav::SpriteRenderer;
+using tav::Vec2;
 
 CellBounds LiveCellBounds(const MyGrid& grid) {
     CellBounds b{grid.xDim, -1, grid.yDim, -1};
@@ -51,5 +54,3 @@ void BoardCamera::Fit() {
         back->gameObject().SetPosition(cameraObject.position().xy());
     }
 }
-
-}  // namespace tav

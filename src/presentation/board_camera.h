@@ -13,14 +13,12 @@
 
 class MyGrid;
 
-namespace tav {
-
 // A rectangle of the reference layout: x to the right, y up, origin at the centre.
 struct ReferenceRect {
     float left = -540, right = 540, bottom = -960, top = 960;
     float width() const { return right - left; }
     float height() const { return top - bottom; }
-    Vec2 centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
+    tav::Vec2 centre() const { return {(left + right) / 2, (top + bottom) / 2}; }
 };
 
 // The live cells' extent: columns minX..maxX, rows minY..maxY; empty when no cell is live.
@@ -32,12 +30,12 @@ struct CellBounds {
 };
 CellBounds LiveCellBounds(const MyGrid& grid);
 
-class BoardCamera : public Component {
+class BoardCamera : public tav::Component {
 public:
     static constexpr float kReferenceHeight = 1920;
 
-    Ref<MyGrid> grid;
-    Ref<SpriteRenderer> background;  // stretched to cover the view
+    tav::Ref<MyGrid> grid;
+    tav::Ref<tav::SpriteRenderer> background;  // stretched to cover the view
     ReferenceRect area;              // where the board goes
     float frameMargin = 0.2f;        // cells of frame kept inside the area on every side
     float largestCell = 150;         // reference pixels: small boards stay a comfortable size
@@ -52,5 +50,3 @@ public:
 private:
     float cellPixels_ = 0;
 };
-
-}  // namespace tav

@@ -5,7 +5,10 @@
 #include "platform/services.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::AudioSource;
+using tav::InstallationId;
+using tav::PlayerStore;
+using tav::Runtime;
 
 void Intro::LoadMainPage() {
     Runtime& rt = runtime();
@@ -18,5 +21,3 @@ void Intro::LoadMainPage() {
         if (auto* sound = GetComponent<AudioSource>()) sound->Play();
     rt.LoadScene(kMainPageScene);
 }
-
-}  // namespace tav

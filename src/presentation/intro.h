@@ -4,9 +4,7 @@
 
 #include "platform/scene.h"
 
-namespace tav {
-
-class Intro : public Component {
+class Intro : public tav::Component {
 public:
     static constexpr const char* kMainPageScene = "MainPage";
 
@@ -17,5 +15,3 @@ public:
     // The start-up scene calls it on its first frame.
     void Start() override { LoadMainPage(); }
 };
-
-}  // namespace tav

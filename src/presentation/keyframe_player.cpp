@@ -6,7 +6,14 @@
 
 #include "platform/runtime.h"
 
-namespace tav {
+using tav::Animator;
+using tav::GameObject;
+using tav::Image;
+using tav::Ref;
+using tav::Runtime;
+using tav::SpriteRenderer;
+using tav::Text;
+using tav::Transform;
 
 namespace {
 constexpr uint64_t kSweepFrames = 120;  // how often bindings of destroyed animators are dropped
@@ -172,5 +179,3 @@ void KeyframePlayer::RestoreUnposed(Binding& b, const KeyframeClip* clip, GameOb
         }
     }
 }
-
-}  // namespace tav

@@ -21,9 +21,7 @@
 #include "platform/scene.h"
 #include "presentation/animation_clips.h"
 
-namespace tav {
-
-class KeyframePlayer : public Component {
+class KeyframePlayer : public tav::Component {
 public:
     // The clips to show; the shipped library unless a test gives its own.
     const AnimationLibrary* library = nullptr;
@@ -33,22 +31,22 @@ public:
     // Poses every animator of the scene now (what LateUpdate does).
     void ApplyAll();
     // Poses one animator's objects for its current state.
-    void Apply(Animator& animator);
+    void Apply(tav::Animator& animator);
 
     size_t boundAnimators() const { return bindings_.size(); }
 
 private:
     // How an object posed by a clip rests.
     struct Rest {
-        Ref<GameObject> object;
-        Vec3 position;
-        Vec2 scale;
+        tav::Ref<tav::GameObject> object;
+        tav::Vec3 position;
+        tav::Vec2 scale;
         float rotation = 0;
         float alpha = 1;
         bool moved = false, scaled = false, turned = false, faded = false;
     };
     struct Binding {
-        Ref<Animator> animator;
+        tav::Ref<tav::Animator> animator;
         std::vector<Rest> rests;
         // What was shown last, so that a clip that has come to rest is not posed again.
         const KeyframeClip* clip = nullptr;
@@ -59,20 +57,18 @@ private:
     };
 
     const AnimationLibrary& Library() const;
-    void ApplyWith(Animator& animator, const AnimationLibrary& library);
-    Binding& BindingOf(Animator& animator, bool& fresh);
-    Rest& RestOf(Binding& b, GameObject& object);
-    void PoseTrack(Binding& b, GameObject& root, const ClipTrack& track, float time, bool atEnd);
-    void RestoreUnposed(Binding& b, const KeyframeClip* clip, GameObject& root);
+    void ApplyWith(tav::Animator& animator, const AnimationLibrary& library);
+    Binding& BindingOf(tav::Animator& animator, bool& fresh);
+    Rest& RestOf(Binding& b, tav::GameObject& object);
+    void PoseTrack(Binding& b, tav::GameObject& root, const ClipTrack& track, float time, bool atEnd);
+    void RestoreUnposed(Binding& b, const KeyframeClip* clip, tav::GameObject& root);
 
-    std::unordered_map<const Animator*, Binding> bindings_;  // nodes stay put: animators point at them
+    std::unordered_map<const tav::Animator*, Binding> bindings_;  // nodes stay put: animators point at them
     uint64_t lastSweep_ = 0;
     const uint64_t serial_ = NextSerial();  // tells this player from one made later at its address
     static uint64_t NextSerial();
 };
 
 // Opacity of an object's sprite, image or label (1 when it has none).
-float AlphaOf(const GameObject& o);
-void SetAlpha(GameObject& o, float alpha);
-
-}  // namespace tav
+float AlphaOf(const tav::GameObject& o);
+void SetAlpha(tav::GameObject& o, float alpha);

@@ -6,7 +6,14 @@
 #include "platform/runtime.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::Animator;
+using tav::AudioSource;
+using tav::GameObject;
+using tav::Ref;
+using tav::Sequence;
+using tav::Vec2;
+using tav::Vec3;
+using tav::Wait;
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -129,5 +136,3 @@ void SetAnimateProperties::Update() {
     else if (inState_) animator->applyRootMotion = lastRootMotion;
     inState_ = inState;
 }
-
-}  // namespace tav

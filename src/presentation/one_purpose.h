@@ -11,66 +11,64 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 
-namespace tav {
-
 // The label shows `text` whenever this is enabled.
-class DefineText : public Component {
+class DefineText : public tav::Component {
 public:
     std::string text;
-    Ref<Text> textInUI;
+    tav::Ref<tav::Text> textInUI;
     void OnEnable() override;
 };
 
-class CloudForIntro : public Component {
+class CloudForIntro : public tav::Component {
 public:
-    Ref<GameObject> loopedCloud;
+    tav::Ref<tav::GameObject> loopedCloud;
     // Shows the looped cloud and switches itself off.
     void ReplaceCloud();
 };
 
 // A 2-D figure that turns toward the point where its target was when it was made,
 // and moves on once it faces it.
-class Fly : public Component {
+class Fly : public tav::Component {
 public:
     float speed = 1.5f, rotateSpeed = 5;
-    Ref<GameObject> target;
-    Vec2 newPosition;
+    tav::Ref<tav::GameObject> target;
+    tav::Vec2 newPosition;
     void Awake() override;
     void Update() override;
 };
 
-class DeactiveAfterTime : public Component {
+class DeactiveAfterTime : public tav::Component {
 public:
     float time = 1;
     void OnEnable() override;
 
 private:
-    Sequence Deactivate();
+    tav::Sequence Deactivate();
 };
 
-class DestroyAfterTime : public Component {
+class DestroyAfterTime : public tav::Component {
 public:
     float time = 1;
     void Awake() override;
 
 private:
-    Sequence DestroyLater();
+    tav::Sequence DestroyLater();
 };
 
-class DisactiveObject : public Component {
+class DisactiveObject : public tav::Component {
 public:
     void Disactive();
 };
 
-class DeactiveObjects : public Component {
+class DeactiveObjects : public tav::Component {
 public:
-    std::vector<Ref<GameObject>> objects;
+    std::vector<tav::Ref<tav::GameObject>> objects;
     void Awake() override;
 };
 
 // A particle effect as the runtime shows it: alive for `duration` seconds after it is
 // enabled, or for ever when it loops.
-class ParticleEffect : public Component {
+class ParticleEffect : public tav::Component {
 public:
     float duration = 1;
     bool loop = false;
@@ -82,17 +80,17 @@ private:
     double startedAt_ = 0;
 };
 
-class AutoDestructAfterParticleSystem : public Component {
+class AutoDestructAfterParticleSystem : public tav::Component {
 public:
     static constexpr double kCheckEvery = 0.5;
     bool OnlyDeactivate = false;
     void OnEnable() override;
 
 private:
-    Sequence CheckIfAlive();
+    tav::Sequence CheckIfAlive();
 };
 
-class PlayAnimation : public Component {
+class PlayAnimation : public tav::Component {
 public:
     std::string AnimationName;
     bool EnableUpdate = false;
@@ -101,12 +99,12 @@ public:
 };
 
 // Plays its own sound when enabled, whatever "AudioEffects" says.
-class PlayAudio : public Component {
+class PlayAudio : public tav::Component {
 public:
     void OnEnable() override;
 };
 
-class PlayAudioByCalling : public Component {
+class PlayAudioByCalling : public tav::Component {
 public:
     // Plays its own sound if "AudioEffects" is 1.
     void playAudio();
@@ -114,7 +112,7 @@ public:
 
 // On entering `state` of the animator on this object, pauses this object's sound
 // if it is playing.
-class StopAudio : public Component {
+class StopAudio : public tav::Component {
 public:
     std::string state;
     void Awake() override;
@@ -122,7 +120,7 @@ public:
 
 // While the animator on this object is in `state`, whether the animation moves the
 // object is `ApplyRootMotion`; on leaving the state the earlier value comes back.
-class SetAnimateProperties : public Component {
+class SetAnimateProperties : public tav::Component {
 public:
     std::string state;
     bool lastRootMotion = false;
@@ -132,5 +130,3 @@ public:
 private:
     bool inState_ = false;
 };
-
-}  // namespace tav

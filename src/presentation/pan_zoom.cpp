@@ -6,7 +6,11 @@
 #include "platform/input.h"
 #include "platform/runtime.h"
 
-namespace tav {
+using tav::Camera;
+using tav::GameObject;
+using tav::InputState;
+using tav::Vec2;
+using tav::Vec3;
 
 bool PanZoom::isPainng = false;
 
@@ -63,5 +67,3 @@ void PanZoom::OnDisable() {
 void PanZoom::zoom(float increment) {
     if (Camera* cam = Cam()) cam->orthographicSize = std::clamp(cam->orthographicSize - increment, zoomOutMin, zoomOutMax);
 }
-
-}  // namespace tav

@@ -9,26 +9,24 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
 // A box of the world (the house view's bounds volume, seen from the front).
 struct Bounds {
-    Vec2 center;
-    Vec2 size;
-    bool Contains(Vec2 p) const {
+    tav::Vec2 center;
+    tav::Vec2 size;
+    bool Contains(tav::Vec2 p) const {
         return p.x >= center.x - size.x / 2 && p.x <= center.x + size.x / 2 && p.y >= center.y - size.y / 2 &&
                p.y <= center.y + size.y / 2;
     }
 };
 
-class PanZoom : public Component {
+class PanZoom : public tav::Component {
 public:
     static constexpr float kPinchFactor = 0.01f;  // size per screen pixel of spread
 
     float zoomOutMin = 1, zoomOutMax = 8;
     Bounds EnvironmentBounds;
-    Vec2 touchStart;
-    Ref<Camera> camera;  // the camera of this object unless set
+    tav::Vec2 touchStart;
+    tav::Ref<tav::Camera> camera;  // the camera of this object unless set
     // Shared by the whole program: true while the player drags the view.
     static bool isPainng;
 
@@ -38,10 +36,8 @@ public:
     void zoom(float increment);
 
 private:
-    Camera* Cam();
-    Vec2 WorldUnder(Vec2 screen);
+    tav::Camera* Cam();
+    tav::Vec2 WorldUnder(tav::Vec2 screen);
     std::optional<float> previousSpread_;  // distance of two fingers one frame ago
     bool dragging_ = false;                // the pointer went down while enabled
 };
-
-}  // namespace tav

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-namespace tav {
-
 // Replaces each ASCII digit of `text` by its Persian digit; everything else (signs,
 // separators, Persian words, rich-text tags' sizes excepted) is kept as it is. Digits
 // inside rich-text tags such as <size=85> or <color=#FF0000> stay ASCII, so the tags
@@ -31,5 +29,3 @@ inline std::string ToPersianDigits(std::string_view text) {
 }
 
 inline std::string PersianNumber(long long value) { return ToPersianDigits(std::to_string(value)); }
-
-}  // namespace tav

@@ -10,7 +10,18 @@
 #include "platform/services.h"
 #include "presentation/keyframe_player.h"
 
-namespace tav {
+using tav::GameObject;
+using tav::Image;
+using tav::LogError;
+using tav::Problem;
+using tav::Problems;
+using tav::ReadTextAsset;
+using tav::Result;
+using tav::SkeletonAnimation;
+using tav::Sprite;
+using tav::SpriteRenderer;
+using tav::Transform;
+using tav::Vec2;
 
 namespace {
 
@@ -174,7 +185,7 @@ bool PoseBone(const KeyframeClip* clip, float time, const std::string& bone, Tra
     for (const ClipTrack& track : clip->tracks) {
         if (track.path != bone) continue;
         named = true;
-        const tav::Pose pose = Sample(track, clip->LocalTime(time));
+        const ::Pose pose = Sample(track, clip->LocalTime(time));
         if (pose.offset) t.position = {t.position.x + pose.offset->x, t.position.y + pose.offset->y, t.position.z};
         if (pose.rotation) t.rotation += *pose.rotation;
         if (pose.scale) t.scale = {t.scale.x * pose.scale->x, t.scale.y * pose.scale->y};
@@ -249,5 +260,3 @@ SkeletalFigure& BuildFigure(GameObject& object, const FigureDefinition& figure, 
     }
     return player;
 }
-
-}  // namespace tav

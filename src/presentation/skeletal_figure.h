@@ -36,15 +36,13 @@
 #include "platform/scene.h"
 #include "presentation/animation_clips.h"
 
-namespace tav {
-
 struct FigureBone {
     std::string name;    // unique in the figure; the bone object's name
     std::string parent;  // "" for a bone on the figure's own object
-    Sprite sprite;       // none: a joint without a picture
-    Vec2 size{1, 1};     // the picture's size: world units, or reference pixels in the interface
-    Vec2 joint;          // where it hangs, from its parent's joint
-    Vec2 pivot;          // its picture's centre, from its own joint
+    tav::Sprite sprite;       // none: a joint without a picture
+    tav::Vec2 size{1, 1};     // the picture's size: world units, or reference pixels in the interface
+    tav::Vec2 joint;          // where it hangs, from its parent's joint
+    tav::Vec2 pivot;          // its picture's centre, from its own joint
     float rotation = 0;  // resting turn, degrees counter-clockwise
     int order = 0;       // drawing order above the figure's base order
 };
@@ -61,7 +59,7 @@ class FigureLibrary {
 public:
     // Reads the content file; a figure with a problem is reported and left out,
     // the others are kept.
-    static Result<FigureLibrary> FromJson(const std::string& text);
+    static tav::Result<FigureLibrary> FromJson(const std::string& text);
     // The shipped figures (data/figures.json), read once; problems are logged.
     static const FigureLibrary& Shipped();
 
@@ -72,11 +70,11 @@ private:
     std::vector<FigureDefinition> figures_;
 };
 
-class SkeletalFigure : public Component {
+class SkeletalFigure : public tav::Component {
 public:
     // The figure shown; set by BuildFigure.
     const FigureDefinition* figure = nullptr;
-    Ref<SkeletonAnimation> player;
+    tav::Ref<tav::SkeletonAnimation> player;
     // How much track 1's animation shows over track 0's, 0..1 (0: not at all).
     float layerWeight = 0;
 
@@ -86,13 +84,13 @@ public:
     // way on to its pose at `layerTime`.
     void Pose(const std::string& animation, float time, const std::string& layer = {}, float layerTime = 0,
               float weight = 0);
-    GameObject* Bone(const std::string& name) const;
+    tav::GameObject* Bone(const std::string& name) const;
 
 private:
-    friend SkeletalFigure& BuildFigure(GameObject&, const FigureDefinition&, int, bool);
+    friend SkeletalFigure& BuildFigure(tav::GameObject&, const FigureDefinition&, int, bool);
     struct BoneState {
-        Ref<GameObject> bone, picture;
-        Transform rest;
+        tav::Ref<tav::GameObject> bone, picture;
+        tav::Transform rest;
         float alpha = 1;
     };
     std::vector<BoneState> bones_;
@@ -106,7 +104,5 @@ private:
 // figure's durations) and the SkeletalFigure, and returns the latter. Pictures are
 // sprites in the world, or interface images when `interfaceLayer` is set;
 // `sortingOrder` is the base drawing order of its sprites.
-SkeletalFigure& BuildFigure(GameObject& object, const FigureDefinition& figure, int sortingOrder = 0,
+SkeletalFigure& BuildFigure(tav::GameObject& object, const FigureDefinition& figure, int sortingOrder = 0,
                             bool interfaceLayer = false);
-
-}  // namespace tav

@@ -8,7 +8,21 @@
 #include "platform/runtime.h"
 #include "presentation/persian_digits.h"
 
-namespace tav::ui {
+using tav::AnimationClip;
+using tav::Animator;
+using tav::Button;
+using tav::Color;
+using tav::GameObject;
+using tav::Image;
+using tav::InputState;
+using tav::PointerEvent;
+using tav::PointerTarget;
+using tav::Ref;
+using tav::Sprite;
+using tav::Text;
+using tav::Vec2;
+
+namespace ui {
 
 GameObject& Child(GameObject& parent, const std::string& name, Vec2 at, bool active) {
     GameObject& o = parent.CreateChild(name);
@@ -246,4 +260,4 @@ void TextInput::Redraw() {
     label->SetText(text_ + (focused_ ? "|" : ""));
 }
 
-}  // namespace tav::ui
+}  // namespace ui

@@ -22,29 +22,30 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav::ui {
+namespace ui {
 
 // The words on the interface's cream plates, and on its red ribbons and buttons.
-inline constexpr Color kTextOnPlate{0.35f, 0.2f, 0.06f, 1};
-inline constexpr Color kTextOnRibbon{1, 0.965f, 0.9f, 1};
+inline constexpr tav::Color kTextOnPlate{0.35f, 0.2f, 0.06f, 1};
+inline constexpr tav::Color kTextOnRibbon{1, 0.965f, 0.9f, 1};
 
 // A child at `at` (reference pixels from its parent), active or not.
-GameObject& Child(GameObject& parent, const std::string& name, Vec2 at = {}, bool active = true);
-Image& AddImage(GameObject& o, const std::string& sprite, Vec2 size, Color tint = {});
+tav::GameObject& Child(tav::GameObject& parent, const std::string& name, tav::Vec2 at = {}, bool active = true);
+tav::Image& AddImage(tav::GameObject& o, const std::string& sprite, tav::Vec2 size, tav::Color tint = {});
 // A child at `at` showing `sprite` at `size`.
-GameObject& AddPicture(GameObject& parent, const std::string& name, const std::string& sprite, Vec2 at, Vec2 size);
-Text& AddText(GameObject& o, const std::string& text, float fontSize, Vec2 size, Color color = kTextOnRibbon,
+tav::GameObject& AddPicture(tav::GameObject& parent, const std::string& name, const std::string& sprite, tav::Vec2 at,
+                            tav::Vec2 size);
+tav::Text& AddText(tav::GameObject& o, const std::string& text, float fontSize, tav::Vec2 size, tav::Color color = kTextOnRibbon,
               bool bold = true);
 // A button with its picture ("" for none) and one listener.
-Button& AddButton(GameObject& o, const std::string& sprite, Vec2 size, std::function<void()> onClick);
+tav::Button& AddButton(tav::GameObject& o, const std::string& sprite, tav::Vec2 size, std::function<void()> onClick);
 // A button drawn by the window's own picture: the press lands on a clear area over it.
-Button& AddButtonOverArt(GameObject& o, Vec2 size, std::function<void()> onClick);
+tav::Button& AddButtonOverArt(tav::GameObject& o, tav::Vec2 size, std::function<void()> onClick);
 // A button with its picture and a bold word on it, in child "Label".
-Button& AddLabelledButton(GameObject& o, const std::string& sprite, Vec2 size, const std::string& label,
+tav::Button& AddLabelledButton(tav::GameObject& o, const std::string& sprite, tav::Vec2 size, const std::string& label,
                           float fontSize, std::function<void()> onClick);
 // The Button of `o`, added when it has none.
-Button& ButtonOn(GameObject& o);
-void Show(const Ref<GameObject>& o, bool on);
+tav::Button& ButtonOn(tav::GameObject& o);
+void Show(const tav::Ref<tav::GameObject>& o, bool on);
 
 // "m:ss" (or "h:mm:ss" from an hour) in Persian digits; a negative time reads as 0:00.
 std::string FormatCountDown(int64_t seconds);
@@ -56,13 +57,13 @@ std::string Utf8DropLast(const std::string& text);
 // At most `count` characters of the text.
 std::string Utf8Prefix(const std::string& text, size_t count);
 
-class UiWindow : public Component {
+class UiWindow : public tav::Component {
 public:
     static constexpr const char* kOpenClip = "OpenWindow";
     static constexpr const char* kCloseClip = "CloseWindow";
 
-    Ref<GameObject> dim;    // the dimming page over what is behind ("Dim")
-    Ref<GameObject> panel;  // the window itself ("Panel")
+    tav::Ref<tav::GameObject> dim;    // the dimming page over what is behind ("Dim")
+    tav::Ref<tav::GameObject> panel;  // the window itself ("Panel")
 
     void OnEnable() override;
     bool isOpen() const { return gameObject().activeSelf(); }
@@ -72,12 +73,12 @@ public:
 // clips), a full-screen dimming page ("Dim", `dimAlpha` opaque; it takes the presses
 // meant for what is behind) and the panel ("Panel") with `panelSprite` at `panelSize`.
 // What the window shows goes below the panel.
-UiWindow& AddWindow(GameObject& parent, const std::string& name, const std::string& panelSprite, Vec2 panelSize,
+UiWindow& AddWindow(tav::GameObject& parent, const std::string& name, const std::string& panelSprite, tav::Vec2 panelSize,
                     float dimAlpha = 0.6f);
 
-class CountBadge : public Component {
+class CountBadge : public tav::Component {
 public:
-    Ref<Text> label;
+    tav::Ref<tav::Text> label;
     bool hideAtZero = false;  // otherwise zero shows `zeroText`
     std::string zeroText = "+";
     int count = 0;
@@ -86,11 +87,11 @@ public:
 };
 
 // A badge picture with its count, at `at` in `parent`.
-CountBadge& AddBadge(GameObject& parent, const std::string& name, Vec2 at, float size = 64);
+CountBadge& AddBadge(tav::GameObject& parent, const std::string& name, tav::Vec2 at, float size = 64);
 
-class BalanceChip : public Component {
+class BalanceChip : public tav::Component {
 public:
-    Ref<Text> label;
+    tav::Ref<tav::Text> label;
     std::string storeKey;  // read when enabled, when set
     int defaultValue = 0;
     int value = 0;
@@ -101,9 +102,9 @@ public:
     void Refresh();
 };
 
-class CountDownLabel : public Component {
+class CountDownLabel : public tav::Component {
 public:
-    Ref<Text> label;
+    tav::Ref<tav::Text> label;
     // Seconds left; the label shows `doneText` (when set) at zero or below.
     std::function<int64_t()> secondsLeft;
     std::string doneText;
@@ -115,9 +116,9 @@ private:
     std::string shown_;
 };
 
-class TextInput : public Component {
+class TextInput : public tav::Component {
 public:
-    Ref<Text> label;
+    tav::Ref<tav::Text> label;
     size_t maxLength = 30;      // characters
     std::string placeholder;    // shown, dimmed, while the box is empty and not typed in
     std::function<void(const std::string&)> onSubmit;  // the Enter key
@@ -129,7 +130,7 @@ public:
     void Focus(bool on);
 
     void Awake() override;
-    void OnPointerDown(const PointerEvent&) override;
+    void OnPointerDown(const tav::PointerEvent&) override;
     void Update() override;
     void OnDisable() override;
 
@@ -140,4 +141,4 @@ private:
     bool pressedHere_ = false;
 };
 
-}  // namespace tav::ui
+}  // namespace ui

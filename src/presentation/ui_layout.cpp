@@ -7,7 +7,18 @@
 #include "platform/services.h"
 #include "presentation/ui_kit.h"
 
-namespace tav::ui {
+using tav::Button;
+using tav::Color;
+using tav::GameObject;
+using tav::Image;
+using tav::LogError;
+using tav::LogWarning;
+using tav::ReadTextAsset;
+using tav::Text;
+using tav::TextAlign;
+using tav::Vec2;
+
+namespace ui {
 
 namespace {
 
@@ -240,4 +251,4 @@ Screen BuildScreen(GameObject& root, const std::string& name) {
     return screen;
 }
 
-}  // namespace tav::ui
+}  // namespace ui

@@ -44,24 +44,27 @@
 #include "platform/scene.h"
 
 namespace tav {
+
 class Button;
+
+}  // namespace tav
+namespace tav {
 class Text;
 class Image;
 }  // namespace tav
-
-namespace tav::ui {
+namespace ui {
 
 class Screen {
 public:
     Screen() = default;
-    explicit Screen(GameObject& root) : root_(root) {}
+    explicit Screen(tav::GameObject& root) : root_(root) {}
 
-    GameObject* root() const { return root_.get(); }
+    tav::GameObject* root() const { return root_.get(); }
     // An object by path below the screen's root ("Top Bar/Coins/Label").
-    GameObject* Find(std::string_view path) const;
+    tav::GameObject* Find(std::string_view path) const;
     template <class T>
     T* Get(std::string_view path) const {
-        GameObject* o = Find(path);
+        tav::GameObject* o = Find(path);
         return o ? o->GetComponent<T>() : nullptr;
     }
     // Adds a listener to the button at `path`; false (with a log line) when there is none.
@@ -70,12 +73,12 @@ public:
     bool SetText(std::string_view path, const std::string& text) const;
 
 private:
-    Ref<GameObject> root_;
+    tav::Ref<tav::GameObject> root_;
 };
 
 // Builds the nodes of `json` below `root`; every problem goes to `problems`.
-Screen BuildScreenFromJson(GameObject& root, std::string_view json, std::vector<std::string>& problems);
+Screen BuildScreenFromJson(tav::GameObject& root, std::string_view json, std::vector<std::string>& problems);
 // Builds the shipped screen data/ui/NAME.json below `root`; problems are logged.
-Screen BuildScreen(GameObject& root, const std::string& name);
+Screen BuildScreen(tav::GameObject& root, const std::string& name);
 
-}  // namespace tav::ui
+}  // namespace ui

@@ -4,7 +4,13 @@
 #include "progress/player_keys.h"
 #include "presentation/ui_kit.h"
 
-namespace tav {
+using tav::Animator;
+using tav::AudioClip;
+using tav::AudioSource;
+using tav::GameObject;
+using tav::Ref;
+using tav::Sequence;
+using tav::Wait;
 
 Ref<AudioSource> SFXManager::audioSource;
 float SFXManager::delay = 0;
@@ -81,5 +87,3 @@ Sequence WindowManager::Close(Ref<GameObject> window) {
     const bool styleChoiceOpen = selectObjectInTimeline && selectObjectInTimeline();
     if (EnvironmentCamera && !styleChoiceOpen) EnvironmentCamera->SetEnabled(true);
 }
-
-}  // namespace tav

@@ -10,37 +10,35 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 
-namespace tav {
-
-class SFXManager : public Component {
+class SFXManager : public tav::Component {
 public:
     // Shared by the whole program: the sound player of the one SFXManager, taken
     // when that component is created, and the wait of PlayWithDelay.
-    static Ref<AudioSource> audioSource;
+    static tav::Ref<tav::AudioSource> audioSource;
     static float delay;
 
     void Awake() override;
     void OnDestroy() override;
 
     // Plays `type` once on the shared player if "AudioEffects" is 1 (sounds overlap).
-    static void PlaySFX(const AudioClip& type);
+    static void PlaySFX(const tav::AudioClip& type);
     // Plays `type` once whatever "AudioEffects" says.
-    static void PlaySFX2(const AudioClip& type);
+    static void PlaySFX2(const tav::AudioClip& type);
     static void SetDelay(float seconds) { delay = seconds; }
     // If "AudioEffects" is 1: waits `delay` seconds, then plays `type` once.
-    static void PlayWithDelay(const AudioClip& type);
+    static void PlayWithDelay(const tav::AudioClip& type);
 
 private:
-    Sequence Play(AudioClip type, float wait);
+    tav::Sequence Play(tav::AudioClip type, float wait);
     static bool EffectsOn();
 };
 
-class WindowManager : public Component {
+class WindowManager : public tav::Component {
 public:
     static constexpr double kCloseTime = 0.7;  // the close clip, before the window goes
 
-    AudioClip panelOut, panelIn;
-    Ref<Component> EnvironmentCamera;  // the house view's PanZoom
+    tav::AudioClip panelOut, panelIn;
+    tav::Ref<tav::Component> EnvironmentCamera;  // the house view's PanZoom
     // Whether a style choice inside a cutscene is open; the camera then stays off.
     // Until the cutscene sequencer comes, none is.
     std::function<bool()> selectObjectInTimeline;
@@ -48,16 +46,14 @@ public:
     // Opening a window that is still closing keeps it: its close is called off and
     // its open clip plays again (a message window's "again" shows the next message
     // in the same window).
-    void OpenWindow(GameObject& window);
-    void CloseWindow(GameObject& window);
+    void OpenWindow(tav::GameObject& window);
+    void CloseWindow(tav::GameObject& window);
 
 private:
-    Sequence Close(Ref<GameObject> window);
+    tav::Sequence Close(tav::Ref<tav::GameObject> window);
     struct Closing {
-        Ref<GameObject> window;
-        SequenceHandle close;
+        tav::Ref<tav::GameObject> window;
+        tav::SequenceHandle close;
     };
     std::vector<Closing> closing_;
 };
-
-}  // namespace tav

@@ -7,7 +7,6 @@
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
-using tav::PersianNumber;
 using tav::PlayerStore;
 
 namespace {

@@ -16,7 +16,6 @@ using tav::GameObject;
 using tav::LocalNow;
 using tav::LogWarning;
 using tav::PlayerStore;
-using tav::ToPersianDigits;
 
 namespace {
 

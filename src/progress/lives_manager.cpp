@@ -14,9 +14,7 @@ using tav::Image;
 using tav::LocalNow;
 using tav::LogInfo;
 using tav::LogWarning;
-using tav::PersianNumber;
 using tav::PlayerStore;
-using tav::ToPersianDigits;
 
 // ---- The stored moment ------------------------------------------------------------
 

@@ -12,7 +12,6 @@ using tav::AudioSource;
 using tav::Image;
 using tav::LocalNow;
 using tav::LogInfo;
-using tav::PersianNumber;
 using tav::PlayerStore;
 using tav::Sequence;
 using tav::Sprite;

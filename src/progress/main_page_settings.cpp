@@ -13,13 +13,11 @@
 
 using tav::LogWarning;
 using tav::OpenExternalUrl;
-using tav::PersianNumber;
 using tav::PlayerStore;
 using tav::ProgramVersion;
 using tav::ReadTextAsset;
 using tav::Ref;
 using tav::Text;
-using tav::ToPersianDigits;
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "progress/player_keys.h"
 
 using tav::GameObject;
-using tav::ToPersianDigits;
 
 namespace {
 

@@ -11,8 +11,9 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
 class WindowManager;
+
+namespace tav {
 }  // namespace tav
 
 class MessageManager : public tav::Component {
@@ -29,7 +30,7 @@ public:
     static Message MessageFor(const std::string& type);
 
     tav::Ref<tav::Text> title, text;
-    tav::Ref<tav::WindowManager> windowManager;
+    tav::Ref<WindowManager> windowManager;
     std::vector<tav::Ref<tav::GameObject>> buttons;  // indexed 0 to 7
     std::string typeOfMessage;
     // The window opened and closed; this component's own object unless set.

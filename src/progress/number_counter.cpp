@@ -6,7 +6,6 @@
 #include "presentation/persian_digits.h"
 
 using tav::AudioSource;
-using tav::PersianNumber;
 using tav::Sequence;
 using tav::Text;
 using tav::Wait;

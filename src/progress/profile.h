@@ -5,13 +5,13 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav::ui {
+namespace ui {
 class TextInput;
 }
 
 class Profile : public tav::Component {
 public:
-    tav::Ref<tav::ui::TextInput> nameBox;
+    tav::Ref<ui::TextInput> nameBox;
 
     // The box shows the stored name (empty when there is none).
     void OnEnable() override;

@@ -8,7 +8,6 @@
 using tav::Animator;
 using tav::GameObject;
 using tav::LogWarning;
-using tav::PersianNumber;
 using tav::PlayerStore;
 using tav::Ref;
 using tav::Sequence;

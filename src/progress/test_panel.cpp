@@ -7,7 +7,6 @@
 #include "progress/player_keys.h"
 
 using tav::Component;
-using tav::PersianNumber;
 using tav::Ref;
 using tav::Text;
 

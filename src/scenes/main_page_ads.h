@@ -15,13 +15,12 @@
 
 class AdvManager;
 
-namespace tav {
-class Runtime;
-class TaskManager;
 namespace ui {
 class Screen;
 }
-
+namespace tav {
+class Runtime;
+class TaskManager;
 void WireVideos(Runtime& rt, const ui::Screen& screen);
 
 // The task window's video button asks `adv`; its reward reads the window's task number.

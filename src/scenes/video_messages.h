@@ -11,12 +11,11 @@ class MessageManager;
 
 class AdvManager;
 
-namespace tav {
-class GameObject;
-
 namespace ui {
 class Screen;
 }
+namespace tav {
+class GameObject;
 
 // Adds the retry to button 0 of the message window at `windowPath` of `screen`
 // (its own listeners, such as closing, stay).

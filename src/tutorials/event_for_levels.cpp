@@ -178,7 +178,7 @@ void EventForLevel0014::Start() {
     if (LeftToTheAutomaticPlayer()) return;
     LockBoard();
     SetInt(runtime().store(), keys::InGameBoosterCount(boosterNumber), 4);
-    if (boosterCount) boosterCount->SetText(tav::PersianNumber(4));
+    if (boosterCount) boosterCount->SetText(PersianNumber(4));
     Show(blackPage1);
     Show(window);
 }
