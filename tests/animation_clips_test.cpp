@@ -9,7 +9,6 @@
 #include "platform/services.h"
 #include "presentation/animation_clips.h"
 
-
 namespace {
 
 // The library read from JSON text, with its problems described one by one.

@@ -215,8 +215,8 @@ struct ShippedLevelScene {
     explicit ShippedLevelScene(int level) {
         rt.random().Seed(static_cast<uint64_t>(level));
         rt.store().SetInt("FinalLevel", level);
-        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageScene(r); });
-        rt.RegisterScene("Match3", [](tav::Runtime& r) { tav::BuildMatch3Scene(r); });
+        rt.RegisterScene("MainPage", [](tav::Runtime& r) { BuildMainPageScene(r); });
+        rt.RegisterScene("Match3", [](tav::Runtime& r) { BuildMatch3Scene(r); });
         rt.LoadSceneNow("Match3");
         tav::GameObject* o = rt.Find("Level");
         lm = o ? o->GetComponent<LevelManager>() : nullptr;

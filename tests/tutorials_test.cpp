@@ -27,7 +27,7 @@ struct ShippedLevel {
         rt.random().Seed(5);
         rt.store().SetInt("FinalLevel", level);
         if (seedStore) seedStore(rt.store());
-        tav::RegisterGameScenes(rt);
+        RegisterGameScenes(rt);
         Load(beforeStart);
     }
     // The level scene (again), its board found anew.

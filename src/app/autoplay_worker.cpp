@@ -22,13 +22,11 @@
 #include "scenes/match3_scene.h"
 #include "scenes/scenes.h"
 
-using tav::BuildMatch3Scene;
 using tav::GameObject;
 using tav::HeadlessRuntime;
 using tav::LogError;
 using tav::LogWarning;
 using tav::PlayerStore;
-using tav::RegisterGameScenes;
 using tav::Runtime;
 using tav::SetLocalNow;
 using tav::StoreValues;

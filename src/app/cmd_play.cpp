@@ -14,15 +14,11 @@
 #ifdef TAVORIN_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 
-using tav::BuildMatch3Scene;
 using tav::DataDirectory;
-using tav::FirstScene;
 using tav::GameObject;
 using tav::HeadlessRuntime;
 using tav::OpenSqliteStore;
 using tav::PlayerStore;
-using tav::PlayLevelByItself;
-using tav::RegisterGameScenes;
 using tav::Runtime;
 #endif
 

@@ -17,13 +17,10 @@
 #ifdef TAVORIN_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 
-using tav::BuildMatch3Scene;
 using tav::GameObject;
 using tav::MakeMemoryStore;
 using tav::OutputTarget;
-using tav::PlayLevelByItself;
 using tav::ReadTextAsset;
-using tav::RegisterGameScenes;
 using tav::Runtime;
 #endif
 

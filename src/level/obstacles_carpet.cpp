@@ -15,7 +15,6 @@
 
 namespace {
 
-
 bool CarpetGoalOpen(const MyGrid& grid) {
     return std::find(grid.targetColors.begin(), grid.targetColors.end(), LevelManager::kCarpetGoal) !=
            grid.targetColors.end();

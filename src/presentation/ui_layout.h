@@ -44,14 +44,11 @@
 #include "platform/scene.h"
 
 namespace tav {
-
 class Button;
-
-}  // namespace tav
-namespace tav {
-class Text;
 class Image;
+class Text;
 }  // namespace tav
+
 namespace ui {
 
 class Screen {

@@ -6,7 +6,12 @@
 #include "presentation/ui_layout.h"
 #include "scenes/main_page_scene.h"
 
-namespace tav {
+using tav::AudioClip;
+using tav::AudioSource;
+using tav::Camera;
+using tav::Canvas;
+using tav::GameObject;
+using tav::Runtime;
 
 void BuildIntroScene(Runtime& rt) {
     rt.CreateObject("Main Camera").AddComponent<Camera>();
@@ -17,5 +22,3 @@ void BuildIntroScene(Runtime& rt) {
     intro.AddComponent<AudioSource>().clip = AudioClip{"intro-chime", 0.6f};
     intro.AddComponent<Intro>();
 }
-
-}  // namespace tav

@@ -17,7 +17,14 @@
 #include "tutorials/event_manager.h"
 #include "tutorials/window_tutorials.h"
 
-namespace tav {
+using tav::AnimationClip;
+using tav::Animator;
+using tav::GameObject;
+using tav::Image;
+using tav::IntroToMatch3Window;
+using tav::LogWarning;
+using tav::ReadTextAsset;
+using tav::Ref;
 
 namespace {
 
@@ -79,5 +86,3 @@ void BuildIntroWindowTutorials(IntroToMatch3Window& window) {
         tutorial.arrow = BoosterArrow(window, event, tutorial.boosterNumber);
     }
 }
-
-}  // namespace tav

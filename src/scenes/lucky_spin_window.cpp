@@ -9,7 +9,20 @@
 #include "presentation/ui_kit.h"
 #include "scenes/main_page_windows.h"
 
-namespace tav {
+using tav::AnimationClip;
+using tav::Animator;
+using tav::AudioSource;
+using tav::Button;
+using tav::Color;
+using tav::Component;
+using tav::GameObject;
+using tav::Image;
+using tav::Ref;
+using tav::SkeletonAnimation;
+using tav::Sprite;
+using tav::Text;
+using tav::Vec2;
+using tav::Vec3;
 
 namespace {
 
@@ -207,5 +220,3 @@ LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& cont
     BuildSpinAwardWindow(canvas, spin, SpinAwardWiring{});
     return spin;
 }
-
-}  // namespace tav

@@ -15,7 +15,13 @@
 #include "renovation/task_manager.h"
 #include "scenes/video_messages.h"
 
-namespace tav {
+using tav::Component;
+using tav::GameObject;
+using tav::IntroToMatch3Window;
+using tav::Ref;
+using tav::Runtime;
+using tav::TaskManager;
+using tav::Text;
 
 namespace {
 
@@ -127,5 +133,3 @@ void WireVideos(Runtime& rt, const ui::Screen& screen) {
     WireMessageButtons(screen, adv);
     WireNivaro(screen);
 }
-
-}  // namespace tav

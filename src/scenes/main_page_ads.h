@@ -18,12 +18,13 @@ class AdvManager;
 namespace ui {
 class Screen;
 }
+
 namespace tav {
 class Runtime;
 class TaskManager;
-void WireVideos(Runtime& rt, const ui::Screen& screen);
+}  // namespace tav
+
+void WireVideos(tav::Runtime& rt, const ui::Screen& screen);
 
 // The task window's video button asks `adv`; its reward reads the window's task number.
-void ConnectTaskWindow(AdvManager& adv, TaskManager& tasks);
-
-}  // namespace tav
+void ConnectTaskWindow(AdvManager& adv, tav::TaskManager& tasks);

@@ -39,7 +39,31 @@
 #include "progress/test_panel.h"
 #include "tutorials/event_manager.h"
 
-namespace tav {
+using tav::AnimationClip;
+using tav::Animator;
+using tav::AudioClip;
+using tav::AudioSource;
+using tav::BuildHouse;
+using tav::Button;
+using tav::Camera;
+using tav::Canvas;
+using tav::Color;
+using tav::Component;
+using tav::CutsceneSequencer;
+using tav::GameObject;
+using tav::Image;
+using tav::IntroToMatch3Window;
+using tav::PlayerStore;
+using tav::ReadTextAsset;
+using tav::Ref;
+using tav::Runtime;
+using tav::Sprite;
+using tav::SpriteRenderer;
+using tav::Story;
+using tav::Text;
+using tav::Vec2;
+using tav::WindowBackdrop;
+using tav::WindowOpener;
 
 namespace {
 
@@ -218,7 +242,6 @@ void WireShop(const Page& page) {
     ui::Show(Ref<GameObject>(page.screen.Find("Generals/Features/Lucky Spin")),
              GetInt(page.rt.store(), keys::FinalLevel) > 15);
 }
-
 
 std::function<void(GameObject&)> Opener(const Page& page) {
     Ref<WindowManager> windows = page.windows;
@@ -551,5 +574,3 @@ void BuildMainPageScene(Runtime& rt) {
 
     rt.CreateObject("Animation").AddComponent<KeyframePlayer>();
 }
-
-}  // namespace tav

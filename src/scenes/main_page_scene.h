@@ -22,9 +22,10 @@
 // records the launch and loads "MainPage" on its first frame.
 
 namespace tav {
+
 class Runtime;
 
-void BuildMainPageScene(Runtime& rt);
-void BuildIntroScene(Runtime& rt);
-
 }  // namespace tav
+
+void BuildMainPageScene(tav::Runtime& rt);
+void BuildIntroScene(tav::Runtime& rt);

@@ -8,7 +8,29 @@
 #include "story/camera_zoom.h"
 #include "story/house_binding.h"
 
-namespace tav {
+using tav::AddCameraZoom;
+using tav::Animator;
+using tav::BindHouse;
+using tav::BuildStory;
+using tav::Button;
+using tav::Canvas;
+using tav::Color;
+using tav::Component;
+using tav::CutsceneManagerNew;
+using tav::GameObject;
+using tav::House;
+using tav::HouseContent;
+using tav::LogWarning;
+using tav::ObjectsManager;
+using tav::Ref;
+using tav::Runtime;
+using tav::SelectTypeOfObject;
+using tav::Story;
+using tav::StoryBindings;
+using tav::StoryContent;
+using tav::StoryFigureBuilder;
+using tav::Vec3;
+using tav::WindowOpener;
 
 namespace {
 
@@ -81,5 +103,3 @@ void WireStoryStyleChoice(Runtime& rt, const Story& story, const Renovation& ren
             w->selectObjectInTimeline = [sequencer] { return sequencer && sequencer->selectObjectInTimeline; };
         }
 }
-
-}  // namespace tav

@@ -17,7 +17,14 @@
 #include "tutorials/main_page_events.h"
 #include "tutorials/tutorial_visuals.h"
 
-namespace tav {
+using tav::AnimationClip;
+using tav::Animator;
+using tav::Button;
+using tav::GameObject;
+using tav::LogWarning;
+using tav::ReadTextAsset;
+using tav::Ref;
+using tav::Vec3;
 
 namespace {
 
@@ -107,5 +114,3 @@ void BuildMainPageTutorials(GameObject& tutorials, const ui::Screen& page) {
                    gesture.is_string() ? gesture.get<std::string>() : std::string("DoubleClick"));
     }
 }
-
-}  // namespace tav

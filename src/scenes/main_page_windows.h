@@ -14,17 +14,15 @@
 
 class Award;
 
-namespace tav {
-
 // The wheel in its frame with lamps and pointer, the spin button, the caption, the
 // coin balance, the next free spin's count-down and a close button; and after it,
 // its award window ("Spin Award", see BuildSpinAwardWindow), shown and hidden plainly
 // until the page sets the award's openWindow.
-LuckySpin& BuildLuckySpinWindow(GameObject& canvas, const SpinStoreContent& content);
+LuckySpin& BuildLuckySpinWindow(tav::GameObject& canvas, const SpinStoreContent& content);
 
 // The store: the balances, the general panel with every pack and the two panels of
 // coin packs and paper-money packs, each pack a card whose button chooses it.
-Store& BuildStoreWindow(GameObject& canvas, const SpinStoreContent& content);
+Store& BuildStoreWindow(tav::GameObject& canvas, const SpinStoreContent& content);
 
 // Shows the store on one of its panels: "General", "Coins Complete" or "Paper Money Complete".
 void OpenStore(class Store& store, const std::string& panel);
@@ -32,17 +30,15 @@ void OpenStore(class Store& store, const std::string& panel);
 // How the spin's award window meets the page: the balances it refreshes and how
 // windows open and close there (shown and hidden when not given).
 struct SpinAwardWiring {
-    Ref<Text> coins, stars;
-    std::function<void(GameObject&)> open, close;
+    tav::Ref<tav::Text> coins, stars;
+    std::function<void(tav::GameObject&)> open, close;
 };
 // The award window of the lucky spin's prizes ("Spin Award", hidden): the prize's
 // picture, "×" and its count, a confirm button that closes it, which raises the
 // wheel's tier. Becomes the spin's presentAward.
-Award& BuildSpinAwardWindow(GameObject& parent, LuckySpin& spin, const SpinAwardWiring& wiring);
+Award& BuildSpinAwardWindow(tav::GameObject& parent, LuckySpin& spin, const SpinAwardWiring& wiring);
 
 // The count written on a wheel segment ("۵۰"); empty for nothing.
 std::string PrizeCountText(const LuckySpin::RewardDetail& prize);
 // What a pack card lists: "۱۰۰۰ سکه", "۳۰۰ اسکناس", "+ ۲ چکش"..., one line each.
 std::string PackAmountsText(const Store::Products& pack);
-
-}  // namespace tav

@@ -9,7 +9,10 @@
 #include "progress/message_manager.h"
 #include "scenes/video_messages.h"
 
-namespace tav {
+using tav::Button;
+using tav::GameObject;
+using tav::Ref;
+using tav::Runtime;
 
 namespace {
 void OnTap(GameObject* o, Ref<AdvManager> adv, int kind) {
@@ -46,5 +49,3 @@ void AddLevelVideoOffers(Runtime& rt, ::LevelManager& session, GameObject& count
     OnTap(session.additionalMoveByAdv.get(), adv, AdvManager::FailWindow);
     AddMessageWindow(rt, adv);
 }
-
-}  // namespace tav

@@ -15,10 +15,11 @@
 class LevelManager;
 
 namespace tav {
+
 class GameObject;
 
 class Runtime;
 
-void AddLevelVideoOffers(Runtime& rt, ::LevelManager& session, GameObject& counter3);
-
 }  // namespace tav
+
+void AddLevelVideoOffers(tav::Runtime& rt, ::LevelManager& session, tav::GameObject& counter3);

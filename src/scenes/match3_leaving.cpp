@@ -5,7 +5,17 @@
 #include "platform/services.h"
 #include "progress/settings.h"
 
-namespace tav {
+using tav::AudioClip;
+using tav::AudioSource;
+using tav::Button;
+using tav::Canvas;
+using tav::GameObject;
+using tav::Image;
+using tav::LogWarning;
+using tav::Ref;
+using tav::Runtime;
+using tav::Sprite;
+using tav::Vec2;
 
 namespace {
 
@@ -93,5 +103,3 @@ void AddLevelSoundSwitches(Runtime& rt, GameObject& canvas, Settings& settings) 
     settings.MusicInQuickButtons = musicButton ? musicButton->GetComponent<Image>() : nullptr;
     settings.AudioEffectsInQuickButtons = effectsButton ? effectsButton->GetComponent<Image>() : nullptr;
 }
-
-}  // namespace tav

@@ -16,12 +16,16 @@
 class Settings;
 
 namespace tav {
-class GameObject;
-class Runtime;
 
-void AddLevelLeavingButtons(GameObject& canvas, Settings& settings);
-// The switches and the tune; once the whole scene is built, since the effects switch
-// holds every sound source of the level but the tune's and the curtain's.
-void AddLevelSoundSwitches(Runtime& rt, GameObject& canvas, Settings& settings);
+class GameObject;
 
 }  // namespace tav
+
+namespace tav {
+class Runtime;
+}  // namespace tav
+
+void AddLevelLeavingButtons(tav::GameObject& canvas, Settings& settings);
+// The switches and the tune; once the whole scene is built, since the effects switch
+// holds every sound source of the level but the tune's and the curtain's.
+void AddLevelSoundSwitches(tav::Runtime& rt, tav::GameObject& canvas, Settings& settings);

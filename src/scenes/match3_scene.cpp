@@ -25,7 +25,24 @@
 #include "scenes/match3_leaving.h"
 #include "scenes/match3_tutorials.h"
 
-namespace tav {
+using tav::AnimationClip;
+using tav::Animator;
+using tav::AudioClip;
+using tav::AudioSource;
+using tav::Camera;
+using tav::Canvas;
+using tav::ClipArea;
+using tav::Color;
+using tav::GameObject;
+using tav::Image;
+using tav::PlayerStore;
+using tav::Ref;
+using tav::Runtime;
+using tav::Sprite;
+using tav::SpriteRenderer;
+using tav::Text;
+using tav::Vec2;
+using tav::WindowBackdrop;
 
 namespace {
 
@@ -373,5 +390,3 @@ void PlayLevelByItself(GameObject& level, int levelNumber) {
     player->logResult = false;
     player->timeScale = 1;
 }
-
-}  // namespace tav

@@ -35,21 +35,25 @@
 #include "platform/presentation.h"
 
 namespace tav {
+
 class Runtime;
+
+}  // namespace tav
+
+namespace tav {
 class GameObject;
+}  // namespace tav
 
 // The words on the interface's cream plates (unless the level's theme colours them),
 // and on its red ribbons and buttons.
-inline constexpr Color kTextOnPlate{0.35f, 0.2f, 0.06f, 1};
-inline constexpr Color kTextOnRibbon{1, 0.965f, 0.9f, 1};
+inline constexpr tav::Color kTextOnPlate{0.35f, 0.2f, 0.06f, 1};
+inline constexpr tav::Color kTextOnRibbon{1, 0.965f, 0.9f, 1};
 
 // Builds the scene into `rt`. `configure` runs on the "Level" object before the
 // scene wakes up (tests and tools change the session's values there).
-void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>& configure = {});
+void BuildMatch3Scene(tav::Runtime& rt, const std::function<void(tav::GameObject& level)>& configure = {});
 
 // Lets the automatic player play `levelNumber` once by itself (a range of one level),
 // so that the scene stays on the window that ends it. For a `configure` of
 // BuildMatch3Scene (screenshots, tests).
-void PlayLevelByItself(GameObject& level, int levelNumber);
-
-}  // namespace tav
+void PlayLevelByItself(tav::GameObject& level, int levelNumber);

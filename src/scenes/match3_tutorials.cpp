@@ -23,7 +23,21 @@
 #include "tutorials/event_manager.h"
 #include "tutorials/tutorial_visuals.h"
 
-namespace tav {
+using tav::AnimationClip;
+using tav::Animator;
+using tav::Button;
+using tav::Canvas;
+using tav::Color;
+using tav::GameObject;
+using tav::LogWarning;
+using tav::ReadTextAsset;
+using tav::Ref;
+using tav::Runtime;
+using tav::Sprite;
+using tav::SpriteRenderer;
+using tav::Text;
+using tav::Vec2;
+using tav::Vec3;
 
 namespace {
 
@@ -463,5 +477,3 @@ void BuildBoardTutorials(Runtime& rt, MyGrid& grid, GameObject& canvas) {
         entry->second(rt, grid, script, canvas, level);
     }
 }
-
-}  // namespace tav

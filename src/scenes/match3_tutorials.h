@@ -2,14 +2,14 @@
 // The board's tutorials in the level scene (see match3_tutorials.cpp).
 
 namespace tav {
-class Runtime;
-class GameObject;
-}  // namespace tav
-class MyGrid;
 
-namespace tav {
+class Runtime;
+
+}  // namespace tav
+
+namespace tav { class GameObject; }class MyGrid;
+
 // Creates the "Tutorials" manager with one tutorial per level of data/tutorials.json
 // and makes it the board's event manager; `canvas` is the level's interface, whose
 // booster bar level 14's tutorial points at. Call it after the booster bar is built.
-void BuildBoardTutorials(Runtime& rt, MyGrid& grid, GameObject& canvas);
-}  // namespace tav
+void BuildBoardTutorials(tav::Runtime& rt, MyGrid& grid, tav::GameObject& canvas);

@@ -5,7 +5,27 @@
 #include "presentation/ui_layout.h"
 #include "progress/store.h"
 
-namespace tav {
+using tav::Animator;
+using tav::BuildHouse;
+using tav::Button;
+using tav::ChangeObject;
+using tav::Color;
+using tav::CutsceneSequencer;
+using tav::GameObject;
+using tav::Image;
+using tav::ObjectManager;
+using tav::PointerTarget;
+using tav::Ref;
+using tav::Runtime;
+using tav::SelectTypeOfObject;
+using tav::Sprite;
+using tav::SpriteRenderer;
+using tav::TaskContent;
+using tav::TaskCutscenes;
+using tav::TaskManager;
+using tav::Text;
+using tav::Vec2;
+using tav::WindowOpener;
 
 namespace {
 
@@ -167,5 +187,3 @@ Renovation BuildRenovation(Runtime& rt, GameObject& canvas, GameObject* world, c
     }
     return r;
 }
-
-}  // namespace tav

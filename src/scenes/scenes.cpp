@@ -4,7 +4,7 @@
 #include "scenes/main_page_scene.h"
 #include "scenes/match3_scene.h"
 
-namespace tav {
+using tav::Runtime;
 
 void RegisterGameScenes(Runtime& rt) {
     // Scene builders add themselves here as they come.
@@ -18,5 +18,3 @@ const char* FirstScene(const Runtime& rt) {
         if (rt.HasScene(name)) return name;
     return nullptr;
 }
-
-}  // namespace tav

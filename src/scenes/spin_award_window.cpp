@@ -6,7 +6,14 @@
 #include "progress/award.h"
 #include "scenes/main_page_windows.h"
 
-namespace tav {
+using tav::Button;
+using tav::Color;
+using tav::GameObject;
+using tav::Image;
+using tav::Ref;
+using tav::Sprite;
+using tav::Text;
+using tav::Vec2;
 
 Award& BuildSpinAwardWindow(GameObject& parent, LuckySpin& spin, const SpinAwardWiring& wiring) {
     GameObject& window = parent.CreateChild("Spin Award");
@@ -60,5 +67,3 @@ Award& BuildSpinAwardWindow(GameObject& parent, LuckySpin& spin, const SpinAward
     };
     return award;
 }
-
-}  // namespace tav

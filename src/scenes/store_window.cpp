@@ -6,7 +6,17 @@
 #include "presentation/ui_kit.h"
 #include "scenes/main_page_windows.h"
 
-namespace tav {
+using tav::Animator;
+using tav::AudioSource;
+using tav::Button;
+using tav::Color;
+using tav::GameObject;
+using tav::Image;
+using tav::Ref;
+using tav::Sprite;
+using tav::Text;
+using tav::Vec2;
+using tav::Vec3;
 
 namespace {
 
@@ -139,5 +149,3 @@ void OpenStore(class Store& store, const std::string& panel) {
     if (store.environmentStore) store.environmentStore->interactable = false;
     window.SetActive(true);
 }
-
-}  // namespace tav

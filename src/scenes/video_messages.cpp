@@ -10,7 +10,15 @@
 #include "presentation/window_manager.h"
 #include "progress/message_manager.h"
 
-namespace tav {
+using tav::AudioClip;
+using tav::GameObject;
+using tav::LogError;
+using tav::LogWarning;
+using tav::ReadTextAsset;
+using tav::Ref;
+using tav::Sequence;
+using tav::Text;
+using tav::WaitUntil;
 
 namespace {
 
@@ -82,5 +90,3 @@ MessageManager* BuildMessageWindow(GameObject& canvas) {
     }
     return &messages;
 }
-
-}  // namespace tav

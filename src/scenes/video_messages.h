@@ -14,8 +14,10 @@ class AdvManager;
 namespace ui {
 class Screen;
 }
+
 namespace tav {
 class GameObject;
+}  // namespace tav
 
 // Adds the retry to button 0 of the message window at `windowPath` of `screen`
 // (its own listeners, such as closing, stay).
@@ -24,6 +26,4 @@ void RetryVideoFromMessage(const ui::Screen& screen, const std::string& windowPa
 // Builds a message window below `canvas`, laid out as the main page's ("Message
 // Window": "Panel/Title", "Panel/Text", "Panel/Button 0".."Button 7"), with its
 // MessageManager; each button closes it. Nothing when the layout is missing.
-MessageManager* BuildMessageWindow(GameObject& canvas);
-
-}  // namespace tav
+MessageManager* BuildMessageWindow(tav::GameObject& canvas);

@@ -124,9 +124,9 @@ struct LevelScene {
                         const std::function<void(tav::PlayerStore&)>& seedStore = {}, uint64_t seed = 7) {
         rt.random().Seed(seed);
         if (seedStore) seedStore(rt.store());
-        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageScene(r); });
+        rt.RegisterScene("MainPage", [](tav::Runtime& r) { BuildMainPageScene(r); });
         rt.RegisterScene("Match3", [configure](tav::Runtime& r) {
-            tav::BuildMatch3Scene(r, [&](tav::GameObject& level) {
+            BuildMatch3Scene(r, [&](tav::GameObject& level) {
                 // No level table: the test gives the level's values itself.
                 level.GetComponent<MyGrid>()->textFile.clear();
                 if (configure) configure(*level.GetComponent<LevelManager>());
@@ -145,9 +145,9 @@ struct LevelScene {
         overridden_ = true;
         rt.store().SetInt("FinalLevel", table.level);
         if (seedStore) seedStore(rt.store());
-        rt.RegisterScene("MainPage", [](tav::Runtime& r) { tav::BuildMainPageScene(r); });
+        rt.RegisterScene("MainPage", [](tav::Runtime& r) { BuildMainPageScene(r); });
         rt.RegisterScene("Match3", [configure](tav::Runtime& r) {
-            tav::BuildMatch3Scene(r, [&](tav::GameObject& level) {
+            BuildMatch3Scene(r, [&](tav::GameObject& level) {
                 if (configure) configure(*level.GetComponent<LevelManager>());
             });
         });

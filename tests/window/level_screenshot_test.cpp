@@ -129,10 +129,10 @@ struct Replica {
 
     Replica(int level, double seconds) {
         rt.random().Seed(7);
-        tav::RegisterGameScenes(rt);
+        RegisterGameScenes(rt);
         rt.store().SetInt("FinalLevel", level);
         rt.RegisterScene("Match3", [level](tav::Runtime& r) {
-            tav::BuildMatch3Scene(r, [level](tav::GameObject& o) { tav::PlayLevelByItself(o, level); });
+            BuildMatch3Scene(r, [level](tav::GameObject& o) { PlayLevelByItself(o, level); });
         });
         rt.LoadSceneNow("Match3");
         RunLikeTheScreenshot(rt, seconds);

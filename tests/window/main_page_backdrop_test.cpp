@@ -38,7 +38,7 @@ TEST(MainPageBackdrop, ALandscapeWindowShowsTheGardenBesideThePage) {
         tav::HeadlessRuntime rt;
         rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         MainPageSettings::ForgetShownBalances();
-        tav::RegisterGameScenes(rt);
+        RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
         const std::string png = dir.File("page.png");
         ASSERT_TRUE(tav::sdl::RenderScreenshot(rt, 0.2, png, c.width, c.height));

@@ -22,7 +22,7 @@ TEST(MainPageTutorialPointer, APressOnTheButtonOpensTheWheelWhateverTheEventShow
         rt.store().SetInt("FinalLevel", 16);
         rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         MainPageSettings::ForgetShownBalances();
-        tav::RegisterGameScenes(rt);
+        RegisterGameScenes(rt);
         ASSERT_TRUE(rt.LoadSceneNow("MainPage"));
         rt.RunFor(at);
         const auto vp = tav::sdl::Viewport::LetterBox(540, 960);
