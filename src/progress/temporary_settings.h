@@ -10,8 +10,8 @@
 class TemporarySettings : public tav::Component {
 public:
     bool HideTableau1 = true;
-    tav::Ref<tav::ObjectManager> Tableau1;
-    tav::Ref<tav::ObjectManager> Sajjadeh;  // kept with the scene; the patch leaves it alone
+    tav::Ref<ObjectManager> Tableau1;
+    tav::Ref<ObjectManager> Sajjadeh;  // kept with the scene; the patch leaves it alone
     tav::Ref<tav::GameObject> washingMachine;
 
     void Start() override;

@@ -1,6 +1,9 @@
 #include "renovation/accessory_objects.h"
 
-namespace tav {
+using tav::Animator;
+using tav::AudioSource;
+using tav::GameObject;
+using tav::Ref;
 
 void ActiveObject::Hook() {
     if (hooked_ || stateName.empty()) return;
@@ -46,5 +49,3 @@ void ChangeMaterial::Awake() {
     if (newMaterial.sprite) Object->sprite = newMaterial.sprite;
     Object->color = newMaterial.color;
 }
-
-}  // namespace tav

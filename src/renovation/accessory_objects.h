@@ -11,18 +11,16 @@
 #include "platform/scene.h"
 #include "renovation/renovation_object.h"
 
-namespace tav {
-
 // Beside an animator: what its ActiveObject hooks switch and play, by index.
-class AccessoryObjects : public Component {
+class AccessoryObjects : public tav::Component {
 public:
-    std::vector<Ref<GameObject>> objects;
-    std::vector<AudioClip> audios;
+    std::vector<tav::Ref<tav::GameObject>> objects;
+    std::vector<tav::AudioClip> audios;
 };
 
 // A hook on one state of the animator of its object: when the animator enters
 // `stateName`, it switches an accessory and may play one of their sounds.
-class ActiveObject : public Component {
+class ActiveObject : public tav::Component {
 public:
     std::string stateName;  // the animation state it is attached to
     int objectNumber = 0;
@@ -43,37 +41,35 @@ private:
 };
 
 // Switches its own object on or off (bound to buttons and markers in the scene).
-class ObjectActive : public Component {
+class ObjectActive : public tav::Component {
 public:
     void Active(bool active) { gameObject().SetActive(active); }
 };
 
 // When created: every listed object enters its next state.
-class ObjectDoNext : public Component {
+class ObjectDoNext : public tav::Component {
 public:
-    std::vector<Ref<ObjectManager>> objects;
+    std::vector<tav::Ref<ObjectManager>> objects;
     void Awake() override;
 };
 
 // When created: switches every listed object on.
-class ObjectSetActive : public Component {
+class ObjectSetActive : public tav::Component {
 public:
-    std::vector<Ref<GameObject>> objects;
+    std::vector<tav::Ref<tav::GameObject>> objects;
     void Awake() override;
 };
 
 // A look for a sprite: a picture swap, a tint, or both.
 struct Material {
-    Sprite sprite;  // none keeps the picture
-    Color color;
+    tav::Sprite sprite;  // none keeps the picture
+    tav::Color color;
 };
 
 // When created: gives the renderer `Object` the material `newMaterial`.
-class ChangeMaterial : public Component {
+class ChangeMaterial : public tav::Component {
 public:
-    Ref<SpriteRenderer> Object;
+    tav::Ref<tav::SpriteRenderer> Object;
     Material newMaterial;
     void Awake() override;
 };
-
-}  // namespace tav

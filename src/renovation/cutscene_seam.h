@@ -11,7 +11,9 @@ namespace tav {
 
 class GameObject;
 
-class CutsceneSequencer : public Component {
+}  // namespace tav
+
+class CutsceneSequencer : public tav::Component {
 public:
     // A style choice opened by the running cutscene is in progress.
     bool selectObjectInTimeline = false;
@@ -27,9 +29,7 @@ public:
 // How the renovation windows open and close: the main page's window manager with
 // its clips and sounds, or, while none is given, plain switching.
 struct WindowOpener {
-    std::function<void(GameObject&)> open, close;
-    void Open(GameObject& window) const;
-    void Close(GameObject& window) const;
+    std::function<void(tav::GameObject&)> open, close;
+    void Open(tav::GameObject& window) const;
+    void Close(tav::GameObject& window) const;
 };
-
-}  // namespace tav

@@ -10,7 +10,19 @@
 #include "presentation/animation_clips.h"
 #include "presentation/skeletal_figure.h"
 
-namespace tav {
+using tav::Animator;
+using tav::AudioClip;
+using tav::Color;
+using tav::GameObject;
+using tav::LogError;
+using tav::Problems;
+using tav::ReadTextAsset;
+using tav::Result;
+using tav::Runtime;
+using tav::Sprite;
+using tav::SpriteRenderer;
+using tav::Text;
+using tav::Vec2;
 
 namespace {
 
@@ -329,5 +341,3 @@ House BuildHouse(Runtime& rt, GameObject* parent, const HouseContent& content, i
     root.CreateChild("All Objects States").AddComponent<AllObjectsStates>();
     return house;
 }
-
-}  // namespace tav

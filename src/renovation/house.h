@@ -31,22 +31,20 @@
 #include "renovation/objects_manager.h"
 #include "renovation/renovation_object.h"
 
-namespace tav {
-
 struct HouseContent {
     struct Room {
         std::string name, title;
-        Vec2 center, size;
-        Sprite sprite;
-        std::vector<Vec2> floor;
+        tav::Vec2 center, size;
+        tav::Sprite sprite;
+        std::vector<tav::Vec2> floor;
     };
     struct Area {
         std::string name;
-        std::vector<Vec2> polygon;
+        std::vector<tav::Vec2> polygon;
     };
     struct Point {
         std::string name;
-        Vec2 at;
+        tav::Vec2 at;
     };
     struct State {
         animationTypes kind = animationTypes::Hide;
@@ -55,18 +53,18 @@ struct HouseContent {
     };
     struct Object {
         std::string name, room;
-        Vec2 at, size{1, 1};
-        Sprite sprite;
+        tav::Vec2 at, size{1, 1};
+        tav::Sprite sprite;
         int order = 0;
         bool active = true;
-        std::optional<Color> tint;
+        std::optional<tav::Color> tint;
         std::string figure;
         std::vector<State> states;  // empty: a plain scene object
         bool renovation = false;    // has a "states" list (even an empty one)
     };
     struct Version {
         std::string object;
-        Sprite sprite;
+        tav::Sprite sprite;
         bool locked = false;
         int level = 0;
         int price = 0;
@@ -83,7 +81,7 @@ struct HouseContent {
     std::vector<Place> places;
 
     // Every problem is reported with the entry it is in; a bad entry is left out.
-    static Result<HouseContent> FromJson(const std::string& text);
+    static tav::Result<HouseContent> FromJson(const std::string& text);
     // The shipped house (data/house.json), read once; problems are logged.
     static const HouseContent& Shipped();
 
@@ -92,11 +90,11 @@ struct HouseContent {
 
 // The house as built in a scene.
 struct House {
-    Ref<GameObject> root;
-    std::map<std::string, Ref<GameObject>> objects;  // every object by name
-    std::map<std::string, Ref<ObjectsManager>> places;
+    tav::Ref<tav::GameObject> root;
+    std::map<std::string, tav::Ref<tav::GameObject>> objects;  // every object by name
+    std::map<std::string, tav::Ref<ObjectsManager>> places;
 
-    GameObject* Object(const std::string& name) const;
+    tav::GameObject* Object(const std::string& name) const;
     ObjectManager* Renovation(const std::string& name) const;
     ObjectsManager* Place(const std::string& name) const;
 };
@@ -104,7 +102,5 @@ struct House {
 // Builds the house under `parent` (a root object when null) at its origin, with
 // AllObjectsStates on its root, so every renovation object takes its stored state
 // when the house wakes up. Sprites are drawn from `sortingOrder` up.
-House BuildHouse(Runtime& rt, GameObject* parent, const HouseContent& content = HouseContent::Shipped(),
+House BuildHouse(tav::Runtime& rt, tav::GameObject* parent, const HouseContent& content = HouseContent::Shipped(),
                  int sortingOrder = -60);
-
-}  // namespace tav

@@ -3,7 +3,11 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 
-namespace tav {
+using tav::GameObject;
+using tav::Ref;
+using tav::Sequence;
+using tav::SkeletonAnimation;
+using tav::Wait;
 
 namespace {
 
@@ -99,5 +103,3 @@ void AllObjectsStates::OnEnable() {
     for (ObjectManager* o : runtime().FindComponents<ObjectManager>(false))
         if (o->gameObject().activeInHierarchy()) Restore(*o);
 }
-
-}  // namespace tav

@@ -10,22 +10,20 @@
 #include "platform/sequence.h"
 #include "renovation/renovation_object.h"
 
-namespace tav {
-
 // One place with its versions. The style-choice window previews a version on the
 // real objects and applies the one the player confirms.
-class ObjectsManager : public Component {
+class ObjectsManager : public tav::Component {
 public:
     struct GroupOfObjects {
-        std::vector<Ref<ObjectManager>> objects;  // what makes up this version
-        Sprite sprite;                            // its picture on its choice button
+        std::vector<tav::Ref<ObjectManager>> objects;  // what makes up this version
+        tav::Sprite sprite;                            // its picture on its choice button
         bool isLocked = false;                    // bought with paper money before use
         int openInLevelNumber = 0;                // the level the player must have reached
         int price = 0;                            // in paper money
     };
 
     std::vector<GroupOfObjects> groupOfObjects;
-    Ref<GameObject> SelectUI;  // the style-choice window serving this place
+    tav::Ref<tav::GameObject> SelectUI;  // the style-choice window serving this place
     int selectedObject = 0;
 
     // Previews version `objectNumber` and hides the others.
@@ -38,16 +36,14 @@ public:
     static constexpr float kCloseDelay = 0.5f;
 
 private:
-    Sequence HideWindowLater();
+    tav::Sequence HideWindowLater();
 };
 
 // Restores every active renovation object of the scene from its stored state when
 // it is enabled.
-class AllObjectsStates : public Component {
+class AllObjectsStates : public tav::Component {
 public:
     void OnEnable() override;
     // Restores one object (what OnEnable does for each).
     static void Restore(ObjectManager& object);
 };
-
-}  // namespace tav

@@ -5,7 +5,16 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 
-namespace tav {
+using tav::Animator;
+using tav::AudioSource;
+using tav::Camera;
+using tav::GameObject;
+using tav::LogInfo;
+using tav::LogWarning;
+using tav::Ref;
+using tav::Sequence;
+using tav::SkeletonAnimation;
+using tav::Wait;
 
 namespace {
 
@@ -163,5 +172,3 @@ Sequence ObjectManager::ReplaceObject(int stateNumber) {
     if (const Ref<GameObject>& other = states[stateNumber].replaceOtherObject) other->SetActive(true);
     gameObject().SetActive(false);
 }
-
-}  // namespace tav

@@ -19,8 +19,6 @@
 #include "platform/sequence.h"
 #include "progress/player_keys.h"
 
-namespace tav {
-
 enum class animationTypes { Hide, Create, FadeInLeft, FadeInRight, Show, Destroy, FadeOutLeft, FadeOutRight, Skeletal };
 
 // The animation state a kind plays: the kind's own name.
@@ -28,7 +26,7 @@ const char* AnimationTypeName(animationTypes type);
 // The kind of a name ("Create" -> Create); false for a name that is no kind.
 bool AnimationTypeFromName(const std::string& name, animationTypes& out);
 
-class ObjectManager : public Component {
+class ObjectManager : public tav::Component {
 public:
     // The child that carries the object's skeletal figure.
     static constexpr const char* kSkeletalChild = "Skeleton";
@@ -40,16 +38,16 @@ public:
     struct state {
         animationTypes animationType = animationTypes::Hide;
         std::string animationName;  // skeletal animation to run; "Loop" repeats
-        AudioClip audio;
+        tav::AudioClip audio;
         bool loop = false;                    // the sound repeats on the object's own player
-        Ref<GameObject> replaceOtherObject;   // switched on in this object's place
+        tav::Ref<tav::GameObject> replaceOtherObject;   // switched on in this object's place
         bool goNextState = false;             // the state leads on by itself
     };
 
     std::vector<state> states;
     // The state last entered in this run.
     int CurrentStateNumber = 0;
-    Ref<SkeletonAnimation> skeletonAnim;
+    tav::Ref<tav::SkeletonAnimation> skeletonAnim;
 
     void OnEnable() override;
 
@@ -58,14 +56,14 @@ public:
     void ShowPreview(int stateNumber);
     void ResetStateNumber();
     void ShowStateNumber();
-    Sequence RunSkeletalAnimation();
-    Sequence ReplaceObject(int stateNumber);
+    tav::Sequence RunSkeletalAnimation();
+    tav::Sequence ReplaceObject(int stateNumber);
 
     int lastStateNumber() const { return static_cast<int>(states.size()) - 1; }
     // The object's art (its first child) and that child's animator.
-    GameObject* FirstChild() const;
-    Animator* FirstChildAnimator() const;
-    GameObject* SkeletalChild() const;
+    tav::GameObject* FirstChild() const;
+    tav::Animator* FirstChildAnimator() const;
+    tav::GameObject* SkeletalChild() const;
 
     // The store key of this object: its scene name + "-StateNumber".
     NamedIntKey StateKey() const { return keys::StateNumber(gameObject().name); }
@@ -77,5 +75,3 @@ private:
     void PlayKind(const char* stateName);
     void PlaySound(const state& s);
 };
-
-}  // namespace tav

@@ -5,7 +5,16 @@
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::Animator;
+using tav::Button;
+using tav::GameObject;
+using tav::Image;
+using tav::LogWarning;
+using tav::PlayerStore;
+using tav::PointerEvent;
+using tav::Ref;
+using tav::Sprite;
+using tav::Text;
 
 namespace {
 
@@ -259,5 +268,3 @@ void ChangeObject::OnPointerUp(const PointerEvent&) {
     if (glassHour) glassHour->SetActive(false);
     if (generals && !(selectObject && selectObject->activeInHierarchy())) generals->SetActive(true);
 }
-
-}  // namespace tav

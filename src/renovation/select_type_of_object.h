@@ -16,58 +16,56 @@
 #include "renovation/cutscene_seam.h"
 #include "renovation/objects_manager.h"
 
-namespace tav {
-
-class SelectTypeOfObject : public Component {
+class SelectTypeOfObject : public tav::Component {
 public:
-    Ref<CutsceneSequencer> cutsceneManagerNew;
+    tav::Ref<CutsceneSequencer> cutsceneManagerNew;
     WindowOpener windowManager;
-    Ref<ObjectsManager> objectsManager;
-    Ref<GameObject> perObject;
-    Ref<GameObject> notEnoughLevel;
-    Ref<GameObject> generals;
-    Ref<GameObject> cancel;
-    Ref<GameObject> store;
-    Ref<GameObject> paperMoneyInStore;
-    Ref<GameObject> generalInStore;
-    Sprite backgroundSelected, backgroundNotSelected;
-    Ref<Text> PaperMoney;
-    Ref<Text> paperMoneyInGeneral;
+    tav::Ref<ObjectsManager> objectsManager;
+    tav::Ref<tav::GameObject> perObject;
+    tav::Ref<tav::GameObject> notEnoughLevel;
+    tav::Ref<tav::GameObject> generals;
+    tav::Ref<tav::GameObject> cancel;
+    tav::Ref<tav::GameObject> store;
+    tav::Ref<tav::GameObject> paperMoneyInStore;
+    tav::Ref<tav::GameObject> generalInStore;
+    tav::Sprite backgroundSelected, backgroundNotSelected;
+    tav::Ref<tav::Text> PaperMoney;
+    tav::Ref<tav::Text> paperMoneyInGeneral;
     int selectedObjectNumber = 0;
     // Where each copy of perObject goes from the one before (reference pixels).
-    Vec2 buttonSpacing{-300, 0};
+    tav::Vec2 buttonSpacing{-300, 0};
 
     // Builds a version button like perObject (the window's builder sets it): a
     // background image whose children are the picture, the lock badge and the
     // price bubble "Special Mode Dialoug" with its label.
-    std::function<void(GameObject& button)> buildVersionButton;
+    std::function<void(tav::GameObject& button)> buildVersionButton;
 
     // Switching the window on fills it.
     void OnEnable() override;
-    void SelectObject(GameObject& objectThis);
+    void SelectObject(tav::GameObject& objectThis);
     void SubmitObject();
     void CloseUI();
 
     // The version buttons in order (perObject first).
-    std::vector<GameObject*> Buttons() const;
+    std::vector<tav::GameObject*> Buttons() const;
 
 private:
     void Fill();
     bool Bought(int version) const;
     // How the first button rests, before any clip of it (its "Reverse") has moved it.
-    std::optional<Transform> buttonRest_;
+    std::optional<tav::Transform> buttonRest_;
     bool LockShown(int version) const;
 };
 
 // On a piece of furniture of a place: holding it opens the style window.
-class ChangeObject : public Component {
+class ChangeObject : public tav::Component {
 public:
     float timeAtButtonDown = 0, timeAtButtonUp = 0, timeButtonHeld = 0;
     bool mouseIsDown = false;
-    Ref<GameObject> glassHour;
-    Ref<GameObject> selectObject;  // the style window
-    Ref<ObjectsManager> objectsManager;
-    Ref<GameObject> generals;
+    tav::Ref<tav::GameObject> glassHour;
+    tav::Ref<tav::GameObject> selectObject;  // the style window
+    tav::Ref<ObjectsManager> objectsManager;
+    tav::Ref<tav::GameObject> generals;
 
     // The children of "Canvas" that may be on while the house is used; any other
     // active child is an open window.
@@ -77,12 +75,10 @@ public:
 
     static constexpr float kHourglassAfter = 0.5f, kOpenAfter = 1.25f;
 
-    void OnPointerDown(const PointerEvent&) override;
+    void OnPointerDown(const tav::PointerEvent&) override;
     void Update() override;
-    void OnPointerUp(const PointerEvent&) override;
+    void OnPointerUp(const tav::PointerEvent&) override;
 
 private:
     bool AnotherWindowOpen() const;
 };
-
-}  // namespace tav

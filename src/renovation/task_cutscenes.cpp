@@ -7,7 +7,11 @@
 #include "progress/player_keys.h"
 #include "renovation/select_type_of_object.h"
 
-namespace tav {
+using tav::LogWarning;
+using tav::PlayerStore;
+using tav::Sequence;
+using tav::Wait;
+using tav::WaitUntil;
 
 void TaskCutscenes::StartCutscene(int cutsceneNumber) {
     const TaskContent& content = tasks ? *tasks : TaskContent::Shipped();
@@ -67,5 +71,3 @@ void TaskCutscenes::EndCutscene(int cutsceneNumber) {
     if (generalUI) generalUI->SetActive(true);
     if (onEnd) onEnd();
 }
-
-}  // namespace tav

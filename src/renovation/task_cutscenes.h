@@ -14,16 +14,14 @@
 #include "renovation/house.h"
 #include "renovation/task_manager.h"
 
-namespace tav {
-
 class SelectTypeOfObject;
 
 class TaskCutscenes : public CutsceneSequencer {
 public:
     const TaskContent* tasks = nullptr;  // the shipped tasks unless set
     House house;
-    Ref<SelectTypeOfObject> selectTypeOfObjects;
-    Ref<GameObject> generalUI;  // hidden while a cutscene plays
+    tav::Ref<SelectTypeOfObject> selectTypeOfObjects;
+    tav::Ref<tav::GameObject> generalUI;  // hidden while a cutscene plays
     // Called when a cutscene has ended (the task window refreshes).
     std::function<void()> onEnd;
 
@@ -36,10 +34,8 @@ public:
     int cutscenesStarted = 0;
 
 private:
-    Sequence Play(int cutsceneNumber);
+    tav::Sequence Play(int cutsceneNumber);
     void EndCutscene(int cutsceneNumber);
     bool playing_ = false;
     bool resumed_ = false;
 };
-
-}  // namespace tav

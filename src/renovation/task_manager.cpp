@@ -9,7 +9,19 @@
 #include "presentation/persian_digits.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::GameObject;
+using tav::Image;
+using tav::LogError;
+using tav::LogWarning;
+using tav::PlayerStore;
+using tav::Problems;
+using tav::ReadTextAsset;
+using tav::Ref;
+using tav::Result;
+using tav::Sequence;
+using tav::Sprite;
+using tav::Text;
+using tav::Wait;
 
 namespace {
 
@@ -225,5 +237,3 @@ void TaskManager::DoTask(int currentTaskNumber) {
 void TaskManager::OnAdvButton() {
     if (showVideo) showVideo(*this);
 }
-
-}  // namespace tav

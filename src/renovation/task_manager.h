@@ -23,12 +23,10 @@
 #include "platform/sequence.h"
 #include "renovation/cutscene_seam.h"
 
-namespace tav {
-
 struct TaskProperty {
     bool enabled = false;
     std::string title;  // Persian
-    Sprite icon;
+    tav::Sprite icon;
     int star = 0;
     int mobileItems = 0;
 };
@@ -40,34 +38,34 @@ struct TaskContent {
         float after = 0;
     };
     int lastTaskNumber = 0;
-    std::vector<Sprite> daySymbols;
+    std::vector<tav::Sprite> daySymbols;
     std::vector<TaskProperty> tasks;
     std::vector<std::vector<Change>> changes;  // per task
     std::vector<std::string> places;           // per task; empty for none
 
-    static Result<TaskContent> FromJson(const std::string& text);
+    static tav::Result<TaskContent> FromJson(const std::string& text);
     static const TaskContent& Shipped();
 };
 
-class TaskManager : public Component {
+class TaskManager : public tav::Component {
 public:
     int lastTaskNumber = 0;
     bool UseProgressStore = true;
     int day = 1;
-    Ref<Text> dayUI;
+    tav::Ref<tav::Text> dayUI;
     int dayPercent = 0;
-    Ref<Text> dayPercentUI;
-    Ref<Image> daySymbolInUI;
+    tav::Ref<tav::Text> dayPercentUI;
+    tav::Ref<tav::Image> daySymbolInUI;
     int taskNumber = 0;
-    Ref<GameObject> tasksUI;
-    Ref<Text> Stars;
-    Ref<GameObject> NotEnoughStar;
+    tav::Ref<tav::GameObject> tasksUI;
+    tav::Ref<tav::Text> Stars;
+    tav::Ref<tav::GameObject> NotEnoughStar;
     WindowOpener windowManager;
-    Ref<GameObject> taskItem1, taskItem2, taskItem3;
-    Ref<GameObject> AdvButton;
-    Ref<CutsceneSequencer> cutsceneManager;
-    Ref<GameObject> noTask;
-    std::vector<Sprite> daySymbols;
+    tav::Ref<tav::GameObject> taskItem1, taskItem2, taskItem3;
+    tav::Ref<tav::GameObject> AdvButton;
+    tav::Ref<CutsceneSequencer> cutsceneManager;
+    tav::Ref<tav::GameObject> noTask;
+    std::vector<tav::Sprite> daySymbols;
     std::vector<TaskProperty> taskProperties;
 
     // The video button's handler, given the window: the ad coordinator's.
@@ -80,14 +78,12 @@ public:
     void FirstShow();
     void CheckAvailableTasks();
     // The handler of a slot's purchase button: its "Task Number" label.
-    void CheckEnoughStars(const Text& currentTaskNumber);
-    Sequence CloseTasksUI(int currentTaskNumber);
+    void CheckEnoughStars(const tav::Text& currentTaskNumber);
+    tav::Sequence CloseTasksUI(int currentTaskNumber);
     void DoTask(int currentTaskNumber);
     // The video button pressed.
     void OnAdvButton();
 
 private:
-    void FillSlot(GameObject& slot, int task);
+    void FillSlot(tav::GameObject& slot, int task);
 };
-
-}  // namespace tav

@@ -20,7 +20,6 @@ using tav::GameObject;
 using tav::IntroToMatch3Window;
 using tav::Ref;
 using tav::Runtime;
-using tav::TaskManager;
 using tav::Text;
 
 namespace {

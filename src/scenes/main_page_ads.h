@@ -19,12 +19,13 @@ namespace ui {
 class Screen;
 }
 
+class TaskManager;
+
 namespace tav {
 class Runtime;
-class TaskManager;
 }  // namespace tav
 
 void WireVideos(tav::Runtime& rt, const ui::Screen& screen);
 
 // The task window's video button asks `adv`; its reward reads the window's task number.
-void ConnectTaskWindow(AdvManager& adv, tav::TaskManager& tasks);
+void ConnectTaskWindow(AdvManager& adv, TaskManager& tasks);

@@ -43,13 +43,11 @@ using tav::AnimationClip;
 using tav::Animator;
 using tav::AudioClip;
 using tav::AudioSource;
-using tav::BuildHouse;
 using tav::Button;
 using tav::Camera;
 using tav::Canvas;
 using tav::Color;
 using tav::Component;
-using tav::CutsceneSequencer;
 using tav::GameObject;
 using tav::Image;
 using tav::IntroToMatch3Window;
@@ -63,7 +61,6 @@ using tav::Story;
 using tav::Text;
 using tav::Vec2;
 using tav::WindowBackdrop;
-using tav::WindowOpener;
 
 namespace {
 

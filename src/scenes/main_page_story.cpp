@@ -18,19 +18,14 @@ using tav::Color;
 using tav::Component;
 using tav::CutsceneManagerNew;
 using tav::GameObject;
-using tav::House;
-using tav::HouseContent;
 using tav::LogWarning;
-using tav::ObjectsManager;
 using tav::Ref;
 using tav::Runtime;
-using tav::SelectTypeOfObject;
 using tav::Story;
 using tav::StoryBindings;
 using tav::StoryContent;
 using tav::StoryFigureBuilder;
 using tav::Vec3;
-using tav::WindowOpener;
 
 namespace {
 

@@ -16,12 +16,7 @@
 class Settings;
 
 namespace tav {
-
 class GameObject;
-
-}  // namespace tav
-
-namespace tav {
 class Runtime;
 }  // namespace tav
 

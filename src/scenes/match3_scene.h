@@ -35,12 +35,7 @@
 #include "platform/presentation.h"
 
 namespace tav {
-
 class Runtime;
-
-}  // namespace tav
-
-namespace tav {
 class GameObject;
 }  // namespace tav
 

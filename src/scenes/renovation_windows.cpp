@@ -6,26 +6,17 @@
 #include "progress/store.h"
 
 using tav::Animator;
-using tav::BuildHouse;
 using tav::Button;
-using tav::ChangeObject;
 using tav::Color;
-using tav::CutsceneSequencer;
 using tav::GameObject;
 using tav::Image;
-using tav::ObjectManager;
 using tav::PointerTarget;
 using tav::Ref;
 using tav::Runtime;
-using tav::SelectTypeOfObject;
 using tav::Sprite;
 using tav::SpriteRenderer;
-using tav::TaskContent;
-using tav::TaskCutscenes;
-using tav::TaskManager;
 using tav::Text;
 using tav::Vec2;
-using tav::WindowOpener;
 
 namespace {
 

@@ -17,25 +17,25 @@
 class Store;
 
 struct RenovationWiring {
-    tav::WindowOpener windows;                 // the page's window manager
+    WindowOpener windows;                 // the page's window manager
     tav::Ref<tav::GameObject> generals;             // the page's interface, hidden while a window is open
     tav::Ref<tav::Text> paperMoneyInGeneral;        // the page's paper-money balance
     tav::Ref<tav::GameObject> store;                // the store window
     std::function<bool()> isPanning;      // the garden camera is being dragged
-    tav::Ref<tav::CutsceneSequencer> sequencer;     // none: the stand-in plays the tasks
-    tav::House house;                          // built already (the story's stands on it); none: built here
+    tav::Ref<CutsceneSequencer> sequencer;     // none: the stand-in plays the tasks
+    House house;                          // built already (the story's stands on it); none: built here
     std::vector<std::string> pageChildren;  // the canvas's children that are not windows
 };
 
 struct Renovation {
-    tav::House house;
-    tav::Ref<tav::TaskManager> tasks;
-    tav::Ref<tav::SelectTypeOfObject> style;
-    tav::Ref<tav::TaskCutscenes> standIn;  // null when the story's sequencer plays the tasks
+    House house;
+    tav::Ref<TaskManager> tasks;
+    tav::Ref<SelectTypeOfObject> style;
+    tav::Ref<TaskCutscenes> standIn;  // null when the story's sequencer plays the tasks
     tav::Ref<tav::GameObject> taskWindow;
 
     // Opens the task window, filled for the due task.
-    void OpenTasks(const tav::WindowOpener& windows) const;
+    void OpenTasks(const WindowOpener& windows) const;
 };
 
 // Builds the house under `world` (its origin at the garden's house plot) and the
