@@ -12,7 +12,18 @@
 #include "progress/player_keys.h"
 #include "tutorials/event_manager.h"
 
-namespace tav {
+using tav::Animator;
+using tav::AudioClip;
+using tav::AudioSource;
+using tav::GameObject;
+using tav::Image;
+using tav::PlayerStore;
+using tav::ReadTextAsset;
+using tav::Ref;
+using tav::Sequence;
+using tav::Text;
+using tav::Transform;
+using tav::Wait;
 
 namespace {
 
@@ -231,5 +242,3 @@ Sequence IntroToMatch3Window::RetrunFromIntro() {
     returning = false;
     SetActive(introUI, false);
 }
-
-}  // namespace tav

@@ -20,9 +20,7 @@ class EventManager;
 
 class AdvManager;
 
-namespace tav {
-
-class IntroToMatch3Window : public Component {
+class IntroToMatch3Window : public tav::Component {
 public:
     static constexpr const char* kHalfCurtainReverse = "HalfCurtain-Reverse";
     static constexpr const char* kCloseCurtain = "Close Curtain";
@@ -33,42 +31,42 @@ public:
     static constexpr double kReturnDelay = 0.4;   // close pressed, before the curtain sound
 
     int lastLevelNumber = 140;
-    Ref<Animator> curtain;  // the half curtain
-    AudioClip CurtainSound;
-    std::vector<Ref<GameObject>> generalUI;  // the main page's interface, hidden while the window is open
-    Ref<GameObject> introUI;
-    Ref<Component> mainCamera;  // the house view's pan and zoom
-    Ref<Text> LevelNumber;
+    tav::Ref<tav::Animator> curtain;  // the half curtain
+    tav::AudioClip CurtainSound;
+    std::vector<tav::Ref<tav::GameObject>> generalUI;  // the main page's interface, hidden while the window is open
+    tav::Ref<tav::GameObject> introUI;
+    tav::Ref<tav::Component> mainCamera;  // the house view's pan and zoom
+    tav::Ref<tav::Text> LevelNumber;
     std::string LevelNumberCaption;  // written before the number ("مرحله ")
     bool TwoGoals = false;
-    Ref<Image> Goal1Sprite;
-    Ref<Text> Goal1Counter;
-    Ref<Image> Goal2Sprite;
-    Ref<Text> Goal2Counter;
-    std::vector<Sprite> GoalsTypes;        // one icon per goal type
+    tav::Ref<tav::Image> Goal1Sprite;
+    tav::Ref<tav::Text> Goal1Counter;
+    tav::Ref<tav::Image> Goal2Sprite;
+    tav::Ref<tav::Text> Goal2Counter;
+    std::vector<tav::Sprite> GoalsTypes;        // one icon per goal type
     std::optional<std::string> textFile;  // the level table
-    Ref<Animator> curtainFull;             // with its own sound source
-    Ref<GameObject> refillLives;
-    Ref<EventManager> eventManager;
-    Ref<Image> window, closeButton;
-    Ref<Text> levelNumber;
+    tav::Ref<tav::Animator> curtainFull;             // with its own sound source
+    tav::Ref<tav::GameObject> refillLives;
+    tav::Ref<EventManager> eventManager;
+    tav::Ref<tav::Image> window, closeButton;
+    tav::Ref<tav::Text> levelNumber;
     std::vector<DifficultyLevels> difficultyLevels;
-    Ref<GameObject> AddMovementByAdvButton;
+    tav::Ref<tav::GameObject> AddMovementByAdvButton;
     bool GoingToMatch3 = false, returning = false;
-    Ref<Button> submitButton, blackPage;
+    tav::Ref<tav::Button> submitButton, blackPage;
     bool enableBoosters = true;
     // Child 0 of each is the count badge, child 1 the "selected" mark.
-    Ref<GameObject> booster1, booster2, booster3;
-    Ref<Text> booster1Count, booster2Count, booster3Count;
-    Ref<GameObject> noLevel, notEnoughStars, taskWindow;
+    tav::Ref<tav::GameObject> booster1, booster2, booster3;
+    tav::Ref<tav::Text> booster1Count, booster2Count, booster3Count;
+    tav::Ref<tav::GameObject> noLevel, notEnoughStars, taskWindow;
 
     // The video coordinator asked for the two extra moves.
-    Ref<AdvManager> advManager;
+    tav::Ref<AdvManager> advManager;
     // How windows open (the window manager); switched on when the scene sets none.
-    std::function<void(GameObject&)> openWindow;
+    std::function<void(tav::GameObject&)> openWindow;
     // Plays an effect sound when effects are on (the sound-effect player); played
     // on this object's sound source when the scene sets none.
-    std::function<void(const AudioClip&)> playSFX;
+    std::function<void(const tav::AudioClip&)> playSFX;
 
     // The main page's play button.
     void CheckLevelNumberAndShowIntroWindow();
@@ -85,16 +83,14 @@ public:
     void AskForExtraMovesVideo();
 
 private:
-    Sequence LoadLevelAfterDelay();
-    Sequence RetrunFromIntro();
-    void PlayEffect(const AudioClip& clip);
-    Ref<GameObject> BoosterButton(int n) const;
-    Ref<Text> BoosterCount(int n) const;
+    tav::Sequence LoadLevelAfterDelay();
+    tav::Sequence RetrunFromIntro();
+    void PlayEffect(const tav::AudioClip& clip);
+    tav::Ref<tav::GameObject> BoosterButton(int n) const;
+    tav::Ref<tav::Text> BoosterCount(int n) const;
     void ShowChosen(int n, bool chosen);
-    void SetWindowOpen(GameObject& o);
+    void SetWindowOpen(tav::GameObject& o);
     void PlaceGoals(bool twoGoals);
 
     std::optional<float> goal1X_;  // where goal 1 stands beside goal 2, as built
 };
-
-}  // namespace tav

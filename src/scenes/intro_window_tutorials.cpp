@@ -21,7 +21,6 @@ using tav::AnimationClip;
 using tav::Animator;
 using tav::GameObject;
 using tav::Image;
-using tav::IntroToMatch3Window;
 using tav::LogWarning;
 using tav::ReadTextAsset;
 using tav::Ref;

@@ -17,7 +17,6 @@
 
 using tav::Component;
 using tav::GameObject;
-using tav::IntroToMatch3Window;
 using tav::Ref;
 using tav::Runtime;
 using tav::Text;

@@ -50,7 +50,6 @@ using tav::Color;
 using tav::Component;
 using tav::GameObject;
 using tav::Image;
-using tav::IntroToMatch3Window;
 using tav::PlayerStore;
 using tav::ReadTextAsset;
 using tav::Ref;

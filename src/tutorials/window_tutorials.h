@@ -6,9 +6,7 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 
-namespace tav {
 class IntroToMatch3Window;
-}
 
 // Level 15: the first pre-game booster. Three of it are given, the window's booster
 // buttons show them, and a moment later the arrow points at the booster to choose.
@@ -17,7 +15,7 @@ public:
     static constexpr double kArrowDelay = 0.9;
 
     int boosterNumber = 1;
-    tav::Ref<tav::IntroToMatch3Window> intoWindow;
+    tav::Ref<IntroToMatch3Window> intoWindow;
     tav::Ref<tav::GameObject> arrow;
 
     void OnEnable() override;
