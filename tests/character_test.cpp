@@ -302,6 +302,11 @@ TEST(Characters, TheTalkingLayerMovesOnlyThePartsItNamesByItsWeight) {
                 << "the suitcase stays in hand";
             EXPECT_NEAR(rotation("ArmFront"), armWalking + (armTalking - armWalking) * weight, 1e-4);
         }
+        // Facing right (as built), the hand it talks with goes out to the right: to
+        // whom it speaks, not back across its body.
+        figure.Pose("Idle", 0, "Talking", talk, 1);
+        GameObject& arm = *figure.Bone("ArmFront");
+        EXPECT_GT(arm.Find("Picture")->position().x, arm.position().x + 0.1f);
     }
 }
 
