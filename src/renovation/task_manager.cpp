@@ -216,6 +216,11 @@ void TaskManager::CheckEnoughStars(const Text& currentTaskNumber) {
         return;
     }
     SetInt(store, keys::Stars, balance - price);
+    // The task is recorded with its payment, in the same frame: a game stopped while
+    // the window closes plays the bought task's cutscene on its next start instead of
+    // offering the task again for the stars already spent.
+    SetInt(store, keys::TaskNumber, *k);
+    SetInt(store, keys::CutsceneInProgress, *k + 2);
     if (Stars) Stars->SetText(PersianNumber(balance - price));
     StartSequence(CloseTasksUI(*k));
 }

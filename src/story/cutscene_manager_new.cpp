@@ -147,6 +147,7 @@ void CutsceneManagerNew::StartCutscene(int cutsceneNumber) {
     if (cs->newDay && newDay) {
         if (auto* t = newDay->GetComponentInChildren<Text>(true)) t->SetText(kNewDayText);
         newDay->SetActive(true);
+        StartSequence(NewDayTitle());
     }
     for (int who = 0; who < 4; ++who) {
         GameObject* c = Character(who);
@@ -185,6 +186,13 @@ Sequence CutsceneManagerNew::Opening() {
     }
     cameraTarget = CS->cameraTargets[0];
     moveCameraToTarget = true;
+}
+
+// The new day is told at the cutscene's start; the title does not stay over the
+// dialogues or, after the cutscene, over the page.
+Sequence CutsceneManagerNew::NewDayTitle() {
+    co_await Wait(kNewDaySeconds);
+    if (newDay) newDay->SetActive(false);
 }
 
 void CutsceneManagerNew::FixedUpdate() {
@@ -309,6 +317,7 @@ void CutsceneManagerNew::EndCutscene() {
         store.DeleteKey(kCutsceneInProgress);
     }
     selectObjectInTimeline = false;
+    if (newDay) newDay->SetActive(false);
     if (generalUI) generalUI->SetActive(true);
     ++endedCount;
 }

@@ -141,6 +141,8 @@ public:
     void FixedUpdate() override;
 
     static constexpr const char* kNewDayText = "روز جدید";
+    // How long the new-day title stays over the cutscene's start.
+    static constexpr double kNewDaySeconds = 3.0;
     // The task cutscene started and not yet ended, kept so that it plays again after
     // a restart in the middle of it.
     static constexpr const char* kCutsceneInProgress = "CutsceneInProgress";
@@ -149,6 +151,7 @@ private:
     GameObject* Character(int who) const;
     GameObject* CharacterByName(const std::string& name) const;
     Sequence Opening();
+    Sequence NewDayTitle();
     void DoObjects(const std::vector<Ref<GameObject>>& list, int stateNumber);
     Camera* TheCamera() const;
     int current_ = -1;
