@@ -111,6 +111,10 @@ void Child::Stop() {
     }
 }
 
+void Child::Kill() {
+    if (pid_ > 0) kill(pid_, SIGKILL);
+}
+
 // --- Pictures ---
 
 float Frame::scale() const { return std::min(width / 1080.f, height / 1920.f); }
@@ -364,20 +368,39 @@ void Session::Stop() {
 
 void Session::Click(float rx, float ry) const { Hold(rx, ry, 0.08); }
 
+// xdotool's synced move waits until the pointer has moved: sent to the point where
+// the pointer already is, it waits for its time-out, 15 s (a journey clicking one
+// button twice lost 15 s a click). Such a move first goes to the pixel beside it.
+std::string Session::MoveTo(int x, int y) const {
+    const std::string at = Output("DISPLAY=" + display_ + " xdotool getmouselocation --shell 2>/dev/null");
+    int px = -1, py = -1;
+    std::istringstream lines(at);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("X=", 0) == 0) px = std::atoi(line.c_str() + 2);
+        if (line.rfind("Y=", 0) == 0) py = std::atoi(line.c_str() + 2);
+    }
+    std::string command;
+    if (px == x && py == y) command = " mousemove --sync " + std::to_string(x + 1) + " " + std::to_string(y);
+    return command + " mousemove --sync " + std::to_string(x) + " " + std::to_string(y);
+}
+
 void Session::Hold(float rx, float ry, double seconds) const {
     const auto [x, y] = Screen(rx, ry);
-    Output("DISPLAY=" + display_ + " xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
-           " mousedown 1 sleep " + std::to_string(seconds) + " mouseup 1 2>/dev/null");
+    Output("DISPLAY=" + display_ + " xdotool" + MoveTo(x, y) + " mousedown 1 sleep " + std::to_string(seconds) +
+           " mouseup 1 2>/dev/null");
 }
 
 void Session::Drag(float rx0, float ry0, float rx1, float ry1) const {
     const auto [x0, y0] = Screen(rx0, ry0);
     const auto [x1, y1] = Screen(rx1, ry1);
-    std::string command = "DISPLAY=" + display_ + " xdotool mousemove --sync " + std::to_string(x0) + " " +
-                          std::to_string(y0) + " mousedown 1";
-    for (int step = 1; step <= 6; ++step)
-        command += " sleep 0.03 mousemove --sync " + std::to_string(x0 + (x1 - x0) * step / 6) + " " +
-                   std::to_string(y0 + (y1 - y0) * step / 6);
+    std::string command = "DISPLAY=" + display_ + " xdotool" + MoveTo(x0, y0) + " mousedown 1";
+    std::pair<int, int> last{x0, y0};
+    for (int step = 1; step <= 6; ++step) {
+        const std::pair<int, int> to{x0 + (x1 - x0) * step / 6, y0 + (y1 - y0) * step / 6};
+        if (to == last) continue;  // a synced move to where the pointer is would wait 15 s
+        command += " sleep 0.03 mousemove --sync " + std::to_string(to.first) + " " + std::to_string(to.second);
+        last = to;
+    }
     Output(command + " sleep 0.05 mouseup 1 2>/dev/null");
 }
 

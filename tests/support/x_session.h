@@ -63,6 +63,8 @@ public:
     // Waits for the end: the exit code, or nothing when it did not end in time.
     std::optional<int> Wait(double seconds);
     void Stop();
+    // Killed at once (SIGKILL), as a crash or a phone's task killer ends a program.
+    void Kill();
 
 private:
     pid_t pid_ = -1;
@@ -207,6 +209,9 @@ public:
     bool WaitForStored(const char* key, int absent, int expected, double seconds) const;
 
 private:
+    // The xdotool words that bring the pointer to a screen pixel.
+    std::string MoveTo(int x, int y) const;
+
     fs::path dir_;
     SessionOptions options_;
     std::unique_ptr<Child> xserver_, game_;
