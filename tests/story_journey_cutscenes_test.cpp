@@ -87,6 +87,20 @@ struct StoryPage {
         return false;
     }
 
+    // Taps lines until `count` of them have been shown (the last one not tapped).
+    bool PlayUntilLines(int count) {
+        const double until = rt.time().time + 60;
+        while (rt.time().time < until) {
+            if (story.LineWaits()) {
+                if (int(lines.size()) + 1 >= count) return true;
+                lines.push_back(story.dialogue()->dialoguesTextInUI->text);
+                rt.Tap(*story.dialogue()->dialoguesInUI);
+            }
+            rt.RunFor(0.1);
+        }
+        return false;
+    }
+
     void Choose(const std::function<int(const ObjectsManager&)>& version) {
         ++choices;
         GameObject* window = rt.Find("Canvas/Select Type Of Object");
@@ -306,6 +320,41 @@ TEST(StoryJourneyCutscenes, AGameStoppedWhileTheTaskWindowClosesPlaysTheBoughtTa
     EXPECT_EQ(p.Stored("NextCutsceneNumber"), 5);
     EXPECT_EQ(p.Stored("Stars"), 0);
     EXPECT_EQ(p.Renovation("DryFountain")->StoredStateNumber(), 1);
+}
+
+// The two opening cutscenes cut short by a restart: the stored story has not moved
+// on, so the next start plays the same cutscene again from its beginning, once.
+TEST(StoryJourneyCutscenes, AnOpeningCutsceneCutShortByARestartPlaysAgainFromItsBeginning) {
+    struct Case {
+        Seed seed;
+        int cutscene;
+    } cases[] = {
+        {{}, 0},
+        {{{"NextCutsceneNumber", 1}, {"FinalLevel", 2}, {"Stars", 1}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cutscene " << c.cutscene);
+        TempDir dir;
+        const std::string path = dir.File("player.db");
+        {
+            auto store = OpenSqliteStore(path);
+            ASSERT_TRUE(store) << store.Describe();
+            StoryPage p(c.seed, std::move(*store));
+            ASSERT_EQ(p.Playing(), c.cutscene);
+            // Into its second dialogue, then the program stops.
+            ASSERT_TRUE(p.PlayUntilLines(int(StoryContent::Shipped().cutscenes[size_t(c.cutscene)].dialogues[0].size()) + 1));
+            p.rt.store().Save();
+        }
+        auto store = OpenSqliteStore(path);
+        ASSERT_TRUE(store) << store.Describe();
+        StoryPage p({}, std::move(*store));
+        EXPECT_EQ(p.Playing(), c.cutscene);
+        ASSERT_TRUE(p.PlayToEnd());
+        EXPECT_EQ(p.lines, ScriptedLines(StoryContent::Shipped().cutscenes[size_t(c.cutscene)]));
+        EXPECT_EQ(p.Stored("NextCutsceneNumber"), c.cutscene + 1);
+        EXPECT_EQ(p.Stored("TaskNumber"), -1);
+        EXPECT_EQ(p.Stored("Stars"), c.cutscene == 1 ? 1 : -1);
+    }
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ int ClickThrough(Session& x, const std::function<bool()>& done, double seconds, 
 // The automatic player wins the level that is on; the win window's button is
 // pressed (again, while its counters still run) until the level is saved won.
 bool WinTheLevel(Session& x, int nextLevel, const char* name) {
-    if (!x.WaitForShot(name, WinWindowShown, 120)) return false;
+    if (!x.WaitForShot(name, WinWindowShown, 80)) return false;
     return Within(60, [&] {
         x.Click(0, -445);
         return x.WaitForStored("FinalLevel", 1, nextLevel, 1);
@@ -97,7 +97,7 @@ bool BuyTheDueTask(Session& x, int starsLeft) {
     });
 }
 
-SessionOptions Options() { return {.screen = "600x1000x24", .playArgs = {"--autoplay", "10"}, .softwareRenderer = true}; }
+SessionOptions Options() { return {.screen = "600x1000x24", .playArgs = {"--autoplay", "4"}, .softwareRenderer = true}; }
 
 }  // namespace
 
