@@ -74,10 +74,22 @@ int ClickThrough(Session& x, const std::function<bool()>& done, double seconds, 
     return ended ? changed : -1;
 }
 
-// The automatic player wins the level that is on; the win window's button is
-// pressed (again, while its counters still run) until the level is saved won.
+// The level's out-of-moves window: its green buy button beside the red exit.
+bool OutOfMovesShown(const Shot& s) {
+    const Rgb exit = At(s, 235, -380);
+    return Reddish(At(s, 0, 290)) && Greenish(At(s, -60, -380)) && exit.r > 180 && exit.g < 120 && exit.b < 130;
+}
+
+// The automatic player wins the level that is on (the player buys more moves when
+// they run out, as the automatic player does not win every level at once); the win
+// window's button is pressed (again, while its counters still run) until the level
+// is saved won.
 bool WinTheLevel(Session& x, int nextLevel, const char* name) {
-    if (!x.WaitForShot(name, WinWindowShown, 80)) return false;
+    if (!x.WaitForShot(name, [&](const Shot& s) {
+            if (OutOfMovesShown(s)) x.Click(-125, -355);
+            return WinWindowShown(s);
+        }, 80))
+        return false;
     return Within(60, [&] {
         x.Click(0, -445);
         return x.WaitForStored("FinalLevel", 1, nextLevel, 1);
@@ -138,7 +150,7 @@ TEST(StoryJourneyUnderX, LevelTwoWonShowsTheHintsAndTheFirstTaskClearsTheGardens
     if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << "needs " << tool;
     Session x("story-journey-task", Options());
     // Where the first step leaves the story: level 1 won and its star earned.
-    for (const auto& [key, value] : {std::pair{"NextCutsceneNumber", 2}, {"FinalLevel", 2}, {"Stars", 1}})
+    for (const auto& [key, value] : {std::pair{"NextCutsceneNumber", 2}, {"FinalLevel", 2}, {"Stars", 1}, {"Coins", 1000}})
         ASSERT_TRUE(x.SetStored(key, value)) << key;
     ASSERT_TRUE(x.Start()) << "the game's window did not come up";
     ASSERT_TRUE(x.WaitForShot("page", MainPageShown, 30));
