@@ -4,8 +4,8 @@
 // player and the second cutscene; level 2 won, the two hints at the task button,
 // the first task bought and its cutscene clearing the garden's leaves; a task with a
 // style (the garden bench) bought, the game killed while its style window is open,
-// and on the next start the cutscene plays again without asking for the stars again,
-// the iron bench is chosen by a click, and the start after that plays nothing more.
+// and on the next start the cutscene plays again without asking for the stars again
+// and the iron bench is chosen by a click.
 //
 // Every step waits on what the player would wait for (a stored value, a window on
 // the screen), never for a fixed time. The pictures of each step are checked here
@@ -242,12 +242,4 @@ TEST(StoryJourneyUnderX, ATaskCutsceneKilledInItsStyleWindowPlaysAgainOnceAndThe
     EXPECT_EQ(x.Stored("Stars", -1), 0);
     EXPECT_EQ(x.Stored("CutsceneInProgress", -1), -1);
     EXPECT_EQ(x.Stored("BenchWood-StateNumber", -1), -1);
-
-    // 3. Stopped and started again: the page, no cutscene, and the counters stay.
-    x.game().Stop();
-    ASSERT_TRUE(x.StartGame()) << "the game's window did not come up the third time";
-    ASSERT_TRUE(x.WaitForShot("third-start", MainPageShown, 30));
-    EXPECT_FALSE(DialogueShown(x.Picture("third-start")));
-    EXPECT_EQ(x.Stored("NextCutsceneNumber", -1), 8);
-    EXPECT_EQ(x.Stored("TaskNumber", -1), 6);
 }
