@@ -117,8 +117,9 @@ TEST(AutoplayShards, RecordReadsBackAndRefusesWhatItIsNot) {
         {good + "nonsense\n", "not KEY VALUE"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(ParseShardRecord(c.text, &error)) << c.text;
+        const auto refused = ParseShardRecord(c.text);
+        EXPECT_FALSE(refused) << c.text;
+        const std::string error = refused.Describe();
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
 }

@@ -27,9 +27,13 @@ TEST(LocalMoment, ReadsTheDateAndTimeForms) {
         {"1969-12-31T23:59:59", -1},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_EQ(ParseLocalMoment(c.text, error), c.seconds) << c.text << ": " << error;
-        EXPECT_EQ(ParseLocalMoment(FormatLocalMoment(c.seconds), error), c.seconds) << FormatLocalMoment(c.seconds);
+        const auto moment = ParseLocalMoment(c.text);
+        EXPECT_TRUE(moment) << c.text << ": " << moment.Describe();
+        if (moment) {
+            EXPECT_EQ(*moment, c.seconds) << c.text;
+        }
+        const auto again = ParseLocalMoment(FormatLocalMoment(c.seconds));
+        EXPECT_TRUE(again && *again == c.seconds) << FormatLocalMoment(c.seconds);
     }
     EXPECT_EQ(FormatLocalMoment(1'798'108'215), "2026-12-24T10:30:15");
 }
@@ -51,8 +55,9 @@ TEST(LocalMoment, RefusesWhatIsNotALocalMoment) {
         {"2026-12-24T10:30:00 tomorrow", "follows"},
     };
     for (const Case& c : cases) {
-        std::string error;
-        EXPECT_FALSE(ParseLocalMoment(c.text, error).has_value()) << c.text;
+        const auto moment = ParseLocalMoment(c.text);
+        EXPECT_FALSE(moment) << c.text;
+        const std::string error = moment.Describe();
         EXPECT_NE(error.find(c.why), std::string::npos) << c.text << ": " << error;
     }
 }

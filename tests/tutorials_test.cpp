@@ -363,9 +363,9 @@ TEST(Tutorials, TheirLayoutsBuildWithoutProblemsAndHoldWhatTheBuildersFill) {
         tav::HeadlessRuntime rt;
         const auto text = tav::ReadTextAsset(std::string("data/ui/") + name + ".json");
         ASSERT_TRUE(text.has_value());
-        std::vector<std::string> problems;
-        const ui::Screen screen = ui::BuildScreenFromJson(rt.CreateObject("Root"), *text, problems);
-        EXPECT_TRUE(problems.empty()) << problems.front();
+        const auto built = ui::BuildScreenFromJson(rt.CreateObject("Root"), *text);
+        EXPECT_TRUE(built.problems().empty()) << built.Describe();
+        const ui::Screen& screen = *built;
         for (const char* path : paths) EXPECT_NE(screen.Find(path), nullptr) << path;
     }
 }

@@ -55,9 +55,9 @@ constexpr const char* kScreen = R"({
 TEST(UiLayout, BuildsEveryKindWhereTheDataPutsIt) {
     Fixture f;
     f.rt.store().SetInt("Coins", 1250);
-    std::vector<std::string> problems;
-    const Screen screen = BuildScreenFromJson(*f.canvas, kScreen, problems);
-    EXPECT_TRUE(problems.empty()) << problems.front();
+    const auto built = BuildScreenFromJson(*f.canvas, kScreen);
+    EXPECT_TRUE(built.problems().empty()) << built.Describe();
+    const Screen& screen = *built;
     f.rt.ActivateTree(*f.canvas);
     f.rt.Step();
 
@@ -107,16 +107,14 @@ TEST(UiLayout, ReportsEachProblemWithItsPathAndBuildsTheRest) {
     };
     for (const Case& c : cases) {
         Fixture f;
-        std::vector<std::string> problems;
-        BuildScreenFromJson(*f.canvas, c.json, problems);
-        ASSERT_FALSE(problems.empty()) << c.json;
-        EXPECT_NE(problems.front().find(c.problem), std::string::npos) << problems.front();
+        const auto built = BuildScreenFromJson(*f.canvas, c.json);
+        ASSERT_FALSE(built.problems().empty()) << c.json;
+        const std::string first = built.problems().front().Describe();
+        EXPECT_NE(first.find(c.problem), std::string::npos) << first;
     }
     // What can be read is built: the bad node is there, with its good values.
     Fixture f;
-    std::vector<std::string> problems;
-    BuildScreenFromJson(*f.canvas, R"({"nodes": [{"name": "A", "kind": "slider", "at": [5, 6]}, {"name": "B"}]})",
-                        problems);
+    BuildScreenFromJson(*f.canvas, R"({"nodes": [{"name": "A", "kind": "slider", "at": [5, 6]}, {"name": "B"}]})");
     ASSERT_NE(f.canvas->Find("A"), nullptr);
     EXPECT_EQ(f.canvas->Find("A")->transform.position, (Vec3{5, 6, 0}));
     EXPECT_NE(f.canvas->Find("B"), nullptr);

@@ -110,10 +110,9 @@ int RunApp(int argc, char** argv) {
         return 1;
     }
     if (!now.empty()) {
-        std::string error;
-        const auto moment = ParseLocalMoment(now, error);
+        const auto moment = ParseLocalMoment(now);
         if (!moment) {
-            std::fprintf(stderr, "tavorin: --now: %s (see --help)\n", error.c_str());
+            std::fprintf(stderr, "tavorin: --now: %s (see --help)\n", moment.Describe().c_str());
             return 2;
         }
         options.now = *moment;

@@ -33,8 +33,7 @@ std::vector<PlayUnit> ShardUnits(const std::vector<PlayKey>& plays, int jobs) {
     return units;
 }
 
-bool WriteShard(const std::string& logPath, ShardRecord record, const std::vector<PlayResult>& results,
-                std::string* error) {
+tav::Problems WriteShard(const std::string& logPath, ShardRecord record, const std::vector<PlayResult>& results) {
     std::vector<std::pair<int, AutoplayPlay>> plays;
     for (const PlayResult& r : results) plays.emplace_back(r.play.level, AutoplayPlay{r.moves, r.won});
     const std::string log = AppendAutoplayPlays("", plays);
@@ -44,15 +43,11 @@ bool WriteShard(const std::string& logPath, ShardRecord record, const std::vecto
     const std::string recordPath = ShardRecordPath(logPath);
     std::error_code ignored;
     std::filesystem::remove(recordPath, ignored);
-    if (!WriteTextFileAtomically(logPath, log)) {
-        if (error) *error = "the shard's log " + logPath + " cannot be written";
-        return false;
-    }
-    if (!WriteTextFileAtomically(recordPath, FormatShardRecord(record))) {
-        if (error) *error = "the shard's record " + recordPath + " cannot be written";
-        return false;
-    }
-    return true;
+    if (!WriteTextFileAtomically(logPath, log))
+        return tav::Problem{"", 0, "", "the shard's log " + logPath + " cannot be written"};
+    if (!WriteTextFileAtomically(recordPath, FormatShardRecord(record)))
+        return tav::Problem{"", 0, "", "the shard's record " + recordPath + " cannot be written"};
+    return {};
 }
 
 std::optional<ShardRecord> PrepareShard(const std::string& spec, const std::string& out,
@@ -85,9 +80,8 @@ std::optional<ShardRecord> PrepareShard(const std::string& spec, const std::stri
 
 bool FinishShard(ShardRecord record, const std::string& logPath, const AutoplayPoolOutcome& outcome) {
     record.failed = outcome.failures.size();
-    std::string error;
-    if (!WriteShard(logPath, record, outcome.results, &error)) {
-        std::fprintf(stderr, "autoplay: %s\n", error.c_str());
+    if (const tav::Problems problems = WriteShard(logPath, record, outcome.results); !problems.empty()) {
+        std::fprintf(stderr, "autoplay: %s\n", problems.Describe().c_str());
         return false;
     }
     std::printf("autoplay: shard %d/%d: %zu plays written to %s, its record to %s\n", record.shard.index,

@@ -9,6 +9,7 @@
 #include "app/autoplay_pool.h"
 #include "app/autoplay_worker.h"
 #include "autoplay/shards.h"
+#include "platform/problems.h"
 
 // The plays of shard K of N of a run of `levels` x `repeats`, in the run's order.
 std::vector<PlayKey> ShardPlays(const std::vector<int>& levels, int repeats, ShardSpec shard);
@@ -17,9 +18,8 @@ std::vector<PlayKey> ShardPlays(const std::vector<int>& levels, int repeats, Sha
 std::vector<PlayUnit> ShardUnits(const std::vector<PlayKey>& plays, int jobs);
 
 // Writes the shard's log afresh (it holds this shard's plays only) and then its
-// record; false, and `error` says why, when either cannot be written.
-bool WriteShard(const std::string& logPath, ShardRecord record, const std::vector<PlayResult>& results,
-                std::string* error);
+// record; what cannot be written when either cannot (none: both were written).
+tav::Problems WriteShard(const std::string& logPath, ShardRecord record, const std::vector<PlayResult>& results);
 
 // The option parsing's hook: checks `--shard K/N` (a log of its own is needed;
 // the caller sees to the seed), hands the shard's units to the pool and returns the record the

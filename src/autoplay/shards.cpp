@@ -119,13 +119,10 @@ std::string FormatShardRecord(const ShardRecord& r) {
     return out;
 }
 
-std::optional<ShardRecord> ParseShardRecord(const std::string& text, std::string* error) {
+tav::Result<ShardRecord> ParseShardRecord(const std::string& text) {
     std::istringstream in(text);
     std::string line;
-    auto fail = [&](const std::string& what) -> std::optional<ShardRecord> {
-        if (error) *error = what;
-        return std::nullopt;
-    };
+    auto fail = [](const std::string& what) -> tav::Result<ShardRecord> { return tav::Problem{"", 0, "", what}; };
     if (!std::getline(in, line) || line != kMagic) return fail("it does not start with \"" + std::string(kMagic) + "\"");
     std::map<std::string, std::string> fields;
     int number = 1;
@@ -172,10 +169,9 @@ ShardMerge MergeShards(const std::vector<ShardFile>& files) {
                                  ": it is not the log of `tavorin autoplay --shard`");
             continue;
         }
-        std::string error;
-        auto r = ParseShardRecord(*f.record, &error);
+        auto r = ParseShardRecord(*f.record);
         if (!r) {
-            m.problems.push_back(ShardRecordPath(f.path) + " is not a shard record: " + error);
+            m.problems.push_back(ShardRecordPath(f.path) + " is not a shard record: " + r.Describe());
             continue;
         }
         if (TextDigest(f.log) != r->log)

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "autoplay/result_log.h"
+#include "platform/problems.h"
 
 struct ShardSpec {
     int index = 1, count = 1;  // K and N, 1 <= K <= N
@@ -75,8 +76,8 @@ std::optional<std::vector<int>> ParseLevelList(std::string_view text);
 
 std::string ShardRecordPath(const std::string& logPath);  // logPath + ".shard"
 std::string FormatShardRecord(const ShardRecord& record);
-// nullopt, and `error` says what is wrong, for a text that is not such a record.
-std::optional<ShardRecord> ParseShardRecord(const std::string& text, std::string* error = nullptr);
+// The record, or what is wrong with a text that is not such a record.
+tav::Result<ShardRecord> ParseShardRecord(const std::string& text);
 
 // One shard as `merge-results` is given it: its log's path and text, and its
 // record's text (nullopt when there is no record beside the log).

@@ -413,12 +413,12 @@ bool Digits(const std::string& s, size_t pos, size_t width, unsigned& out) {
 
 }  // namespace
 
-std::optional<int64_t> ParseLocalMoment(const std::string& text, std::string& error) {
+Result<int64_t> ParseLocalMoment(const std::string& text) {
     unsigned y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
-    const auto bad = [&](const char* why) {
-        error = "'" + text + "' is not a local date and time: " + why +
-                " (write YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS)";
-        return std::nullopt;
+    const auto bad = [&](const char* why) -> Result<int64_t> {
+        return Problem{"", 0, "",
+                       "'" + text + "' is not a local date and time: " + why +
+                           " (write YYYY-MM-DD, YYYY-MM-DDTHH:MM or YYYY-MM-DDTHH:MM:SS)"};
     };
     if (!Digits(text, 0, 4, y) || text.size() < 10 || text[4] != '-' || !Digits(text, 5, 2, mo) ||
         text[7] != '-' || !Digits(text, 8, 2, d))

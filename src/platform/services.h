@@ -10,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/problems.h"
 #include "platform/random.h"
 
 namespace tav {
@@ -96,9 +97,9 @@ void UseRealClock();
 // The clock runs at real speed from `seconds` on (`--now`).
 void StartLocalClockAt(int64_t seconds);
 // "YYYY-MM-DD", "YYYY-MM-DDTHH:MM" or "YYYY-MM-DDTHH:MM:SS" (a space may stand for
-// the "T"), read as local time, in the clock's seconds; nullopt with `error` saying
-// what is wrong. A zone suffix is refused: the clock is local time.
-std::optional<int64_t> ParseLocalMoment(const std::string& text, std::string& error);
+// the "T"), read as local time, in the clock's seconds, or what is wrong with it.
+// A zone suffix is refused: the clock is local time.
+Result<int64_t> ParseLocalMoment(const std::string& text);
 // The clock's seconds as "YYYY-MM-DDTHH:MM:SS".
 std::string FormatLocalMoment(int64_t seconds);
 

@@ -26,7 +26,7 @@ using nlohmann::json;
 
 class Builder {
 public:
-    explicit Builder(std::vector<std::string>& problems) : problems_(problems) {}
+    explicit Builder(tav::Problems& problems) : problems_(problems) {}
 
     void Nodes(GameObject& parent, const json& list, const std::string& path) {
         if (!list.is_array()) {
@@ -44,7 +44,7 @@ public:
 
 private:
     void Problem(const std::string& path, const std::string& what) {
-        problems_.push_back((path.empty() ? std::string("screen") : path) + ": " + what);
+        problems_.Add("", 0, path.empty() ? std::string("screen") : path, what);
     }
 
     static int Order(const json& n) {
@@ -192,7 +192,7 @@ private:
         else if (Bool(n, "active", path, false)) self->SetActive(true);
     }
 
-    std::vector<std::string>& problems_;
+    tav::Problems& problems_;
 };
 
 }  // namespace
@@ -224,18 +224,16 @@ bool Screen::SetText(std::string_view path, const std::string& text) const {
     return true;
 }
 
-Screen BuildScreenFromJson(GameObject& root, std::string_view text, std::vector<std::string>& problems) {
+tav::Result<Screen> BuildScreenFromJson(GameObject& root, std::string_view text) {
+    tav::Problems problems;
     const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-    if (doc.is_discarded() || !doc.is_object()) {
-        problems.push_back("screen: not a JSON object");
-        return Screen(root);
-    }
-    if (!doc.contains("nodes")) {
-        problems.push_back("screen: no \"nodes\"");
-        return Screen(root);
-    }
-    Builder(problems).Nodes(root, doc["nodes"], "");
-    return Screen(root);
+    if (doc.is_discarded() || !doc.is_object())
+        problems.Add("", 0, "screen", "not a JSON object");
+    else if (!doc.contains("nodes"))
+        problems.Add("", 0, "screen", "no \"nodes\"");
+    else
+        Builder(problems).Nodes(root, doc["nodes"], "");
+    return {Screen(root), std::move(problems)};
 }
 
 Screen BuildScreen(GameObject& root, const std::string& name) {
@@ -245,10 +243,9 @@ Screen BuildScreen(GameObject& root, const std::string& name) {
         LogError("The screen {} is missing; it is left empty.", asset);
         return Screen(root);
     }
-    std::vector<std::string> problems;
-    Screen screen = BuildScreenFromJson(root, *text, problems);
-    for (const std::string& p : problems) LogWarning("{}: {}", asset, p);
-    return screen;
+    tav::Result<Screen> screen = BuildScreenFromJson(root, *text);
+    for (const tav::Problem& p : screen.problems()) LogWarning("{}: {}", asset, p.Describe());
+    return std::move(*screen);
 }
 
 }  // namespace ui

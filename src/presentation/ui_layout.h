@@ -40,6 +40,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/problems.h"
 #include "platform/ref.h"
 #include "platform/scene.h"
 
@@ -73,8 +74,9 @@ private:
     tav::Ref<tav::GameObject> root_;
 };
 
-// Builds the nodes of `json` below `root`; every problem goes to `problems`.
-Screen BuildScreenFromJson(tav::GameObject& root, std::string_view json, std::vector<std::string>& problems);
+// Builds the nodes of `json` below `root`: the screen with what could be read, and
+// each problem (with the node's path) as a warning beside it.
+tav::Result<Screen> BuildScreenFromJson(tav::GameObject& root, std::string_view json);
 // Builds the shipped screen data/ui/NAME.json below `root`; problems are logged.
 Screen BuildScreen(tav::GameObject& root, const std::string& name);
 

@@ -76,9 +76,8 @@ StoreEditResult SetStoreValue(PlayerStore& store, const std::string& key, const 
     }
     std::string text = value;
     if (key == keys::FirstNeedTimeForLive.name && !value.empty() && !TicksTextToLocalMoment(value)) {
-        std::string error;
-        const auto moment = ParseLocalMoment(value, error);
-        if (!moment) return {false, "\"" + key + "\" holds a moment (ticks, or a local time): " + error};
+        const auto moment = ParseLocalMoment(value);
+        if (!moment) return {false, "\"" + key + "\" holds a moment (ticks, or a local time): " + moment.Describe()};
         text = LocalMomentToTicksText(*moment);
     }
     store.SetString(key, text);

@@ -66,10 +66,10 @@ MessageManager* BuildMessageWindow(GameObject& canvas) {
         LogError("{} has no \"{}\"; the scene shows no messages.", kPageLayout, kWindowName);
         return nullptr;
     }
-    std::vector<std::string> problems;
-    const ui::Screen screen =
-        ui::BuildScreenFromJson(canvas, nlohmann::json{{"nodes", nlohmann::json::array({*node})}}.dump(), problems);
-    for (const std::string& p : problems) LogWarning("{} ({}): {}", kPageLayout, kWindowName, p);
+    const auto built =
+        ui::BuildScreenFromJson(canvas, nlohmann::json{{"nodes", nlohmann::json::array({*node})}}.dump());
+    for (const tav::Problem& p : built.problems()) LogWarning("{} ({}): {}", kPageLayout, kWindowName, p.Describe());
+    const ui::Screen& screen = *built;
     GameObject* window = screen.Find(kWindowName);
     if (!window) return nullptr;
 

@@ -18,15 +18,15 @@ TEST(MusicScore, NoteNamesGiveTheirFrequencies) {
 }
 
 TEST(MusicScore, ReadsTunesAndReportsEachProblem) {
-    std::vector<std::string> problems;
-    const auto tunes = ParseScores(R"({"tunes": {
+    const auto scores = ParseScores(R"({"tunes": {
         "calm": {"tempo": 120, "voices": [
             {"instrument": "santur", "notes": "A4:1 | R:0.5 C5:0.5 | D5"},
             {"instrument": "bass", "notes": "A2:2 E2:1"}]},
         "broken": {"tempo": 1000, "voices": [{"instrument": "kazoo", "notes": "A4:1"},
                                               {"notes": "Q4:1 A4:-1 A4:x"}]},
-        "empty": {"voices": []}}})",
-                                   problems);
+        "empty": {"voices": []}}})");
+    ASSERT_TRUE(scores);
+    const auto& tunes = *scores;
     ASSERT_EQ(tunes.count("calm"), 1u);
     const Tune& calm = tunes.at("calm");
     EXPECT_EQ(calm.voices.size(), 2u);
@@ -35,8 +35,8 @@ TEST(MusicScore, ReadsTunesAndReportsEachProblem) {
     EXPECT_DOUBLE_EQ(calm.Seconds(), 1.5);  // the longest voice, at 120 beats a minute
     EXPECT_EQ(tunes.count("empty"), 0u);
     auto reported = [&](const std::string& part) {
-        for (const auto& p : problems)
-            if (p.find(part) != std::string::npos) return true;
+        for (const auto& p : scores.problems())
+            if (p.Describe().find(part) != std::string::npos) return true;
         return false;
     };
     EXPECT_TRUE(reported("broken: \"tempo\""));
@@ -45,9 +45,9 @@ TEST(MusicScore, ReadsTunesAndReportsEachProblem) {
     EXPECT_TRUE(reported("\"A4:-1\" is not a note"));
     EXPECT_TRUE(reported("\"A4:x\" is not a note"));
     EXPECT_TRUE(reported("empty: the tune has no notes"));
-    std::vector<std::string> more;
-    EXPECT_TRUE(ParseScores("[]", more).empty());
-    EXPECT_FALSE(more.empty());
+    const auto none = ParseScores("[]");
+    EXPECT_TRUE(none.value_or({}).empty());
+    EXPECT_FALSE(none.problems().empty());
 }
 
 TEST(MusicScore, ShippedTunesLoopWithoutASeam) {

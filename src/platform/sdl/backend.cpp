@@ -17,7 +17,7 @@ Uint8 Byte(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1
 
 }  // namespace
 
-std::unique_ptr<Backend> Backend::Open(const WindowOptions& o, std::string& error) {
+Result<std::unique_ptr<Backend>> Backend::Open(const WindowOptions& o) {
     // Pictures come and go as the camera zooms: big blocks are mapped on their own and
     // handed back when freed, instead of staying in the heap for ever after.
     mallopt(M_MMAP_THRESHOLD, 256 << 10);
@@ -28,8 +28,7 @@ std::unique_ptr<Backend> Backend::Open(const WindowOptions& o, std::string& erro
     // Without a display there is no window at all: SDL's software renderer draws
     // into a surface in memory (no video driver, so no GL library is loaded).
     if (SDL_Init(o.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = SDL_GetError();
-        return nullptr;
+        return Problem{"", 0, "", SDL_GetError()};
     }
     b->sdlStarted_ = true;
     const int w = std::max(1, o.width), h = std::max(1, o.height);
@@ -40,16 +39,14 @@ std::unique_ptr<Backend> Backend::Open(const WindowOptions& o, std::string& erro
         b->window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!b->window_) {
-            error = SDL_GetError();
-            return nullptr;
+            return Problem{"", 0, "", SDL_GetError()};
         }
         SDL_SetWindowMinimumSize(b->window_, 180, 320);
         b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
         if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!b->renderer_) {
-        error = SDL_GetError();
-        return nullptr;
+        return Problem{"", 0, "", SDL_GetError()};
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(b->renderer_, &info) == 0) b->rendererName_ = info.name;

@@ -130,16 +130,16 @@ double NoteFrequency(std::string_view name) {
     return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
 }
 
-std::map<std::string, Tune> ParseScores(const std::string& text, std::vector<std::string>& problems) {
+Result<std::map<std::string, Tune>> ParseScores(const std::string& text) {
+    Problems problems;
     std::map<std::string, Tune> tunes;
     const auto doc = nlohmann::json::parse(text, nullptr, false, true);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("tunes") || !doc["tunes"].is_object()) {
-        problems.push_back("the score file has no \"tunes\" object");
-        return tunes;
+        return Problem{"", 0, "", "the score file has no \"tunes\" object"};
     }
     for (const auto& [name, t] : doc["tunes"].items()) {
         if (!t.is_object()) {
-            problems.push_back(name + ": a tune must be an object");
+            problems.Add("", 0, name, "a tune must be an object");
             continue;
         }
         Tune tune;
@@ -147,7 +147,7 @@ std::map<std::string, Tune> ParseScores(const std::string& text, std::vector<std
             if (t["tempo"].is_number() && t["tempo"].get<double>() >= 20 && t["tempo"].get<double>() <= 400)
                 tune.tempo = t["tempo"].get<double>();
             else
-                problems.push_back(name + ": \"tempo\" must be between 20 and 400 beats a minute");
+                problems.Add("", 0, name, "\"tempo\" must be between 20 and 400 beats a minute");
         }
         for (const auto& v : t.value("voices", nlohmann::json::array())) {
             ScoreVoice voice;
@@ -155,7 +155,7 @@ std::map<std::string, Tune> ParseScores(const std::string& text, std::vector<std
             voice.instrument = v.value("instrument", std::string("santur"));
             if (voice.instrument != "santur" && voice.instrument != "bass" && voice.instrument != "pad" &&
                 voice.instrument != "drum") {
-                problems.push_back(name + ": unknown instrument \"" + voice.instrument + "\"");
+                problems.Add("", 0, name, "unknown instrument \"" + voice.instrument + "\"");
                 continue;
             }
             if (v.contains("gain") && v["gain"].is_number()) voice.gain = std::clamp(v["gain"].get<double>(), 0.0, 2.0);
@@ -167,18 +167,18 @@ std::map<std::string, Tune> ParseScores(const std::string& text, std::vector<std
                 const size_t end = std::min(notes.find_first_of(" \t\n|", begin), notes.size());
                 const std::string token = notes.substr(begin, end - begin);
                 if (auto note = ParseNote(token)) voice.notes.push_back(*note);
-                else problems.push_back(name + ": \"" + token + "\" is not a note such as D5:0.5 or R:1");
+                else problems.Add("", 0, name, "\"" + token + "\" is not a note such as D5:0.5 or R:1");
                 at = end;
             }
             tune.voices.push_back(std::move(voice));
         }
         if (tune.Seconds() <= 0) {
-            problems.push_back(name + ": the tune has no notes");
+            problems.Add("", 0, name, "the tune has no notes");
             continue;
         }
         tunes[name] = std::move(tune);
     }
-    return tunes;
+    return {std::move(tunes), std::move(problems)};
 }
 
 std::vector<int16_t> SynthesizeTune(const Tune& tune, int sampleRate) {
@@ -215,12 +215,14 @@ std::vector<int16_t> SynthesizeTune(const Tune& tune, int sampleRate) {
 
 const Tune* ShippedTune(std::string_view clipName) {
     static const std::map<std::string, Tune> tunes = [] {
-        std::vector<std::string> problems;
-        std::map<std::string, Tune> t;
-        if (auto text = ReadTextAsset("data/music.json")) t = ParseScores(*text, problems);
-        else problems.push_back("data/music.json is missing; the game plays no music");
-        for (const auto& p : problems) LogWarning("Music: {}", p);
-        return t;
+        const auto text = ReadTextAsset("data/music.json");
+        if (!text) {
+            LogWarning("Music: data/music.json is missing; the game plays no music");
+            return std::map<std::string, Tune>{};
+        }
+        auto scores = ParseScores(*text);
+        for (const Problem& p : scores.problems()) LogWarning("Music: {}", p.Describe());
+        return scores.value_or({});
     }();
     constexpr std::string_view kPrefix = "music/";
     if (clipName.substr(0, kPrefix.size()) != kPrefix) return nullptr;

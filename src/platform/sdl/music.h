@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/problems.h"
+
 namespace tav::sdl {
 
 struct ScoreNote {
@@ -42,8 +44,9 @@ struct Tune {
 
 // The frequency of a note name ("A4" 440, "Eb5"), or a negative number.
 double NoteFrequency(std::string_view name);
-// Reads the score file; every problem (with the tune and note) goes to `problems`.
-std::map<std::string, Tune> ParseScores(const std::string& json, std::vector<std::string>& problems);
+// Reads the score file: the tunes that read, each problem (with its tune and note) a
+// warning beside them; no tunes when the file has no "tunes" object.
+Result<std::map<std::string, Tune>> ParseScores(const std::string& json);
 // Mono samples of one pass of the tune, ready to loop.
 std::vector<int16_t> SynthesizeTune(const Tune& tune, int sampleRate);
 // The shipped tune of a "music/NAME" clip (read once), or null.

@@ -37,13 +37,13 @@ Pixels PixelsOf(cairo_surface_t* surface) {
     return px;
 }
 
-std::unique_ptr<SvgImage> SvgImage::Load(const std::string& path, std::string& error) {
+Result<std::unique_ptr<SvgImage>> SvgImage::Load(const std::string& path) {
     GError* err = nullptr;
     RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &err);
     if (!handle) {
-        error = err ? err->message : "cannot be read";
+        Problem why{"", 0, "", err ? err->message : "cannot be read"};
         if (err) g_error_free(err);
-        return nullptr;
+        return why;
     }
     std::unique_ptr<SvgImage> img(new SvgImage());
     img->handle_ = handle;

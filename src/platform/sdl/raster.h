@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/problems.h"
+
 namespace tav::sdl {
 
 // 32-bit 0xAARRGGBB pixels with straight (not premultiplied) alpha, rows top first.
@@ -18,8 +20,8 @@ struct Pixels {
 // One parsed SVG file, rasterised at any size.
 class SvgImage {
 public:
-    // Null (and `error` says why) when the file is missing or not an SVG.
-    static std::unique_ptr<SvgImage> Load(const std::string& path, std::string& error);
+    // The picture, or why not when the file is missing or not an SVG.
+    static Result<std::unique_ptr<SvgImage>> Load(const std::string& path);
     ~SvgImage();
     SvgImage(const SvgImage&) = delete;
     SvgImage& operator=(const SvgImage&) = delete;

@@ -148,8 +148,8 @@ private:
 // everything drawn in it.
 class Backend final : public FrameHooks {
 public:
-    // Starts SDL and opens the window; null (and `error` says why) when it cannot.
-    static std::unique_ptr<Backend> Open(const WindowOptions& options, std::string& error);
+    // Starts SDL and opens the window, or says why it cannot.
+    static Result<std::unique_ptr<Backend>> Open(const WindowOptions& options);
     ~Backend() override;
     Backend(const Backend&) = delete;
     Backend& operator=(const Backend&) = delete;

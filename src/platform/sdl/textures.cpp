@@ -120,10 +120,9 @@ const SvgImage* ArtLibrary::Document(const std::string& name) {
     auto it = documents_.find(name);
     if (it != documents_.end()) return it->second.get();
     const std::string path = AssetRoot() + "/art/" + name + ".svg";
-    std::string error;
-    auto doc = SvgImage::Load(path, error);
-    if (!doc) LogWarning("Sprite \"{}\" has no picture ({}: {}); drawn as a magenta square", name, path, error);
-    return documents_.emplace(name, std::move(doc)).first->second.get();
+    auto doc = SvgImage::Load(path);
+    if (!doc) LogWarning("Sprite \"{}\" has no picture ({}: {}); drawn as a magenta square", name, path, doc.Describe());
+    return documents_.emplace(name, doc ? std::move(*doc) : nullptr).first->second.get();
 }
 
 const TextureCache::Entry* ArtLibrary::Get(const std::string& name, float width, float height, uint64_t frame) {

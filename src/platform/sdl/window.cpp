@@ -99,12 +99,12 @@ double Percentile(std::vector<double> sorted, double p) {
 }
 
 int RunWindowed(Runtime& rt, const WindowOptions& options) {
-    std::string error;
-    std::unique_ptr<Backend> backend = Backend::Open(options, error);
-    if (!backend) {
-        LogError("Cannot open the game window: {}", error);
+    auto opened = Backend::Open(options);
+    if (!opened) {
+        LogError("Cannot open the game window: {}", opened.Describe());
         return 1;
     }
+    std::unique_ptr<Backend> backend = std::move(*opened);
     Installed installed(rt, *backend);
     LogInfo("Drawing with the {} renderer", backend->rendererName());
 
@@ -167,12 +167,12 @@ OffscreenWindow::OffscreenWindow(Runtime& rt, int width, int height) : impl_(std
     options.width = width;
     options.height = height;
     options.offscreen = true;
-    std::string error;
-    impl_->backend = Backend::Open(options, error);
-    if (!impl_->backend) {
-        LogError("Cannot draw without a display: {}", error);
+    auto opened = Backend::Open(options);
+    if (!opened) {
+        LogError("Cannot draw without a display: {}", opened.Describe());
         return;
     }
+    impl_->backend = std::move(*opened);
     impl_->installed.emplace(rt, *impl_->backend);
 }
 
@@ -250,13 +250,12 @@ bool SavePng(const RgbaImage& img, const std::string& path) {
 }
 
 bool SvgFileToPng(const std::string& svgPath, const std::string& pngPath, int width, int height) {
-    std::string error;
-    auto svg = SvgImage::Load(svgPath, error);
+    const auto svg = SvgImage::Load(svgPath);
     if (!svg) {
-        LogWarning("Couldn't draw {}: {}", svgPath, error);
+        LogWarning("Couldn't draw {}: {}", svgPath, svg.Describe());
         return false;
     }
-    return WritePng(svg->Render(width, height), pngPath);
+    return WritePng((*svg)->Render(width, height), pngPath);
 }
 
 }  // namespace tav::sdl
