@@ -71,8 +71,10 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     // Into level 1 from the main page: its play button opens the level-start window,
     // whose play button starts the level (a plain page starts it at once).
     Shot shot;
+    // A probe after each press, not a wait: the press that opens the start window shows no
+    // box, and the next press follows (a patient wait would stand there three times as long).
     auto tutorialShows = [&](double seconds) {
-        return Patiently(seconds, [&] {
+        return Within(seconds, [&] {
             return (shot = j.Picture("waiting")) && DialogueBox(shot).shown();
         });
     };
