@@ -56,7 +56,6 @@ using tav::Ref;
 using tav::Runtime;
 using tav::Sprite;
 using tav::SpriteRenderer;
-using tav::Story;
 using tav::Text;
 using tav::Vec2;
 using tav::WindowBackdrop;

@@ -8,23 +8,15 @@
 #include "story/camera_zoom.h"
 #include "story/house_binding.h"
 
-using tav::AddCameraZoom;
 using tav::Animator;
-using tav::BindHouse;
-using tav::BuildStory;
 using tav::Button;
 using tav::Canvas;
 using tav::Color;
 using tav::Component;
-using tav::CutsceneManagerNew;
 using tav::GameObject;
 using tav::LogWarning;
 using tav::Ref;
 using tav::Runtime;
-using tav::Story;
-using tav::StoryBindings;
-using tav::StoryContent;
-using tav::StoryFigureBuilder;
 using tav::Vec3;
 
 namespace {

@@ -16,8 +16,8 @@ struct Renovation;
 // Builds the story on `house` (already built, not yet awake); the page's interface
 // comes from `screen` ("Generals", its "Tasks" button) and the curtain from the
 // scene's root "Curtain". Its sequencer decides on the first frame what to play.
-tav::Story BuildMainPageStory(tav::Runtime& rt, const House& house, const ui::Screen& screen, const tav::Ref<PanZoom>& camera);
+Story BuildMainPageStory(tav::Runtime& rt, const House& house, const ui::Screen& screen, const tav::Ref<PanZoom>& camera);
 
 // The style window that a cutscene opens for its place, opened through `windows`;
 // while the choice is open a closing window leaves the garden camera alone.
-void WireStoryStyleChoice(tav::Runtime& rt, const tav::Story& story, const Renovation& renovation, const WindowOpener& windows);
+void WireStoryStyleChoice(tav::Runtime& rt, const Story& story, const Renovation& renovation, const WindowOpener& windows);

@@ -2,12 +2,11 @@
 // The board's tutorials in the level scene (see match3_tutorials.cpp).
 
 namespace tav {
-
 class Runtime;
-
+class GameObject;
 }  // namespace tav
 
-namespace tav { class GameObject; }class MyGrid;
+class MyGrid;
 
 // Creates the "Tutorials" manager with one tutorial per level of data/tutorials.json
 // and makes it the board's event manager; `canvas` is the level's interface, whose

@@ -4,7 +4,11 @@
 
 #include "platform/runtime.h"
 
-namespace tav {
+using tav::AnimationClip;
+using tav::Animator;
+using tav::Camera;
+using tav::GameObject;
+using tav::Ref;
 
 void CameraZoom::Awake() {
     auto* animator = GetComponent<Animator>();
@@ -54,5 +58,3 @@ Animator& AddCameraZoom(GameObject& camera, const StoryContent::CameraZoom& size
     camera.AddComponent<CameraZoom>().sizes = sizes;
     return *animator;
 }
-
-}  // namespace tav

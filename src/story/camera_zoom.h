@@ -7,9 +7,7 @@
 #include "platform/scene.h"
 #include "story/story_content.h"
 
-namespace tav {
-
-class CameraZoom : public Component {
+class CameraZoom : public tav::Component {
 public:
     static constexpr const char* kZoomIn = "ZoomIn";
     static constexpr const char* kZoomOut = "ZoomOut";
@@ -30,6 +28,4 @@ private:
 
 // Puts the zoom on the camera's object, beside its animator (added, disabled, when
 // the object has none) with the two states (when missing); returns that animator.
-Animator& AddCameraZoom(GameObject& camera, const StoryContent::CameraZoom& sizes);
-
-}  // namespace tav
+tav::Animator& AddCameraZoom(tav::GameObject& camera, const StoryContent::CameraZoom& sizes);

@@ -8,7 +8,12 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 
-namespace tav {
+using tav::Animator;
+using tav::GameObject;
+using tav::LogWarning;
+using tav::NavAgent;
+using tav::NavMesh;
+using tav::Vec2;
 
 namespace {
 float Normalised(float degrees) {
@@ -203,5 +208,3 @@ void CharacterBehaviorManager::Update() {
         }
     }
 }
-
-}  // namespace tav

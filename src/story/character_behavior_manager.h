@@ -14,20 +14,18 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
-class CharacterBehaviorManager : public Component {
+class CharacterBehaviorManager : public tav::Component {
 public:
     float speedWalking = 3.5f;
     float speedRunning = 7;
-    Ref<GameObject> navigationPoints;
-    std::vector<Ref<GameObject>> otherCharacters;  // by characterType
-    Ref<Animator> anim;
-    Ref<NavAgent> agent;
-    Ref<GameObject> finalTarget;
+    tav::Ref<tav::GameObject> navigationPoints;
+    std::vector<tav::Ref<tav::GameObject>> otherCharacters;  // by characterType
+    tav::Ref<tav::Animator> anim;
+    tav::Ref<tav::NavAgent> agent;
+    tav::Ref<tav::GameObject> finalTarget;
     float targetRotation = 0;  // the heading wanted while turning to talk, degrees
     bool talking = false;
-    Ref<GameObject> lookAtTarget;
+    tav::Ref<tav::GameObject> lookAtTarget;
     // How far apart two characters stand at least when a walk ends (world units).
     float keepApart = 0.8f;
 
@@ -56,13 +54,13 @@ public:
     // Whether one of the movement flags is on.
     bool walking() const;
     // Where it stands, or is stepping aside to; none while it walks on its way.
-    std::optional<Vec2> standingPlace() const;
+    std::optional<tav::Vec2> standingPlace() const;
 
     void Awake() override;
     void Update() override;
 
 private:
-    GameObject* Point(int navPoint) const;
+    tav::GameObject* Point(int navPoint) const;
     void GoTo(int navPoint, float speed, const char* flag);
     void Arrive();
     void FaceTravel();
@@ -70,7 +68,5 @@ private:
     // beside it on the floor, walked to; false when nobody stands in the way.
     bool StepAside();
     bool steppingAside_ = false;
-    Vec2 aside_;
+    tav::Vec2 aside_;
 };
-
-}  // namespace tav

@@ -9,7 +9,12 @@
 #include "presentation/skeletal_figure.h"
 #include "story/dialogue.h"
 
-namespace tav {
+using tav::Animator;
+using tav::GameObject;
+using tav::SkeletonAnimation;
+using tav::SpriteRenderer;
+using tav::Vec2;
+using tav::Vec3;
 
 namespace {
 
@@ -106,5 +111,3 @@ void CharacterFigure::LateUpdate() {
     for (auto& s : sprites_)
         if (s) s->sortingOrder = place.order;
 }
-
-}  // namespace tav

@@ -16,13 +16,11 @@
 #include "platform/ref.h"
 #include "platform/scene.h"
 
-namespace tav {
-
 // A piece of furniture a character passes in front of or behind: what its pictures
 // cover (world units; its foot is `bottom`) and its drawing order. Counted only
 // while its object is active.
 struct DepthObject {
-    Ref<GameObject> object;
+    tav::Ref<tav::GameObject> object;
     float left = 0, right = 0, bottom = 0, top = 0;
     int order = 0;
 };
@@ -35,7 +33,7 @@ struct DrawPlace {
     bool operator==(const DrawPlace&) const = default;
 };
 
-class CharacterFigure : public Component {
+class CharacterFigure : public tav::Component {
 public:
     // The child that carries the figure of jointed parts.
     static constexpr const char* kFigureChild = "Figure";
@@ -55,7 +53,7 @@ public:
     // Where a figure with its feet at `feet` is drawn among `furniture`: over every
     // piece it overlaps whose foot is behind its feet (higher up the picture), under
     // every piece whose foot is in front; at `base` when it overlaps none.
-    static DrawPlace PlaceAmong(Vec2 feet, float halfWidth, float height, int base,
+    static DrawPlace PlaceAmong(tav::Vec2 feet, float halfWidth, float height, int base,
                                 const std::vector<DepthObject>& furniture);
     int order() const { return place_.order; }
     DrawPlace place() const { return place_; }
@@ -66,11 +64,9 @@ private:
     // Puts every picture of the figure at one drawing order, the parts' own orders
     // kept as their depth within it.
     void Flatten();
-    void BlendTalking(const Animator& anim, SkeletonAnimation& skeleton, GameObject& figure);
+    void BlendTalking(const tav::Animator& anim, tav::SkeletonAnimation& skeleton, tav::GameObject& figure);
     std::string shown_;
     DrawPlace place_;
     bool flattened_ = false, flattenedOrderSet_ = false;
-    std::vector<Ref<SpriteRenderer>> sprites_;
+    std::vector<tav::Ref<tav::SpriteRenderer>> sprites_;
 };
-
-}  // namespace tav

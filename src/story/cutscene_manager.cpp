@@ -3,7 +3,10 @@
 #include "platform/runtime.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::PlayerStore;
+using tav::Sequence;
+using tav::Wait;
+using tav::WaitUntil;
 
 Sequence CutsceneManager::WaitASecond() { co_await Wait(1.0); }
 
@@ -33,5 +36,3 @@ Sequence CutsceneManager::DisableAnimator() {
     if (man) man->ResetAnimatorParameters();
     if (woman) woman->ResetAnimatorParameters();
 }
-
-}  // namespace tav

@@ -13,45 +13,41 @@
 #include "story/dialogue.h"
 #include "story/timeline.h"
 
-namespace tav {
-
-class CutsceneManager : public Component {
+class CutsceneManager : public tav::Component {
 public:
     struct cutscenceProperty {
         std::string name;
-        Ref<GameObject> scriptBefore;
-        Ref<GameObject> isoCamSource, isoCamTarget;
-        Ref<DialogueCreator> dialogueBefore;
-        Ref<GameObject> objectFocused;
+        tav::Ref<tav::GameObject> scriptBefore;
+        tav::Ref<tav::GameObject> isoCamSource, isoCamTarget;
+        tav::Ref<DialogueCreator> dialogueBefore;
+        tav::Ref<tav::GameObject> objectFocused;
         std::shared_ptr<const Timeline> timeline;
-        Ref<DialogueCreator> dialogueAfter;
-        Ref<GameObject> scriptAfter;
+        tav::Ref<DialogueCreator> dialogueAfter;
+        tav::Ref<tav::GameObject> scriptAfter;
         bool fadeIn = false;
         bool cameraZoom = true;
     };
 
     int runCutscene = 0;
-    Ref<Animator> isoCamera, blackPage;
-    Ref<GameObject> generalUI;
+    tav::Ref<tav::Animator> isoCamera, blackPage;
+    tav::Ref<tav::GameObject> generalUI;
     float followSpeed = 0.15f;
-    Ref<DialogueManager> dialogueManager;
-    Ref<CharacterBehaviorManager> man, woman;
+    tav::Ref<DialogueManager> dialogueManager;
+    tav::Ref<CharacterBehaviorManager> man, woman;
     std::vector<cutscenceProperty> cutscenes;
     int cutsceneNumber = 0;
     bool moveCameraToObject = false;
     float distanceWithTarget = 0.1f;
     float distance = 0;
     bool dialogueisFinised = false;
-    Ref<Component> cameraPanZoom;  // the camera's pan-and-zoom control
+    tav::Ref<tav::Component> cameraPanZoom;  // the camera's pan-and-zoom control
 
     void StartCutscene(int number);
     void StartNextCutscene();
     bool WaitForDialogueIsFinised() const { return dialogueisFinised; }
-    Sequence ActingObjects();
-    Sequence DisableAnimator();
+    tav::Sequence ActingObjects();
+    tav::Sequence DisableAnimator();
 
 private:
-    Sequence WaitASecond();
+    tav::Sequence WaitASecond();
 };
-
-}  // namespace tav

@@ -12,7 +12,20 @@
 #include "story/character_behavior_manager.h"
 #include "story/cutscene_operations.h"
 
-namespace tav {
+using tav::Animator;
+using tav::Camera;
+using tav::GameObject;
+using tav::LogError;
+using tav::LogInfo;
+using tav::LogWarning;
+using tav::NavAgent;
+using tav::PlayerStore;
+using tav::Ref;
+using tav::Sequence;
+using tav::Text;
+using tav::Vec2;
+using tav::Vec3;
+using tav::Wait;
 
 CutsceneCreator::Setup CutsceneCreator::SetupOf(int character) const {
     switch (character) {
@@ -366,5 +379,3 @@ bool CutsceneManagerNew::RunMarker(const TimelineMarker& m) {
     else return false;
     return true;
 }
-
-}  // namespace tav

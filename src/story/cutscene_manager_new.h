@@ -20,25 +20,23 @@
 #include "story/dialogue.h"
 #include "story/timeline.h"
 
-namespace tav {
-
 // A position with the way it faces (yaw, degrees).
 struct Place {
-    Vec2 position;
+    tav::Vec2 position;
     float rotation = 0;
 };
 
 // What the story does with the house's renovation objects. The main page binds it
 // to the house's ObjectManager; tests give their own.
 struct RenovationObjects {
-    std::function<void(GameObject&, int)> doState;                   // enter a state
-    std::function<int(GameObject&)> storedState;                     // stored state number (0 absent)
-    std::function<void(GameObject&, int)> storeState;                // store a state number
-    std::function<bool(GameObject&)> hasSkeletalChild;               // has a figure of jointed parts
-    std::function<GameObject*(GameObject&, int)> replacementOfState;  // what a state switches on
+    std::function<void(tav::GameObject&, int)> doState;                   // enter a state
+    std::function<int(tav::GameObject&)> storedState;                     // stored state number (0 absent)
+    std::function<void(tav::GameObject&, int)> storeState;                // store a state number
+    std::function<bool(tav::GameObject&)> hasSkeletalChild;               // has a figure of jointed parts
+    std::function<tav::GameObject*(tav::GameObject&, int)> replacementOfState;  // what a state switches on
 };
 
-class CutsceneCreator : public Component {
+class CutsceneCreator : public tav::Component {
 public:
     std::optional<Place> manPosition;
     std::string manDefaultState;
@@ -57,16 +55,16 @@ public:
     bool fatherFriendActive = false;
     bool fatherFriendEnableAgent = true;
     std::vector<Place> cameraTargets;
-    Ref<GameObject> scriptBefore;
+    tav::Ref<tav::GameObject> scriptBefore;
     bool fadeIn = false;
     std::shared_ptr<const Timeline> timeline;
-    std::vector<Ref<DialogueCreator>> dialogues;
+    std::vector<tav::Ref<DialogueCreator>> dialogues;
     bool DialogueInFront = true;
     bool DialogueHandAnimate = true;
-    std::vector<Ref<GameObject>> objectFocusedFirst;  // renovation objects
-    std::vector<Ref<GameObject>> objectFocusedSecond;
-    Ref<GameObject> objectsManager;  // the place whose style is chosen
-    Ref<GameObject> scriptAfter;
+    std::vector<tav::Ref<tav::GameObject>> objectFocusedFirst;  // renovation objects
+    std::vector<tav::Ref<tav::GameObject>> objectFocusedSecond;
+    tav::Ref<tav::GameObject> objectsManager;  // the place whose style is chosen
+    tav::Ref<tav::GameObject> scriptAfter;
     bool newDay = false;
 
     // One character's four fields, by characterType order.
@@ -83,31 +81,31 @@ class CutsceneManagerNew : public CutsceneSequencer {
 public:
     int runCutscene = -1;
     bool runLastCutscene = false;
-    Ref<GameObject> man, woman, girl, fatherFriend;
-    Ref<Animator> isoCamera;
-    Ref<GameObject> generalUI;
+    tav::Ref<tav::GameObject> man, woman, girl, fatherFriend;
+    tav::Ref<tav::Animator> isoCamera;
+    tav::Ref<tav::GameObject> generalUI;
     float distanceWithTarget = 0.1f;
     float followSpeed = 0.15f;
-    Ref<Animator> blackPage;
-    Ref<DialogueManager> dialogueManager;
-    Ref<Button> TaskButton;
-    Ref<GameObject> NavigationPoints;
-    Ref<GameObject> newDay;
-    Ref<GameObject> Help1, Help2;
-    Ref<SequencePlayer> PD;
-    Ref<CutsceneCreator> CS;
+    tav::Ref<tav::Animator> blackPage;
+    tav::Ref<DialogueManager> dialogueManager;
+    tav::Ref<tav::Button> TaskButton;
+    tav::Ref<tav::GameObject> NavigationPoints;
+    tav::Ref<tav::GameObject> newDay;
+    tav::Ref<tav::GameObject> Help1, Help2;
+    tav::Ref<SequencePlayer> PD;
+    tav::Ref<CutsceneCreator> CS;
     bool moveCameraToTarget = false;
     Place cameraTarget;
     bool runCutsceneEnable = false;
-    Ref<GameObject> selectTypeOfObjects;
+    tav::Ref<tav::GameObject> selectTypeOfObjects;
     // selectObjectInTimeline: of CutsceneSequencer.
 
     // The camera's pan-and-zoom control (on the camera's object).
-    Ref<Component> cameraPanZoom;
+    tav::Ref<tav::Component> cameraPanZoom;
     // The house's renovation objects.
     std::shared_ptr<RenovationObjects> objects = std::make_shared<RenovationObjects>();
     // Gives the style-choice window its place and opens it.
-    std::function<void(GameObject& place)> openStyleChoice;
+    std::function<void(tav::GameObject& place)> openStyleChoice;
 
     void StartCutscene(int cutsceneNumber) override;
     void ShowDialogue(int DialogueNumber);
@@ -148,13 +146,11 @@ public:
     static constexpr const char* kCutsceneInProgress = "CutsceneInProgress";
 
 private:
-    GameObject* Character(int who) const;
-    GameObject* CharacterByName(const std::string& name) const;
-    Sequence Opening();
-    Sequence NewDayTitle();
-    void DoObjects(const std::vector<Ref<GameObject>>& list, int stateNumber);
-    Camera* TheCamera() const;
+    tav::GameObject* Character(int who) const;
+    tav::GameObject* CharacterByName(const std::string& name) const;
+    tav::Sequence Opening();
+    tav::Sequence NewDayTitle();
+    void DoObjects(const std::vector<tav::Ref<tav::GameObject>>& list, int stateNumber);
+    tav::Camera* TheCamera() const;
     int current_ = -1;
 };
-
-}  // namespace tav

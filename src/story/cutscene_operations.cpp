@@ -1,7 +1,5 @@
 #include "story/cutscene_operations.h"
 
-namespace tav {
-
 const std::vector<CutsceneOperation>& CutsceneOperations() {
     using T = CutsceneOperation::Target;
     using A = CutsceneOperation::Arg;
@@ -44,5 +42,3 @@ const std::vector<std::string>& StoryCharacterNames() {
     static const std::vector<std::string> names = {"man", "woman", "girl", "fatherFriend"};
     return names;
 }
-
-}  // namespace tav

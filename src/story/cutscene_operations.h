@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-namespace tav {
-
 struct CutsceneOperation {
     enum class Target { Sequencer, Character };
     enum class Arg { None, Int, Text, Bool };
@@ -25,5 +23,3 @@ const std::vector<CutsceneOperation>& CutsceneOperations();
 const CutsceneOperation* FindCutsceneOperation(CutsceneOperation::Target target, const std::string& name);
 // The characters' names as markers write them, by characterType.
 const std::vector<std::string>& StoryCharacterNames();
-
-}  // namespace tav

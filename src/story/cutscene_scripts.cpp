@@ -4,7 +4,13 @@
 #include "platform/services.h"
 #include "progress/player_keys.h"
 
-namespace tav {
+using tav::AudioSource;
+using tav::Color;
+using tav::GameObject;
+using tav::Image;
+using tav::PlayerStore;
+using tav::Sequence;
+using tav::Wait;
 
 void CutsceneScript::Awake() {
     acted = true;
@@ -49,5 +55,3 @@ Sequence CS0000_After::CloseAndPlay() {
     co_await Wait(2.0);
     runtime().LoadScene("Match3");
 }
-
-}  // namespace tav

@@ -16,23 +16,21 @@
 #include "platform/sequence.h"
 #include "story/cutscene_manager_new.h"
 
-namespace tav {
-
-class CutsceneScript : public Component {
+class CutsceneScript : public tav::Component {
 public:
     struct StateChange {
-        Ref<GameObject> object;
+        tav::Ref<tav::GameObject> object;
         int state = 0;
     };
     std::string scriptName;
-    std::vector<Ref<GameObject>> on, off;
+    std::vector<tav::Ref<tav::GameObject>> on, off;
     std::vector<StateChange> storeStates;      // stored under the object's key
     std::vector<StateChange> states;           // the object enters the state
     std::vector<StateChange> replacementsOff;  // the replacement object of the state, off
     // CS0000_Before: the camera place moves to `cameraFirstPosition` and its
     // animation controller is enabled.
-    Ref<Animator> isoCamera;
-    Ref<GameObject> cameraFirstPosition;
+    tav::Ref<tav::Animator> isoCamera;
+    tav::Ref<tav::GameObject> cameraFirstPosition;
     std::shared_ptr<RenovationObjects> objects;
 
     // Acts once, when it is created (its object first switched on).
@@ -40,14 +38,12 @@ public:
     bool acted = false;
 };
 
-class CS0000_After : public Component {
+class CS0000_After : public tav::Component {
 public:
-    Ref<Animator> curtainFull;
-    Color newColor;
+    tav::Ref<tav::Animator> curtainFull;
+    tav::Color newColor;
     void Awake() override;
 
 private:
-    Sequence CloseAndPlay();
+    tav::Sequence CloseAndPlay();
 };
-
-}  // namespace tav

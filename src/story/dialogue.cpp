@@ -10,7 +10,14 @@
 #include "story/character_behavior_manager.h"
 #include "story/cutscene_manager_new.h"
 
-namespace tav {
+using tav::Animator;
+using tav::Button;
+using tav::GameObject;
+using tav::Image;
+using tav::LogWarning;
+using tav::Sequence;
+using tav::Text;
+using tav::Wait;
 
 // ---- DialogueCreator names ----------------------------------------------------------------------
 
@@ -168,5 +175,3 @@ Sequence DialogueManager::Close() {
     if (cutsceneManagerNew) cutsceneManagerNew->ResumeTimeline();
     gameObject().SetActive(false);
 }
-
-}  // namespace tav

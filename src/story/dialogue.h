@@ -11,11 +11,9 @@
 #include "platform/scene.h"
 #include "platform/sequence.h"
 
-namespace tav {
-
 class CutsceneManagerNew;
 
-class DialogueCreator : public Component {
+class DialogueCreator : public tav::Component {
 public:
     enum class characterType { man, woman, girl, fatherFriend };
     enum class talkWith { none, man, woman, girl, fatherFriend };
@@ -36,12 +34,12 @@ public:
 };
 
 // The presentation of one dialogue; switching its object on starts the dialogue.
-class DialogueManager : public Component {
+class DialogueManager : public tav::Component {
 public:
     struct characterMode {
         std::string name;
-        Sprite image;
-        Vec2 size{300, 300};  // the picture's own size, reference pixels
+        tav::Sprite image;
+        tav::Vec2 size{300, 300};  // the picture's own size, reference pixels
     };
     struct characterProperties {
         std::string name;
@@ -49,18 +47,18 @@ public:
         std::vector<characterMode> modes;  // by DialogueCreator::characterMode
     };
 
-    Ref<DialogueCreator> dialogue;
-    Ref<GameObject> dialoguesInUI;
-    Ref<GameObject> dialogueNextInUI;
-    Ref<Text> dialoguesTextInUI;
-    Ref<Component> isoCamera;  // the camera's pan-and-zoom control
-    Ref<CutsceneManagerNew> cutsceneManagerNew;
+    tav::Ref<DialogueCreator> dialogue;
+    tav::Ref<tav::GameObject> dialoguesInUI;
+    tav::Ref<tav::GameObject> dialogueNextInUI;
+    tav::Ref<tav::Text> dialoguesTextInUI;
+    tav::Ref<tav::Component> isoCamera;  // the camera's pan-and-zoom control
+    tav::Ref<CutsceneManagerNew> cutsceneManagerNew;
     bool dialougeInFront = true;
     bool animateHand = true;
     std::vector<characterProperties> characters;  // by characterType
-    std::vector<Ref<GameObject>> charactersInUI;  // the portrait slots
-    std::vector<Ref<Animator>> characters3d;      // by characterType
-    Ref<Animator> anim;
+    std::vector<tav::Ref<tav::GameObject>> charactersInUI;  // the portrait slots
+    std::vector<tav::Ref<tav::Animator>> characters3d;      // by characterType
+    tav::Ref<tav::Animator> anim;
     int textNumber = 0;
     std::vector<int> charactersTypes;
     int currentCharacterInUI = 0;
@@ -71,8 +69,8 @@ public:
     static constexpr const char* kTalkingLayerName = "Talking";
 
     void NextText();
-    Sequence ShowText();
-    Sequence Close();
+    tav::Sequence ShowText();
+    tav::Sequence Close();
     void ShowDialougePart();
 
     // The drawing order last given to each slot (1 behind, 2 in front).
@@ -83,7 +81,5 @@ public:
 private:
     void SetSlotOrder(int slot, int order);
     void ShowPortrait(int slot, const DialogueCreator::dialogue& line);
-    Button* WindowButton() const;
+    tav::Button* WindowButton() const;
 };
-
-}  // namespace tav

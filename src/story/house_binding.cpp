@@ -7,7 +7,14 @@
 #include "renovation/renovation_object.h"
 #include "story/cutscene_operations.h"
 
-namespace tav {
+using tav::FloorPolygon;
+using tav::GameObject;
+using tav::LogError;
+using tav::LogWarning;
+using tav::NavMesh;
+using tav::ReadTextAsset;
+using tav::SpriteRenderer;
+using tav::Vec2;
 
 std::vector<FloorPolygon> HouseFloors(const HouseContent& house) {
     std::vector<FloorPolygon> floors;
@@ -134,5 +141,3 @@ void BindHouse(StoryBindings& bind, const House& built, const HouseContent& cont
         bind.furniture.push_back(d);
     }
 }
-
-}  // namespace tav

@@ -15,10 +15,8 @@
 #include "story/story_builder.h"
 #include "story/story_content.h"
 
-namespace tav {
-
 // Every walkable floor of the house: its rooms' floors and its areas.
-std::vector<FloorPolygon> HouseFloors(const HouseContent& house);
+std::vector<tav::FloorPolygon> HouseFloors(const HouseContent& house);
 // The cutscenes' seam on the house's ObjectManager components.
 std::shared_ptr<RenovationObjects> HouseRenovationObjects();
 // The house's names, states, points and floor for CheckStoryContent.
@@ -26,10 +24,8 @@ HouseFacts FactsOf(const HouseContent& house);
 // The characters' figures of jointed parts (data/story_figures.json), read once.
 const FigureLibrary& StoryFigures();
 // Builds character `who`'s figure on its "Figure" child, its sprites from `sortingOrder` up.
-std::function<void(GameObject&, int)> StoryFigureBuilder(int sortingOrder = 0);
+std::function<void(tav::GameObject&, int)> StoryFigureBuilder(int sortingOrder = 0);
 // Fills the bindings' house part: world, floors, points, rooms, objects, the objects seam,
 // and the furniture the characters are drawn among (of the house built from
 // `sortingOrder`), whose band of drawing orders becomes the characters' base order.
 void BindHouse(StoryBindings& bind, const House& built, const HouseContent& content, int sortingOrder = -60);
-
-}  // namespace tav

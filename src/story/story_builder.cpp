@@ -9,7 +9,23 @@
 #include "story/character_figure.h"
 #include "story/cutscene_scripts.h"
 
-namespace tav {
+using tav::AnimationClip;
+using tav::Animator;
+using tav::Button;
+using tav::Canvas;
+using tav::Color;
+using tav::GameObject;
+using tav::Image;
+using tav::LogWarning;
+using tav::NavAgent;
+using tav::NavSurface;
+using tav::Problems;
+using tav::Ref;
+using tav::Runtime;
+using tav::Sprite;
+using tav::Text;
+using tav::TextAlign;
+using tav::Vec2;
 
 namespace {
 
@@ -293,5 +309,3 @@ Story BuildStory(Runtime& rt, const StoryContent& content, const StoryBindings& 
     seq.SetActive(true);
     return story;
 }
-
-}  // namespace tav

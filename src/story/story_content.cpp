@@ -11,7 +11,13 @@
 #include "platform/services.h"
 #include "story/cutscene_operations.h"
 
-namespace tav {
+using tav::LogError;
+using tav::Problem;
+using tav::Problems;
+using tav::ReadTextAsset;
+using tav::Result;
+using tav::Sprite;
+using tav::Vec2;
 
 using nlohmann::json;
 
@@ -441,5 +447,3 @@ Problems CheckStoryContent(const StoryContent& story, const HouseFacts& house, s
     }
     return problems;
 }
-
-}  // namespace tav

@@ -33,24 +33,22 @@
 #include "story/dialogue.h"
 #include "story/timeline.h"
 
-namespace tav {
-
 struct StoryContent {
     struct Character {
         std::string name, persianName;
-        std::array<Sprite, 3> portraits;  // by characterMode
-        Vec2 portraitSize{320, 320};
+        std::array<tav::Sprite, 3> portraits;  // by characterMode
+        tav::Vec2 portraitSize{320, 320};
     };
     struct CharacterSetup {
         bool active = false;
         std::optional<int> point;
-        std::optional<Vec2> at;
+        std::optional<tav::Vec2> at;
         float yaw = 0;
         std::string defaultState;
         bool enableAgent = true;
     };
     struct CameraTarget {
-        std::optional<Vec2> at;
+        std::optional<tav::Vec2> at;
         std::string room;  // when not given as a place
     };
     struct Cutscene {
@@ -68,7 +66,7 @@ struct StoryContent {
         std::string name;
         std::vector<std::string> on, off;
         std::vector<std::pair<std::string, int>> states, storeStates, replacementsOff;
-        std::optional<Vec2> cameraFirstPosition;
+        std::optional<tav::Vec2> cameraFirstPosition;
         // Every object it names.
         std::vector<std::string> Objects() const;
     };
@@ -83,7 +81,7 @@ struct StoryContent {
     CameraZoom cameraZoom;
     std::map<std::string, Script> scripts;
 
-    static Result<StoryContent> FromJson(const std::string& text);
+    static tav::Result<StoryContent> FromJson(const std::string& text);
     // The shipped story (data/cutscenes.json), read once; problems are logged.
     static const StoryContent& Shipped();
 };
@@ -94,15 +92,13 @@ struct HouseFacts {
     std::map<std::string, int> renovationStates;   // renovation objects: their number of states
     std::set<std::string> places;                  // places furnished in styles
     std::set<std::string> rooms;
-    std::vector<Vec2> navigationPoints;
-    std::function<bool(Vec2)> onFloor;             // a point where a character can stand
+    std::vector<tav::Vec2> navigationPoints;
+    std::function<bool(tav::Vec2)> onFloor;             // a point where a character can stand
 };
 
 // Every cutscene's markers name existing operations with fitting arguments, its
 // dialogue indexes, camera targets, navigation points, characters, objects and
 // scripts exist. `unusedScripts` receives the scripts no cutscene names whose
 // objects the house lacks (reported, not failed).
-Problems CheckStoryContent(const StoryContent& story, const HouseFacts& house,
+tav::Problems CheckStoryContent(const StoryContent& story, const HouseFacts& house,
                            std::vector<std::string>* unusedScripts = nullptr);
-
-}  // namespace tav

@@ -4,8 +4,6 @@
 
 #include "platform/runtime.h"
 
-namespace tav {
-
 void SequencePlayer::Play(std::shared_ptr<const Timeline> timeline) {
     if (!timeline) return;
     if (timeline_ == timeline) return;  // already playing: it goes on
@@ -41,5 +39,3 @@ void SequencePlayer::FireDue() {
     }
     if (timeline_ == script && script && next_ >= script->markers.size() && time_ >= script->length) timeline_.reset();
 }
-
-}  // namespace tav

@@ -22,8 +22,6 @@
 
 #include "platform/scene.h"
 
-namespace tav {
-
 struct TimelineMarker {
     float time = 0;
     std::string target;  // "" for the sequencer
@@ -41,7 +39,7 @@ struct Timeline {
 };
 
 // The sequence player of the cutscenes ("PD").
-class SequencePlayer : public Component {
+class SequencePlayer : public tav::Component {
 public:
     // Runs one marker; false when it names an operation nobody has.
     std::function<bool(const TimelineMarker&)> onMarker;
@@ -71,5 +69,3 @@ private:
     size_t next_ = 0;
     bool paused_ = false;
 };
-
-}  // namespace tav
