@@ -317,7 +317,7 @@ bool Session::StartX() {
     int fds[2];
     if (pipe(fds) != 0) return false;
     xserver_ = std::make_unique<Child>(
-        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", options_.screen, "-nolisten", "tcp"},
+        std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0", options_.screen, "-nolisten", "tcp", "-noreset"},
         std::map<std::string, std::string>{}, fds[1], true);
     close(fds[1]);
     std::string number;
@@ -344,8 +344,13 @@ bool Session::StartGame() {
             geometry = Output("DISPLAY=" + display_ +
                               " xdotool search --onlyvisible --name '^Tavorin$' getwindowgeometry --shell 2>/dev/null");
             return geometry.find("WIDTH=") != std::string::npos;
-        }))
+        })) {
+        // What the display had instead, for the failure's report.
+        std::printf("no visible window named Tavorin on %s (the game %s); its windows:\n%s\n", display_.c_str(),
+                    game_->Running() ? "runs" : "has ended",
+                    Output("xwininfo -display " + display_ + " -root -children 2>&1").c_str());
         return false;
+    }
     std::map<std::string, std::string> fields;
     std::istringstream lines(geometry);
     for (std::string line; std::getline(lines, line);) {
