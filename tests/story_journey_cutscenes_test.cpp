@@ -46,11 +46,7 @@ struct StoryPage {
     int choices = 0;
 
     explicit StoryPage(const Seed& seed, std::unique_ptr<PlayerStore> store = nullptr) : rt(std::move(store)) {
-        for (const auto& [key, value] : seed) rt.store().SetInt(key, value);
-        MainPageSettings::ForgetShownBalances();
-        RegisterGameScenes(rt);
-        EXPECT_TRUE(rt.LoadSceneNow("MainPage"));
-        rt.Step();
+        EXPECT_TRUE(OpenMainPage(rt, seed));
     }
     bool Shown(const std::string& path) {
         GameObject* o = rt.Find(path);

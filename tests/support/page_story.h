@@ -4,11 +4,27 @@
 // the cutscene opens it.
 
 #include "platform/headless/headless.h"
+#include <utility>
+#include <vector>
+
 #include "platform/presentation.h"
+#include "progress/main_page_settings.h"
+#include "scenes/scenes.h"
 #include "story/cutscene_manager_new.h"
 #include "story/dialogue.h"
 
 namespace tav {
+
+// Opens the main page on `rt` with the store values of `seed`, as the game would on
+// that progress, and runs its first frame; false when the page did not load.
+inline bool OpenMainPage(HeadlessRuntime& rt, const std::vector<std::pair<const char*, int>>& seed) {
+    for (const auto& [key, value] : seed) rt.store().SetInt(key, value);
+    MainPageSettings::ForgetShownBalances();
+    RegisterGameScenes(rt);
+    const bool loaded = rt.LoadSceneNow("MainPage");
+    rt.Step();
+    return loaded;
+}
 
 struct PageStory {
     HeadlessRuntime& rt;
