@@ -30,6 +30,12 @@ constexpr RefPoint kWheelCentre{0, 60};
 constexpr RefPoint kWindowSpinButton{0, -530};
 constexpr RefPoint kAwardConfirm{0, -275};
 
+// The window's round button: green to spin, red to stop, gone while the wheel runs down.
+bool ButtonOf(const Shot& shot, bool (*colour)(Rgb)) {
+    const PixelCount c = CountAround(shot, kWindowSpinButton.x, kWindowSpinButton.y, 70, 70, colour);
+    return c.n * 3 > c.all;
+}
+
 }  // namespace
 
 TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
@@ -48,7 +54,7 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
     ASSERT_TRUE(j.StartGame()) << "the game's window did not come up";
 
     const auto [cx, cy] = j.Screen(kWheelCentre.x, kWheelCentre.y);  // the wheel's centre
-    Shot page, open, turning1, turning2, result;
+    Shot page, open, turning1, turning2, rest, result;
     // The page, with the wheel's button (gold and coloured) at its place.
     RefPoint button{};
     ASSERT_TRUE(Patiently(15, [&] {
@@ -63,23 +69,39 @@ TEST(SpinJourneyUnderX, FromTheMainPageToThePrizeInTheStore) {
         return false;
     })) << "no wheel button on the page";
 
+    // The window is open once the page is gone under it and its wheel and green spin
+    // button stand still: it slides in, and a click during that lands on the page.
     j.Click(button.x, button.y);
-    ASSERT_TRUE(Patiently(5, [&] { return (open = j.Picture("wheel")) && Colourful(open, cx, cy); }))
-        << "the wheel's window did not open";
-
-    j.Click(kWindowSpinButton.x, kWindowSpinButton.y);  // spin
     const int r = int(300 * j.scale());
+    const auto wheelBox = [&](const Shot& a, const Shot& b) {
+        return Differing(a, b, cx - r, cy - r, cx + r, cy + r);
+    };
+    Shot settling;
+    ASSERT_TRUE(Patiently(8, [&] {
+        Within(0.2, [] { return false; });
+        if (!(open = j.Picture("wheel")) || MainPageShown(open) || !Colourful(open, cx, cy) ||
+            !ButtonOf(open, Greenish))
+            return false;
+        const bool still = settling && wheelBox(settling, open) == 0;
+        settling = open;
+        return still;
+    })) << "the wheel's window did not open";
+
+    // Spin: the button turns into the red stop button and the wheel turns.
+    j.Click(kWindowSpinButton.x, kWindowSpinButton.y);
     ASSERT_TRUE(Patiently(5, [&] {
-        return (turning1 = j.Picture("turning")) &&
-               Differing(open, turning1, cx - r, cy - r, cx + r, cy + r) > r * r / 2;
+        return (turning1 = j.Picture("turning")) && ButtonOf(turning1, Reddish) && wheelBox(open, turning1) > r * r / 2;
     })) << "the wheel does not turn";
     Within(2.5, [] { return false; });  // let it reach full speed
     ASSERT_TRUE((turning2 = j.Picture("turning-later")));
-    EXPECT_GT(Differing(turning1, turning2, cx - r, cy - r, cx + r, cy + r), r * r / 2);
+    EXPECT_GT(wheelBox(turning1, turning2), r * r / 2);
 
-    j.Click(kWindowSpinButton.x, kWindowSpinButton.y);  // stop
-    // It runs on for about 3.5 s and then stands: two shots 0.3 s apart agree.
-    Shot previous = turning2, rest;
+    // Stop: the button goes at once; the wheel runs on for about 3.5 s of the game's
+    // time and then stands: two shots 0.3 s apart agree.
+    j.Click(kWindowSpinButton.x, kWindowSpinButton.y);
+    ASSERT_TRUE(Patiently(5, [&] { return (rest = j.Picture("stopping")) && !ButtonOf(rest, Reddish); }))
+        << "the stop button was not taken";
+    Shot previous = rest;
     ASSERT_TRUE(Patiently(12, [&] {
         Within(0.3, [] { return false; });
         if (!(rest = j.Picture("at-rest"))) return false;

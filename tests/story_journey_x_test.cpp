@@ -34,8 +34,6 @@ bool DialogueShown(const Shot& s) {
 bool StyleWindowShown(const Shot& s) { return Cream(At(s, 470, -930)) && Cream(At(s, -470, -930)); }
 // The task window: its turquoise title ribbon.
 bool TaskWindowShown(const Shot& s) { return Turquoise(At(s, 0, 650)); }
-// The level's win window: its green "ادامه" button.
-bool WinWindowShown(const Shot& s) { return Greenish(At(s, 150, -445)) && Greenish(At(s, -150, -445)); }
 // The main page with the two hints: the note's cream box under the task button.
 bool HintsShown(const Shot& s) { return MainPageShown(s) && Cream(At(s, -250, 170)) && Cream(At(s, -400, 170)); }
 
@@ -74,28 +72,6 @@ int ClickThrough(Session& x, const std::function<bool()>& done, double seconds, 
     return ended ? changed : -1;
 }
 
-// The level's out-of-moves window: its green buy button beside the red exit.
-bool OutOfMovesShown(const Shot& s) {
-    const Rgb exit = At(s, 235, -380);
-    return Reddish(At(s, 0, 290)) && Greenish(At(s, -60, -380)) && exit.r > 180 && exit.g < 120 && exit.b < 130;
-}
-
-// The automatic player wins the level that is on (the player buys more moves when
-// they run out, as the automatic player does not win every level at once); the win
-// window's button is pressed (again, while its counters still run) until the level
-// is saved won.
-bool WinTheLevel(Session& x, int nextLevel, const char* name) {
-    if (!x.WaitForShot(name, [&](const Shot& s) {
-            if (OutOfMovesShown(s)) x.Click(-125, -355);
-            return WinWindowShown(s);
-        }, 80))
-        return false;
-    return Within(60, [&] {
-        x.Click(0, -445);
-        return x.WaitForStored("FinalLevel", 1, nextLevel, 1);
-    });
-}
-
 // The task window opened from the page's task button and its first task bought.
 bool BuyTheDueTask(Session& x, int starsLeft) {
     if (!Within(20, [&] {
@@ -116,6 +92,9 @@ SessionOptions Options() { return {.screen = "600x1000x24", .playArgs = {"--auto
 TEST(StoryJourneyUnderX, ANewPlayerClicksThroughTheOpeningCutsceneWinsLevelOneAndSeesTheSecond) {
     if (const std::string tool = MissingXTool(); !tool.empty()) GTEST_SKIP() << "needs " << tool;
     Session x("story-journey-first", Options());
+    // Coins only, for more moves should the automatic player run out of them on level 1
+    // (it wins it about 19 times in 20): the rest of the store is a new player's.
+    ASSERT_TRUE(x.SetStored("Coins", 1000));
     ASSERT_TRUE(x.Start()) << "the game's window did not come up";
 
     // 1. The opening cutscene instead of the page, its lines clicked through.

@@ -186,6 +186,11 @@ bool MainPageShown(const Shot& shot) {
 }
 bool StartWindowShown(const Shot& shot) { return Greenish(At(shot, 120, -370)) && !Greenish(At(shot, 0, -760)); }
 bool MessageFamilyWindowShown(const Shot& shot) { return Reddish(At(shot, 0, 290)); }
+bool WinWindowShown(const Shot& shot) { return Greenish(At(shot, 150, -445)) && Greenish(At(shot, -150, -445)); }
+bool OutOfMovesShown(const Shot& shot) {
+    const Rgb exit = At(shot, 235, -380);
+    return Reddish(At(shot, 0, 290)) && Greenish(At(shot, -60, -380)) && exit.r > 180 && exit.g < 120 && exit.b < 130;
+}
 
 namespace {
 
@@ -476,6 +481,19 @@ bool Session::WaitForStored(const char* key, int absent, int expected, double se
         Pause(0.1);
     }
     return true;
+}
+
+bool WinTheLevel(Session& x, int nextLevel, const std::string& name, int* coinsBeforeThePay) {
+    if (!x.WaitForShot(name, [&](const Shot& s) {
+            if (OutOfMovesShown(s)) x.Click(-125, -355);  // five more moves
+            return WinWindowShown(s);
+        }, 80))
+        return false;
+    if (coinsBeforeThePay) *coinsBeforeThePay = x.Stored("Coins", 0);  // paid as the window closes
+    return Within(60, [&] {
+        x.Click(0, -445);
+        return x.WaitForStored("FinalLevel", 1, nextLevel, 1);
+    });
 }
 
 }  // namespace x_session

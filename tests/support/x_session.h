@@ -141,6 +141,10 @@ bool MainPageShown(const Shot& shot);
 bool StartWindowShown(const Shot& shot);
 // A window of the message family: its red title ribbon over the dimmed page.
 bool MessageFamilyWindowShown(const Shot& shot);
+// The level's win window: its two green buttons.
+bool WinWindowShown(const Shot& shot);
+// The level's out-of-moves window: its green buy button beside the red exit.
+bool OutOfMovesShown(const Shot& shot);
 
 struct SessionOptions {
     std::string screen = "600x1000x24";  // Xvfb's screen, "WxHxD"
@@ -221,5 +225,12 @@ private:
     std::map<std::string, int> shotNumbers_;
     std::map<std::string, std::string> gameEnv_;
 };
+
+// The level that is on, played by the automatic player (`--autoplay`) to a win: when
+// it runs out of moves more are bought, as a player would (the store needs the coins;
+// the automatic player loses even level 1 now and then). The win window is shown as
+// NAME, its coins read into `coinsBeforeThePay` when asked, and its button pressed
+// (again, while its counters still run) until the store's FinalLevel is `nextLevel`.
+bool WinTheLevel(Session& x, int nextLevel, const std::string& name, int* coinsBeforeThePay = nullptr);
 
 }  // namespace x_session

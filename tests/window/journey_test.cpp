@@ -17,9 +17,6 @@ using namespace x_session;
 
 namespace {
 
-// The level's win window: its green confirm button.
-bool WinWindowShown(const Shot& img) { return Greenish(At(img, 150, -445)) && Greenish(At(img, -150, -445)); }
-
 // From the main page into a level and out through its exit window, which costs a life;
 // false when a step did not come.
 bool LeaveALevel(Session& j, const std::string& name) {
@@ -51,7 +48,8 @@ TEST(Journey, FromAFreshStartThroughALevelWonAndTwoLevelsLeft) {
     Session j("journey", {.screen = "1280x1100x24", .playArgs = {"--autoplay", "4"}, .softwareRenderer = true});
     // One booster to choose in the start window, as the store tool would set it; the
     // story's cutscenes have a journey of their own.
-    SetStore(j, {{"PreGameBooster1", 1}, {"NextCutsceneNumber", 2}});
+    // Coins for more moves, should the automatic player run out of them.
+    SetStore(j, {{"PreGameBooster1", 1}, {"NextCutsceneNumber", 2}, {"Coins", 1000}});
     ASSERT_TRUE(j.StartX()) << "Xvfb did not start";
     ASSERT_TRUE(j.StartGame()) << "the game's window did not appear";
 
@@ -85,12 +83,10 @@ TEST(Journey, FromAFreshStartThroughALevelWonAndTwoLevelsLeft) {
     j.Picture("booster-chosen");
     j.Click(0, -370);
     ASSERT_TRUE(j.WaitForShot("level", [](const Shot& img) { return !MainPageShown(img); }, 10));
-    ASSERT_TRUE(j.WaitForShot("level-won", WinWindowShown, 240)) << "the level was not won";
-    Pause(3);  // the counters count up
-    j.Click(0, -445);
+    int coins = 0;
+    ASSERT_TRUE(WinTheLevel(j, 2, "level-won", &coins)) << "the level was not won";
     ASSERT_TRUE(j.WaitForShot("back-on-main-page", MainPageShown, 15));
-    EXPECT_EQ(j.Stored("FinalLevel", 1), 2);
-    EXPECT_GT(j.Stored("Coins", 0), 0);
+    EXPECT_GT(j.Stored("Coins", 0), coins);
     EXPECT_EQ(j.Stored("Stars", 0), 1);  // the renovation journey starts from this star
     EXPECT_EQ(j.Stored("currentLives", 5), 5);
 

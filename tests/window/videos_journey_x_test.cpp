@@ -115,10 +115,11 @@ bool Ink(Rgb c) { return c.r < 130 && c.g < 100 && c.b < 70 && c.r > c.b + 30; }
 bool VideoShown(const Shot& s) {
     return Share(s, kVideoCard, 20, 20, [](Rgb c) { return Near(c, {41, 51, 82}, 30); }) > 0.6;
 }
-bool OutOfMovesShown(const Shot& s) {
+// The level's windows with no video over them.
+bool OutOfMovesUncovered(const Shot& s) {
     return !VideoShown(s) && RedAt(s, kOutOfMovesRibbon, 8) && GreenAt(s, kOutOfMovesBuy);
 }
-bool WinWindowShown(const Shot& s) { return !VideoShown(s) && GreenAt(s, {150, -445}) && GreenAt(s, {-150, -445}); }
+bool WinWindowUncovered(const Shot& s) { return !VideoShown(s) && GreenAt(s, {150, -445}) && GreenAt(s, {-150, -445}); }
 // The message window's two buttons: again and close.
 bool AgainAndCloseShown(const Shot& s) {
     return !VideoShown(s) && RedAt(s, kMessageClose) && GreenAt(s, kMessageAgain);
@@ -163,7 +164,7 @@ TEST(VideosUnderX, TheOutOfMovesVideoCutShortSaysSoAndWatchedGivesTheMoves) {
     Session& x = v.x;
     ASSERT_TRUE(x.Start()) << "the game's window did not come up";
     ASSERT_TRUE(v.PlayTheLevel(""));
-    ASSERT_TRUE(x.WaitForShot("out-of-moves", OutOfMovesShown, 60)) << "the level did not run out of moves";
+    ASSERT_TRUE(x.WaitForShot("out-of-moves", OutOfMovesUncovered, 60)) << "the level did not run out of moves";
     EXPECT_EQ(x.Stored("PlayedTimes", 0), 1);
     Pause(1);
 
@@ -171,7 +172,7 @@ TEST(VideosUnderX, TheOutOfMovesVideoCutShortSaysSoAndWatchedGivesTheMoves) {
     v.Click(kOutOfMovesLeave);
     Pause(1);
     const Shot offer = x.Picture("offer");
-    EXPECT_TRUE(OutOfMovesShown(offer));
+    EXPECT_TRUE(OutOfMovesUncovered(offer));
     // A video closed before its end: the level's own message says so, over the window.
     v.Click(kMovesOffer);
     ASSERT_TRUE(x.WaitForShot("video-closed-early", VideoShown, 3)) << "no video came";
@@ -179,18 +180,18 @@ TEST(VideosUnderX, TheOutOfMovesVideoCutShortSaysSoAndWatchedGivesTheMoves) {
     ASSERT_TRUE(x.WaitForShot("not-watched-to-the-end", AgainAndCloseShown, 5))
         << "no \"watch to the end\" message over the level";
     v.Click(kMessageClose);
-    ASSERT_TRUE(x.WaitForShot("closed", OutOfMovesShown, 5)) << "the message did not close";
+    ASSERT_TRUE(x.WaitForShot("closed", OutOfMovesUncovered, 5)) << "the message did not close";
     EXPECT_EQ(x.Stored("IsNextAdivery", -1), 0);  // nothing paid: the turn stays
 
     // Watched to the end: the moves on offer, and the level plays on until they run out.
     Pause(1.5);  // the answer to the request the last video made
     v.Click(kMovesOffer);
     ASSERT_TRUE(x.WaitForShot("video-watched", VideoShown, 5)) << "no second video came";
-    ASSERT_TRUE(x.WaitForShot("playing-on", [](const Shot& s) { return !VideoShown(s) && !OutOfMovesShown(s); }, 10))
+    ASSERT_TRUE(x.WaitForShot("playing-on", [](const Shot& s) { return !VideoShown(s) && !OutOfMovesUncovered(s); }, 10))
         << "the level did not play on after the video";
     EXPECT_EQ(x.Stored("IsNextAdivery", -1), 1);  // the paid view hands the next one to Adivery
     EXPECT_TRUE(x.WaitForStored("PlayedTimes", 0, 2, 60)) << "the moves given were not played out";
-    ASSERT_TRUE(x.WaitForShot("out-of-moves-again", OutOfMovesShown, 30));
+    ASSERT_TRUE(x.WaitForShot("out-of-moves-again", OutOfMovesUncovered, 30));
     Pause(1);
 
     // Leaving: the offer, then the main page.
@@ -243,7 +244,7 @@ TEST(VideosUnderX, TheWinWindowsVideoDoublesTheCoins) {
     for (int attempt = 1; attempt <= 10 && !offered; ++attempt) {
         const std::string n = std::to_string(attempt);
         ASSERT_TRUE(v.PlayTheLevel("win-" + n + "-"));
-        ASSERT_TRUE(x.WaitForShot("win-" + n, WinWindowShown, 60)) << "the level was not won";
+        ASSERT_TRUE(x.WaitForShot("win-" + n, WinWindowUncovered, 60)) << "the level was not won";
         Pause(1);
         // The offer under the window: its button's red play badge on a gold disc.
         const Shot shot = x.Picture("win-" + n);
@@ -258,7 +259,7 @@ TEST(VideosUnderX, TheWinWindowsVideoDoublesTheCoins) {
     const Shot before = x.Picture("offer");
     v.Click(kWinVideo);
     ASSERT_TRUE(x.WaitForShot("video", VideoShown, 5)) << "no video from the win window";
-    ASSERT_TRUE(x.WaitForShot("doubled", WinWindowShown, 10));
+    ASSERT_TRUE(x.WaitForShot("doubled", WinWindowUncovered, 10));
     EXPECT_TRUE(x.WaitForStored("Counter3Multiple", 0, 2, 5));
     // The sum "n × 2 = 2n" keeps to the total's plate: nothing of it spills above.
     const Shot doubled = x.Picture("doubled");
@@ -276,7 +277,7 @@ TEST(VideosUnderX, WithoutANetworkTheLevelSaysNoInternetAndItsButtonsWork) {
     Session& x = v.x;
     ASSERT_TRUE(x.Start()) << "the game's window did not come up";
     ASSERT_TRUE(v.PlayTheLevel(""));
-    ASSERT_TRUE(x.WaitForShot("out-of-moves", OutOfMovesShown, 60)) << "the level did not run out of moves";
+    ASSERT_TRUE(x.WaitForShot("out-of-moves", OutOfMovesUncovered, 60)) << "the level did not run out of moves";
     Pause(1);
     v.Click(kOutOfMovesLeave);
     Pause(1);
@@ -289,7 +290,7 @@ TEST(VideosUnderX, WithoutANetworkTheLevelSaysNoInternetAndItsButtonsWork) {
     EXPECT_TRUE(AgainAndCloseShown(x.Picture("again"))) << "the message did not come back after again";
     // Close: the out-of-moves window with its offer is back.
     v.Click(kMessageClose);
-    ASSERT_TRUE(x.WaitForShot("closed", OutOfMovesShown, 5)) << "the message did not close";
+    ASSERT_TRUE(x.WaitForShot("closed", OutOfMovesUncovered, 5)) << "the message did not close";
     EXPECT_FALSE(x.StoredValue("IsNextAdivery").value_or("x") == "1");
 }
 
