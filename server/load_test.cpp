@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
             std::filesystem::remove_all(p, ec);
         }
     } cleanup{folder};
-    tav::testing::TestCertificates certs;
-    if (!tav::testing::MakeTestCertificates(folder.string(), certs)) {
+    tav::tls_test::TestCertificates certs;
+    if (!tav::tls_test::MakeTestCertificates(folder.string(), certs)) {
         std::fprintf(stderr, "load: cannot make the test certificates\n");
         return 1;
     }

@@ -20,7 +20,7 @@ using namespace tav;
 namespace {
 
 // Three small levels nobody can win: a hundred reds to collect.
-const char* kTable =
+const char* kRangeTable =
     "4,30,False,1,100,0,0,6,6,0,0,0,0,5,0,1,2,3,4\n"
     "5,30,False,1,100,0,0,6,6,0,0,0,0,5,0,1,2,3,4\n"
     "6,30,False,1,100,0,0,6,6,0,0,0,0,5,0,1,2,3,4\n";
@@ -32,7 +32,7 @@ struct Sandbox {
         char tmpl[] = "/tmp/tavorin-range-XXXXXX";
         dir = mkdtemp(tmpl);
         SetDataDirectory(dir);
-        OverrideTextAsset("levels.csv", kTable);
+        OverrideTextAsset("levels.csv", kRangeTable);
         SetLocalNow(1'700'000'000);
     }
     ~Sandbox() {

@@ -9,7 +9,7 @@
 
 namespace {
 
-MoveScore Score(int target, int around, int pattern, int special, int normal) {
+MoveScore ExpectedScore(int target, int around, int pattern, int special, int normal) {
     return {target, around, pattern, special, normal};
 }
 
@@ -38,35 +38,35 @@ constexpr int kRed = 1, kYellow = 0, kGreen = 4, kStoneGoal = 10, kBombGoal = 6;
 
 TEST(AutoplayMoveScore, RatesOneSideOfAMove) {
     const Case cases[] = {
-        {"off the board", {"RRBR", "GYPG"}, {}, 0, 0, PieceType::Normal, {-1, 0}, Score(0, 0, 0, 0, 0)},
-        {"onto a deleted cell", {"RRB#", "GYPG"}, {}, 2, 0, PieceType::Normal, {1, 0}, Score(0, 0, 0, 0, 0)},
+        {"off the board", {"RRBR", "GYPG"}, {}, 0, 0, PieceType::Normal, {-1, 0}, ExpectedScore(0, 0, 0, 0, 0)},
+        {"onto a deleted cell", {"RRB#", "GYPG"}, {}, 2, 0, PieceType::Normal, {1, 0}, ExpectedScore(0, 0, 0, 0, 0)},
         {"no match, though stones surround the target",
-         {"RGSY", "PSBS", "YGSP"}, {kStoneGoal}, 1, 0, PieceType::Normal, {0, 1}, Score(0, 0, 0, 0, 0)},
+         {"RGSY", "PSBS", "YGSP"}, {kStoneGoal}, 1, 0, PieceType::Normal, {0, 1}, ExpectedScore(0, 0, 0, 0, 0)},
         // Red moves left into the blue: R R [R]; the stone under the first red
         // serves the red goal: 3 goal pieces + 2 for the obstacle.
         {"three of a goal colour beside a goal obstacle", {"RRBR", "SGYG"}, {kRed}, 3, 0, PieceType::Normal,
-         {-1, 0}, Score(5, 0, 3, 0, 0), [](TestLevel& l) { l.PieceAt(0, 1)->color = kRed; }},
+         {-1, 0}, ExpectedScore(5, 0, 3, 0, 0), [](TestLevel& l) { l.PieceAt(0, 1)->color = kRed; }},
         // The same match beside a stone that serves neither open goal: one per goal.
         {"an obstacle of neither of two goals", {"RRBR", "SGYG"}, {kYellow, kGreen}, 3, 0, PieceType::Normal,
-         {-1, 0}, Score(0, 2, 3, 0, 3)},
+         {-1, 0}, ExpectedScore(0, 2, 3, 0, 3)},
         {"a row cleaner over a row of ordinary pieces", {"RGBYP", "rYPGB"}, {}, 0, 1, PieceType::Clear_Row,
-         {0, -1}, Score(0, 0, 0, 0, 5)},
+         {0, -1}, ExpectedScore(0, 0, 0, 0, 5)},
         // The diamond's cells on the board: the bomb itself and five pieces.
         {"a bomb in a corner", {"bRGBY", "GYPRB", "PBYGR", "YRGPB", "BGRYP"}, {}, 0, 0, PieceType::Bomb, {0, 0},
-         Score(0, 0, 0, 1, 5)},
+         ExpectedScore(0, 0, 0, 1, 5)},
         {"a colour-clearing piece swapped onto a stone", {"lSRG", "GYPB"}, {}, 0, 0, PieceType::Lighting, {1, 0},
-         Score(0, 0, 0, 0, 0)},
+         ExpectedScore(0, 0, 0, 0, 0)},
         {"a colour-clearing piece onto a goal colour counts that colour", {"lRGR", "RYPB"}, {kRed}, 0, 0,
-         PieceType::Lighting, {1, 0}, Score(3, 0, 0, 0, 0)},
+         PieceType::Lighting, {1, 0}, ExpectedScore(3, 0, 0, 0, 0)},
         {"a colour-clearing piece onto another colour", {"lRGR", "RYPB"}, {kGreen}, 0, 0, PieceType::Lighting,
-         {1, 0}, Score(0, 0, 0, 0, 3)},
+         {1, 0}, ExpectedScore(0, 0, 0, 0, 3)},
         // Goal red and goal bomb: red +1, the bomb (a goal piece, not breakable by
         // matches) +3; the stone serves no goal and is no ordinary piece; green +1.
         {"a column of goal pieces, a goal special and a stone", {"RY", "bP", "SB", "GY"}, {kRed, kBombGoal}, 1, 0,
-         PieceType::Clear_Column, {-1, 0}, Score(4, 0, 0, 0, 1)},
+         PieceType::Clear_Column, {-1, 0}, ExpectedScore(4, 0, 0, 0, 1)},
         {"a paper plane's target beside a goal stone", {"pRS", "GYB"}, {kStoneGoal}, 0, 0, PieceType::PaperPlane,
-         {1, 0}, Score(2, 0, 0, 0, 0)},
-        {"a kind that does nothing", {"SRG", "GYB"}, {}, 0, 0, PieceType::Stone, {0, 0}, Score(0, 0, 0, 0, 0)},
+         {1, 0}, ExpectedScore(2, 0, 0, 0, 0)},
+        {"a kind that does nothing", {"SRG", "GYB"}, {}, 0, 0, PieceType::Stone, {0, 0}, ExpectedScore(0, 0, 0, 0, 0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

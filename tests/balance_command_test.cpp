@@ -9,13 +9,13 @@
 
 namespace {
 
-struct Files {
+struct BalanceFiles {
     std::string dir;
-    Files() {
+    BalanceFiles() {
         char tmpl[] = "/tmp/tavorin-balance-XXXXXX";
         dir = mkdtemp(tmpl);
     }
-    ~Files() { std::filesystem::remove_all(dir); }
+    ~BalanceFiles() { std::filesystem::remove_all(dir); }
     std::string Write(const std::string& name, const std::string& text) const {
         std::ofstream(dir + "/" + name, std::ios::binary) << text;
         return dir + "/" + name;
@@ -31,7 +31,7 @@ struct Files {
     }
 };
 
-const char* kTable =
+const char* kBalanceTable =
     "1,20,False,1,20,0,0,7,8,0,0,0,0,3,0,1,2\r\n"
     "2,25,False,1,20,0,0,7,8,2,1,0,0,6,0,3,4,Stone,0,2,4,0,1,2,3,0\r\n"
     "3,30,False,1,20,0,0,7,8,0,0,0\r\n";
@@ -39,15 +39,15 @@ const char* kTable =
 }  // namespace
 
 TEST(BalanceCommand, WritesOnlyTheMoveLimitsOfPlayedLevelsAndKeepsACopy) {
-    Files f;
-    auto table = f.Write("levels.csv", kTable);
+    BalanceFiles f;
+    auto table = f.Write("levels.csv", kBalanceTable);
     auto results = f.Write("AutoplayResult.csv", "1,5,True,7,False\n2,9,True,8,True,10,True\n");
     ASSERT_EQ(f.Balance("--results " + results + " --levels " + table + " --write"), 0) << f.Read("out.txt");
     EXPECT_EQ(f.Read("levels.csv"),
               "1,19,False,1,20,0,0,7,8,0,0,0,0,3,0,1,2\r\n"
               "2,23,False,1,20,0,0,7,8,2,1,0,0,6,0,3,4,Stone,0,2,4,0,1,2,3,0\r\n"
               "3,30,False,1,20,0,0,7,8,0,0,0\r\n");
-    EXPECT_EQ(f.Read("levels.csv.bak"), kTable);
+    EXPECT_EQ(f.Read("levels.csv.bak"), kBalanceTable);
     EXPECT_NE(f.Read("balance-chart.svg").find("<polyline"), std::string::npos);
 #ifdef TAVORIN_HAVE_SDL
     EXPECT_EQ(f.Read("balance-chart.png").substr(1, 3), "PNG");
@@ -58,10 +58,10 @@ TEST(BalanceCommand, WritesOnlyTheMoveLimitsOfPlayedLevelsAndKeepsACopy) {
 // Level 2 above is far easier than its target (cds 0.18 against tds 0.63): the
 // default sensitivity takes 2 of its 25 moves, a sensitivity of 1 takes 11.
 TEST(BalanceCommand, SensitivityScalesTheProposedChange) {
-    Files f;
+    BalanceFiles f;
     auto results = f.Write("AutoplayResult.csv", "1,5,True,7,False\n2,9,True,8,True,10,True\n");
     for (auto [sensitivity, moves] : {std::pair{"", "23"}, std::pair{" --sensitivity 1", "14"}}) {
-        auto table = f.Write("levels.csv", kTable);
+        auto table = f.Write("levels.csv", kBalanceTable);
         ASSERT_EQ(f.Balance("--results " + results + " --levels " + table + " --write" + sensitivity), 0)
             << f.Read("out.txt");
         EXPECT_EQ(f.Read("levels.csv").substr(f.Read("levels.csv").find("\n2,") + 1, 4), std::string("2,") + moves)
@@ -73,8 +73,8 @@ TEST(BalanceCommand, SensitivityScalesTheProposedChange) {
 // Level 1 was never won: by the numbers it looks easy (cds 0.4 against tds 0.46) and
 // would lose moves; it gets more instead, at least one.
 TEST(BalanceCommand, ALevelNeverWonGetsMoreMoves) {
-    Files f;
-    auto table = f.Write("levels.csv", kTable);
+    BalanceFiles f;
+    auto table = f.Write("levels.csv", kBalanceTable);
     auto results = f.Write("AutoplayResult.csv", "1,20,False,20,False\n2,9,True,8,True,10,True\n");
     ASSERT_EQ(f.Balance("--results " + results + " --levels " + table + " --write"), 0) << f.Read("out.txt");
     EXPECT_EQ(f.Read("levels.csv").substr(0, 5), "1,22,");
@@ -85,31 +85,31 @@ TEST(BalanceCommand, ALevelNeverWonGetsMoreMoves) {
 // Writing twice from one log gives the table of writing once, and the table first
 // changed is never lost: each run that changes the table keeps a backup of its own.
 TEST(BalanceCommand, WritingAgainFromTheSameLogChangesNothingAndNoBackupIsLost) {
-    Files f;
-    auto table = f.Write("levels.csv", kTable);
+    BalanceFiles f;
+    auto table = f.Write("levels.csv", kBalanceTable);
     auto results = f.Write("AutoplayResult.csv", "1,20,False,20,False\n2,9,True,8,True,10,True\n");
     ASSERT_EQ(f.Balance("--results " + results + " --levels " + table + " --write"), 0) << f.Read("out.txt");
     const std::string once = f.Read("levels.csv");
-    ASSERT_NE(once, kTable);
+    ASSERT_NE(once, kBalanceTable);
     ASSERT_EQ(f.Balance("--results " + results + " --levels " + table + " --write"), 0) << f.Read("out.txt");
     EXPECT_EQ(f.Read("levels.csv"), once);  // the never-won level 1 got its extra moves once, not twice
     EXPECT_NE(f.Read("out.txt").find("already holds the limits proposed from this result log"), std::string::npos)
         << f.Read("out.txt");
-    EXPECT_EQ(f.Read("levels.csv.bak"), kTable);
+    EXPECT_EQ(f.Read("levels.csv.bak"), kBalanceTable);
     EXPECT_FALSE(std::filesystem::exists(f.dir + "/levels.csv.bak.2"));
 
     // New plays: the table changes again, and the first backup stays.
     results = f.Write("AutoplayResult.csv", "1,20,False,20,False,21,False\n2,9,True,8,True,10,True\n");
     ASSERT_EQ(f.Balance("--results " + results + " --levels " + table + " --write"), 0) << f.Read("out.txt");
-    EXPECT_EQ(f.Read("levels.csv.bak"), kTable);
+    EXPECT_EQ(f.Read("levels.csv.bak"), kBalanceTable);
     EXPECT_EQ(f.Read("levels.csv.bak.2"), once);
 }
 
 // A byte-order mark and Windows line ends: the first level is read and written
 // like the others, and every byte but the move limits stays.
 TEST(BalanceCommand, AByteOrderMarkAndLineEndsAreKept) {
-    Files f;
-    const std::string marked = "\xEF\xBB\xBF" + std::string(kTable);
+    BalanceFiles f;
+    const std::string marked = "\xEF\xBB\xBF" + std::string(kBalanceTable);
     auto table = f.Write("levels.csv", marked);
     auto results = f.Write("AutoplayResult.csv", "\xEF\xBB\xBF" "1,5,True,7,False\n2,9,True,8,True,10,True\n");
     ASSERT_EQ(f.Balance("--results " + results + " --levels " + table + " --write"), 0) << f.Read("out.txt");
@@ -124,7 +124,7 @@ TEST(BalanceCommand, AByteOrderMarkAndLineEndsAreKept) {
 // Input no level can have, files that are not files, and numbers that are not
 // numbers: a one-line error, a non-zero exit, and nothing written.
 TEST(BalanceCommand, RefusesWhatNoLevelCanHaveAndWritesNothing) {
-    Files f;
+    BalanceFiles f;
     ASSERT_EQ(mkfifo((f.dir + "/fifo").c_str(), 0600), 0);
     struct Case {
         std::string log;  // the result log's text
@@ -142,7 +142,7 @@ TEST(BalanceCommand, RefusesWhatNoLevelCanHaveAndWritesNothing) {
         {"1,5,True\n", "--results " + f.dir + "/fifo", 1, "is a FIFO"},
     };
     for (const Case& c : cases) {
-        auto table = f.Write("levels.csv", kTable);
+        auto table = f.Write("levels.csv", kBalanceTable);
         auto results = f.Write("AutoplayResult.csv", c.log);
         const bool ownResults = c.args.find("--results") != std::string::npos;
         const bool ownTable = c.args.find("--levels") != std::string::npos;
@@ -151,7 +151,7 @@ TEST(BalanceCommand, RefusesWhatNoLevelCanHaveAndWritesNothing) {
                   c.status)
             << c.args << "\n" << f.Read("out.txt");
         EXPECT_NE(f.Read("out.txt").find(c.says), std::string::npos) << c.args << "\n" << f.Read("out.txt");
-        EXPECT_EQ(f.Read("levels.csv"), kTable) << c.args;
+        EXPECT_EQ(f.Read("levels.csv"), kBalanceTable) << c.args;
         EXPECT_FALSE(std::filesystem::exists(f.dir + "/levels.csv.bak")) << c.args;
     }
 }
@@ -160,7 +160,7 @@ TEST(BalanceCommand, RefusesWhatNoLevelCanHaveAndWritesNothing) {
 // won is marked as such, and a level far off the scale neither stalls the chart
 // nor blows it up.
 TEST(BalanceCommand, TheChartLeavesGapsMarksNeverWonLevelsAndStaysBounded) {
-    Files f;
+    BalanceFiles f;
     auto table = f.Write("levels.csv",
                          "1,20,False,1,20,0,0,7,8,0,0,0,0,3,0,1,2\n"
                          "2,20,False,1,20,0,0,7,8,0,0,0,0,3,0,1,2\n"
@@ -182,11 +182,11 @@ TEST(BalanceCommand, TheChartLeavesGapsMarksNeverWonLevelsAndStaysBounded) {
 }
 
 TEST(BalanceCommand, MalformedLogWritesNothing) {
-    Files f;
-    auto table = f.Write("levels.csv", kTable);
+    BalanceFiles f;
+    auto table = f.Write("levels.csv", kBalanceTable);
     auto results = f.Write("AutoplayResult.csv", "1,5,True\n2,x,False\n");
     EXPECT_EQ(f.Balance("--results " + results + " --levels " + table + " --write"), 1);
     EXPECT_NE(f.Read("out.txt").find("line 2"), std::string::npos) << f.Read("out.txt");
-    EXPECT_EQ(f.Read("levels.csv"), kTable);
+    EXPECT_EQ(f.Read("levels.csv"), kBalanceTable);
     EXPECT_FALSE(std::filesystem::exists(f.dir + "/levels.csv.bak"));
 }

@@ -15,8 +15,8 @@ namespace {
 using fx::Plain;
 using fx::Put;
 
-constexpr double kFrame = 1.0 / 60.0;
-constexpr int kGreen = 4;
+constexpr double kPlaneFrame = 1.0 / 60.0;
+constexpr int kPlaneGreen = 4;
 
 TestLevel::Options Goal(int type, int number) {
     TestLevel::Options o;
@@ -31,18 +31,18 @@ int Registered(TestLevel& level, MyGamePiece* piece) {
 }
 
 TEST(PlaneTarget, AimsAtTheGoalsPiecesOnePlaneEachThenAtRandomCellsOffItsRowAndColumn) {
-    auto level = TestLevel::FromRows(Plain(7, 6), Goal(kGreen, 10));
+    auto level = TestLevel::FromRows(Plain(7, 6), Goal(kPlaneGreen, 10));
     std::set<MyGamePiece*> chosen;
     for (int i = 0; i < 8; ++i) {  // the picture holds 8 green pieces
         MyGamePiece* target = level.grid().SelectTargetForPaperPlane(3, 3);
         ASSERT_NE(target, nullptr);
-        EXPECT_EQ(target->color, kGreen);
+        EXPECT_EQ(target->color, kPlaneGreen);
         EXPECT_TRUE(chosen.insert(target).second) << "two planes at one piece";
         EXPECT_EQ(Registered(level, target), 1);
     }
     MyGamePiece* other = level.grid().SelectTargetForPaperPlane(3, 3);
     ASSERT_NE(other, nullptr);
-    EXPECT_NE(other->color, kGreen);
+    EXPECT_NE(other->color, kPlaneGreen);
     EXPECT_NE(other->x, 3);
     EXPECT_NE(other->y, 3);
 }
@@ -65,7 +65,7 @@ TEST(PlaneTarget, OnACarpetLevelAimsAtCellsNotYetCarpeted) {
 }
 
 TEST(PlaneTarget, WithEveryGoalCompleteAimsAtRandomCellsOffItsRowAndColumn) {
-    auto level = TestLevel::FromRows(Plain(7, 6), Goal(kGreen, 10));
+    auto level = TestLevel::FromRows(Plain(7, 6), Goal(kPlaneGreen, 10));
     level.lm().IsGoal1Complete = true;
     for (int i = 0; i < 20; ++i) {
         MyGamePiece* target = level.grid().SelectTargetForPaperPlane(2, 4);
@@ -92,14 +92,14 @@ TEST(PlaneFlight, TakesOffAfterItsWaitAndFliesTwoSeconds) {
     const double fired = level.runtime().time().time;
     ASSERT_TRUE(PlayUntil(level, [&] { return !fx::Flights(level).empty(); }, 1.0));
     // A tapped plane launches after half a second and keeps its template's wait.
-    EXPECT_NEAR(level.runtime().time().time - fired, 0.5, kFrame);
+    EXPECT_NEAR(level.runtime().time().time - fired, 0.5, kPlaneFrame);
     tav::Ref<PaperPlane> plane(fx::Flights(level).front());
     EXPECT_FLOAT_EQ(plane->waitTillTakeOff, 0.7f);
     ASSERT_TRUE(PlayUntil(level, [&] { return plane->tParam > 0; }, 2.0));
     const double tookOff = level.runtime().time().time;
-    EXPECT_NEAR(tookOff - fired, 0.5 + 0.7, 2 * kFrame);
+    EXPECT_NEAR(tookOff - fired, 0.5 + 0.7, 2 * kPlaneFrame);
     ASSERT_TRUE(PlayUntil(level, [&] { return !plane; }, 3.0));
-    EXPECT_NEAR(level.runtime().time().time - tookOff, 2.0, 2 * kFrame);
+    EXPECT_NEAR(level.runtime().time().time - tookOff, 2.0, 2 * kPlaneFrame);
     EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(level.grid().GamePlayEnable);
 }
@@ -200,7 +200,7 @@ TEST(PlaneHit, ABombCarriedOntoAnObstacleWithLayersStartsThereAndTakesTheLayer) 
 }
 
 TEST(PlaneHit, ARowCleanerCarriedOntoANormalPieceTakesItsCellAndFires) {
-    auto level = TestLevel::FromRows(Put(Plain(7, 6), 1, 5, 'p'), Goal(kGreen, 10));
+    auto level = TestLevel::FromRows(Put(Plain(7, 6), 1, 5, 'p'), Goal(kPlaneGreen, 10));
     level.grid().StartSequence(
         level.grid().PaperPlane(tav::Ref<MyGamePiece>(level.PieceAt(1, 5)), false, true, PieceType::Clear_Row));
     tav::Ref<PaperPlane> plane(fx::Flights(level).front());
@@ -260,8 +260,8 @@ TEST(PlaneFlock, EachPlaneOfTheFlockFiresAboutAThirdOfASecondAfterItJoined) {
         if (secondFired < 0 && (!second || second->isOperating)) secondFired = now;
         return firstFired >= 0 && secondFired >= 0;
     }, 1.0));
-    EXPECT_NEAR(firstFired - start, 0.3, kFrame);
-    EXPECT_NEAR(secondFired - start, 0.4, kFrame);
+    EXPECT_NEAR(firstFired - start, 0.3, kPlaneFrame);
+    EXPECT_NEAR(secondFired - start, 0.4, kPlaneFrame);
     EXPECT_TRUE(fx::PlayUntilAllSettled(level));
     EXPECT_TRUE(grid.GamePlayEnable);
 }

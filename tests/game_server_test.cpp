@@ -14,7 +14,7 @@
 #include "requests.h"
 
 using namespace tav;
-using namespace tav::testing;
+using namespace tav::tls_test;
 using tav::server::GameServer;
 using tav::server::ServerOptions;
 

@@ -11,20 +11,20 @@
 #include "scripted_server.h"
 
 using namespace tav;
-using namespace tav::testing;
+using namespace tav::tls_test;
 
 namespace {
 
 constexpr const char* kMe = "00000000000000000000000000000abc";
 
 // The main page's canvas with the online windows, and a server that answers.
-struct Page {
+struct LeaderboardPage {
     ScriptedServer server{SharedCertificates().serverFile, SharedCertificates().keyFile};
     OnlineWorld world;
     OnlineWindows windows;
     std::vector<std::string> opened;
 
-    explicit Page(long timeoutMs = 8000) : world(server.base(), timeoutMs) {
+    explicit LeaderboardPage(long timeoutMs = 8000) : world(server.base(), timeoutMs) {
         world.rt.store().SetString("ID", kMe);
         GameObject& canvas = world.rt.CreateObject("Canvas");
         canvas.AddComponent<Canvas>();
@@ -59,7 +59,7 @@ struct Page {
 }  // namespace
 
 TEST(LeaderBoardWindow, UploadsThenAsksForTheRankingWithTheStoredValues) {
-    Page page;
+    LeaderboardPage page;
     page.world.rt.store().SetString("PlayerName", "سارا & Ali=1+2 100%");
     page.world.rt.store().SetInt("Coins", 900);
     page.world.rt.store().SetInt("FinalLevel", 14);
@@ -74,7 +74,7 @@ TEST(LeaderBoardWindow, UploadsThenAsksForTheRankingWithTheStoredValues) {
 }
 
 TEST(LeaderBoardWindow, TheRankingFollowsAFailedUpload) {
-    Page page;
+    LeaderboardPage page;
     page.server.On("UserInitializing.php", {500, "broken"});
     page.server.On("Leaderboards.php", {200, "x:abc:Sara:ignored:12:900:a:b:3"});
     page.Open();
@@ -83,7 +83,7 @@ TEST(LeaderBoardWindow, TheRankingFollowsAFailedUpload) {
 }
 
 TEST(LeaderBoardWindow, TheNineFieldExampleShowsOneRowWithTheFirstStar) {
-    Page page;
+    LeaderboardPage page;
     page.server.On("Leaderboards.php", {200, "x:abc:Sara:ignored:12:900:a:b:3"});
     page.Open();
     ASSERT_EQ(page.Rows(), 1u);
@@ -98,7 +98,7 @@ TEST(LeaderBoardWindow, TheNineFieldExampleShowsOneRowWithTheFirstStar) {
 }
 
 TEST(LeaderBoardWindow, RanksStartEightAboveAPlayerRankedNinthOrLower) {
-    Page page;
+    LeaderboardPage page;
     std::string answer = "OK";
     for (int i = 0; i < 3; ++i) answer += ":p" + std::to_string(i) + ":n" + std::to_string(i) + ":0:5:50";
     page.server.On("Leaderboards.php", {200, answer + ":40:12:20"});
@@ -111,7 +111,7 @@ TEST(LeaderBoardWindow, RanksStartEightAboveAPlayerRankedNinthOrLower) {
 }
 
 TEST(LeaderBoardWindow, RowsBeyondTheCapacityAreNotShown) {
-    Page page;
+    LeaderboardPage page;
     std::string answer = "OK";
     for (int i = 0; i < kLeaderboardRows + 5; ++i) answer += ":p" + std::to_string(i) + ":n:0:5:50";
     page.server.On("Leaderboards.php", {200, answer + ":16:1:1"});
@@ -135,7 +135,7 @@ TEST(LeaderBoardWindow, AnswersThatShowNoRows) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        Page page;
+        LeaderboardPage page;
         page.server.On("Leaderboards.php", c.answer);
         page.Open();
         EXPECT_EQ(page.Rows(), 0u);
@@ -145,7 +145,7 @@ TEST(LeaderBoardWindow, AnswersThatShowNoRows) {
 }
 
 TEST(LeaderBoardWindow, ASlowServerLeavesTheWindowEmptyAndTheLoopRunning) {
-    Page page(/*timeoutMs=*/600);
+    LeaderboardPage page(/*timeoutMs=*/600);
     ScriptedServer::Answer hold;
     hold.hold = true;
     page.server.On("Leaderboards.php", hold);
@@ -157,7 +157,7 @@ TEST(LeaderBoardWindow, ASlowServerLeavesTheWindowEmptyAndTheLoopRunning) {
 }
 
 TEST(LeaderBoardWindow, ANamelessRowKeepsItsRandomNameAcrossReopening) {
-    Page page;
+    LeaderboardPage page;
     page.world.rt.random().Seed(11);
     page.server.On("Leaderboards.php", {200, "x:p1::0:5:50:p2::0:4:40:p3:Dara:0:3:30:a:b:1"});
     page.Open();
@@ -179,7 +179,7 @@ TEST(LeaderBoardWindow, ANamelessRowKeepsItsRandomNameAcrossReopening) {
 TEST(LeaderBoardWindow, ThePlayersOwnRowShowsYouWhetherRandomNamesAreOnOrOff) {
     for (bool random : {true, false}) {
         SCOPED_TRACE(random ? "random names" : "ids for the nameless");
-        Page page;
+        LeaderboardPage page;
         page.board().useRandomNameForUnknownUsers = random;
         page.server.On("Leaderboards.php",
                        {200, std::string("x:someone0123456789:::5:50:") + kMe + "::0:4:40:a:b:2"});
@@ -208,7 +208,7 @@ TEST(LeaderBoardWindow, NoNetworkShowsTheMessageAndNotTheWindow) {
 }
 
 TEST(LeaderBoardWindow, TopGamersFillTheTableOrShowNoInternet) {
-    Page page;
+    LeaderboardPage page;
     std::vector<Text*> labels;
     GameObject& table = page.world.rt.CreateObject("Top");
     for (int i = 0; i < 6; ++i) labels.push_back(&table.CreateChild("L" + std::to_string(i)).AddComponent<Text>());

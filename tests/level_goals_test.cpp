@@ -15,8 +15,8 @@ using level_test::LevelScene;
 
 namespace {
 
-constexpr int Red = 1, Blue = 3;
-const int Stone = static_cast<int>(LevelManager::Types::Stone);
+constexpr int GoalRed = 1, GoalBlue = 3;
+const int GoalStone = static_cast<int>(LevelManager::Types::Stone);
 const int Bubble = static_cast<int>(LevelManager::Types::Bubble);
 
 auto OneGoal(int type, int count, int moves = 20) {
@@ -35,7 +35,7 @@ size_t Count(const std::vector<std::string>& v, const std::string& s) {
 }  // namespace
 
 TEST(LevelGoals, ColourGoalCountsDownPerPieceAndCompletesOnce) {
-    LevelScene s(OneGoal(Red, 3));
+    LevelScene s(OneGoal(GoalRed, 3));
     s.SetBoard({
         "RRRRB",
         "BYBYB",
@@ -67,20 +67,20 @@ TEST(LevelGoals, SpecialPiecesCountAndFamilyColoursCountOnce) {
     LevelScene s([](LevelManager& lm) {
         lm.moveNumber = 20;
         lm.TwoGoals = true;
-        lm.Goal1Type = Red;
+        lm.Goal1Type = GoalRed;
         lm.Goal1Number = 5;
-        lm.Goal2Type = Blue;
+        lm.Goal2Type = GoalBlue;
         lm.Goal2Number = 5;
     });
     s.SetBoard({"RcB"});
-    s.At(1, 0)->color = Red;  // a red column cleaner serves the red goal
+    s.At(1, 0)->color = GoalRed;  // a red column cleaner serves the red goal
     s.ClearAt(1, 0);
     EXPECT_EQ(s.lm->Goal1Number, 4);
 
     // A piece whose family colours include both goals counts toward both, and
     // once each even when its own colour matches one of them too.
     MyGamePiece& piece = *s.At(2, 0);
-    piece.myFamilyColors = {Red, Blue, Blue};
+    piece.myFamilyColors = {GoalRed, GoalBlue, GoalBlue};
     s.ClearAt(2, 0);
     EXPECT_EQ(s.lm->Goal1Number, 3);
     EXPECT_EQ(s.lm->Goal2Number, 4);
@@ -89,7 +89,7 @@ TEST(LevelGoals, SpecialPiecesCountAndFamilyColoursCountOnce) {
 TEST(LevelGoals, ObstacleGoalFollowsTheBoardBeyondTheSurplus) {
     // 14 stones on the board, the goal asks for 10: the offset is 4 and the goal
     // completes when 4 remain.
-    LevelScene s(OneGoal(Stone, 10));
+    LevelScene s(OneGoal(GoalStone, 10));
     s.SetBoard({
         "SSSSSSS",
         "SSSSSSS",
@@ -100,7 +100,7 @@ TEST(LevelGoals, ObstacleGoalFollowsTheBoardBeyondTheSurplus) {
 
     // A stone that only loses a layer stays on the board: nothing changes.
     s.At(0, 0)->currentStep = 0;
-    s.lm->UpdateSpecialGoalsNumber(Stone);
+    s.lm->UpdateSpecialGoalsNumber(GoalStone);
     EXPECT_EQ(s.lm->Goal1Number, 10);
 
     int cleared = 0;
@@ -115,12 +115,12 @@ TEST(LevelGoals, ObstacleGoalFollowsTheBoardBeyondTheSurplus) {
     }
     EXPECT_TRUE(s.lm->IsGoal1Complete);
     EXPECT_EQ(cleared, 10);
-    EXPECT_EQ(s.lm->FindGoalsLeftInTheScene(Stone), 4);
+    EXPECT_EQ(s.lm->FindGoalsLeftInTheScene(GoalStone), 4);
     EXPECT_EQ(s.lm->Goal1Counter->text, ToPersianDigits("0"));
 }
 
 TEST(LevelGoals, ObstacleOfAnotherGoalTypeDoesNotRecount) {
-    LevelScene s(OneGoal(Stone, 2));
+    LevelScene s(OneGoal(GoalStone, 2));
     s.SetBoard({"SSU", "SUR"});
     s.lm->FindObstacleGoalOffsets();
     EXPECT_EQ(s.lm->Goal1Offset, 1);
@@ -131,7 +131,7 @@ TEST(LevelGoals, ObstacleOfAnotherGoalTypeDoesNotRecount) {
 }
 
 TEST(LevelGoals, ClearingDuringADeadLockResetCountsNothing) {
-    LevelScene s(OneGoal(Red, 2));
+    LevelScene s(OneGoal(GoalRed, 2));
     s.SetBoard({"RRS", "RBS"});
     s.grid->isClearedByDeadLock = true;
     s.ClearAt(0, 0);
@@ -145,7 +145,7 @@ TEST(LevelGoals, ClearingDuringADeadLockResetCountsNothing) {
 }
 
 TEST(LevelGoals, CountersNeverGoBelowZero) {
-    LevelScene s(OneGoal(Stone, 3));
+    LevelScene s(OneGoal(GoalStone, 3));
     s.SetBoard({"SSR"});  // fewer stones than the goal asks: the offset is negative
     s.lm->FindObstacleGoalOffsets();
     s.ClearAt(0, 0);
@@ -159,9 +159,9 @@ TEST(LevelGoals, TwoGoalsWinOnlyWhenBothAreReached) {
     LevelScene s([](LevelManager& lm) {
         lm.moveNumber = 20;
         lm.TwoGoals = true;
-        lm.Goal1Type = Red;
+        lm.Goal1Type = GoalRed;
         lm.Goal1Number = 1;
-        lm.Goal2Type = Blue;
+        lm.Goal2Type = GoalBlue;
         lm.Goal2Number = 1;
         lm.LevelCompleteScoreMultiplier = 2.5f;
         lm.movesLeftScoreMultiplier = 3.3f;
@@ -184,7 +184,7 @@ TEST(LevelGoals, TwoGoalsWinOnlyWhenBothAreReached) {
 }
 
 TEST(LevelMoves, EveryMoveBelowSixReplaysTheWarning) {
-    LevelScene s(OneGoal(Red, 50, 8));
+    LevelScene s(OneGoal(GoalRed, 50, 8));
     auto* warning = s.rt.Find("Canvas/Top Bar/Moves")->GetComponent<Animator>();
     std::vector<int> warnedAt;
     for (int i = 0; i < 8; ++i) {
@@ -202,7 +202,7 @@ TEST(LevelMoves, GrantedExtraMovesAreAddedOnceAtTheStart) {
         int expected;
     };
     for (const Case c : {Case{0, 20}, Case{2, 22}}) {
-        LevelScene s(OneGoal(Red, 5, 20), [&](PlayerStore& store) { store.SetInt("AdditionalMovement", c.stored); });
+        LevelScene s(OneGoal(GoalRed, 5, 20), [&](PlayerStore& store) { store.SetInt("AdditionalMovement", c.stored); });
         EXPECT_EQ(s.lm->CurrentMoveNumber, c.expected);
         EXPECT_EQ(s.lm->MoveCounter->text, PersianNumber(c.expected));
         EXPECT_EQ(s.StoreInt("AdditionalMovement"), 0);
@@ -211,7 +211,7 @@ TEST(LevelMoves, GrantedExtraMovesAreAddedOnceAtTheStart) {
 
 TEST(LevelGoals, AGoalReportedTwiceIsReachedOnce) {
     // Carpet and effects may report a goal again; the win must not start twice.
-    LevelScene s(OneGoal(Red, 1));
+    LevelScene s(OneGoal(GoalRed, 1));
     s.lm->GoalIsComplete(1);
     s.lm->GoalIsComplete(1);
     s.lm->GoalIsComplete(3);  // no such goal: ignored
@@ -225,7 +225,7 @@ TEST(LevelGoals, AnObstacleGoalCountsAStoneWhenItsLastLayerGoes) {
     // Two stones of two layers and a goal of one: the surplus is one. A row clear
     // takes a layer from each and changes nothing; the next one breaks both.
     level_test::TableLevel t;
-    t.goal1Type = Stone;
+    t.goal1Type = GoalStone;
     t.goal1Number = 1;
     t.rows = {
         "YRPBG",

@@ -11,15 +11,14 @@
 
 using namespace tav;
 using level_test::LevelScene;
-using level_test::TableLevel;
 
 namespace {
-const int Stone = static_cast<int>(LevelManager::Types::Stone);
-constexpr int Red = 1;
+const int StartStone = static_cast<int>(LevelManager::Types::Stone);
+constexpr int StartRed = 1;
 
-TableLevel StoneLevel(int asked) {
-    TableLevel t;
-    t.goal1Type = Stone;
+level_test::TableLevel StoneLevel(int asked) {
+    level_test::TableLevel t;
+    t.goal1Type = StartStone;
     t.goal1Number = asked;
     t.rows = {
         "SSSSSSS",
@@ -33,7 +32,7 @@ TableLevel StoneLevel(int asked) {
 
 TEST(LevelStart, ObstacleGoalOfTenAmongFourteenCompletesWhenFourRemain) {
     LevelScene s(StoneLevel(10));
-    ASSERT_EQ(s.lm->FindGoalsLeftInTheScene(Stone), 14);
+    ASSERT_EQ(s.lm->FindGoalsLeftInTheScene(StartStone), 14);
     EXPECT_EQ(s.lm->Goal1Offset, 4);
     EXPECT_EQ(s.lm->Goal1Counter->text, ToPersianDigits("10"));
     for (int i = 0; i < 10; ++i) {
@@ -41,7 +40,7 @@ TEST(LevelStart, ObstacleGoalOfTenAmongFourteenCompletesWhenFourRemain) {
         s.ClearAt(i % 7, i / 7);
     }
     EXPECT_TRUE(s.lm->IsGoal1Complete);
-    EXPECT_EQ(s.lm->FindGoalsLeftInTheScene(Stone), 4);
+    EXPECT_EQ(s.lm->FindGoalsLeftInTheScene(StartStone), 4);
 }
 
 TEST(LevelStart, TheLevelPlayedIsChosenFromTheStore) {
@@ -73,13 +72,13 @@ TEST(LevelStart, TheLevelPlayedIsChosenFromTheStore) {
 }
 
 TEST(LevelStart, GoalIconsComeFromTheSceneOrThePieceTemplate) {
-    TableLevel t = StoneLevel(3);
+    level_test::TableLevel t = StoneLevel(3);
     t.twoGoals = true;
-    t.goal2Type = Red;
+    t.goal2Type = StartRed;
     t.goal2Number = 5;
     LevelScene s(t);
     EXPECT_EQ(s.lm->Goal1Sprite->sprite.name, "obstacles/layers/stone_0");  // the stone's first layer
-    EXPECT_EQ(s.lm->Goal2Sprite->sprite, s.lm->GoalsTypes[Red]);
+    EXPECT_EQ(s.lm->Goal2Sprite->sprite, s.lm->GoalsTypes[StartRed]);
     EXPECT_EQ(s.lm->Goal2Counter->text, ToPersianDigits("5"));
     s.rt.Step();
     EXPECT_TRUE(s.rt.Find("Goal Icon Template") == nullptr);  // the look-up leaves nothing behind
@@ -98,7 +97,7 @@ TEST(LevelStart, GiftBoxGoalLooksLikeTheBoxesOnItsBoard) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
-        TableLevel t;
+        level_test::TableLevel t;
         t.goal1Type = static_cast<int>(LevelManager::Types::GiftBox);
         t.goal1Number = 3;
         t.rows = {c.row, "*******", "*******"};
@@ -124,9 +123,9 @@ TEST(LevelStart, OneGoalStandsAloneInTheMiddleOfItsPanel) {
     };
     for (const Case& c : {Case{false, 235, "ui/goal_panel_single"}, Case{true, 365, "ui/goal_panel"}}) {
         SCOPED_TRACE(c.twoGoals ? "two goals" : "one goal");
-        TableLevel t = StoneLevel(3);
+        level_test::TableLevel t = StoneLevel(3);
         t.twoGoals = c.twoGoals;
-        t.goal2Type = Red;
+        t.goal2Type = StartRed;
         t.goal2Number = c.twoGoals ? 5 : 0;
         LevelScene s(t);
         s.rt.Step();
@@ -138,7 +137,7 @@ TEST(LevelStart, OneGoalStandsAloneInTheMiddleOfItsPanel) {
 }
 
 TEST(LevelStart, DifficultyThemesTheWindowsAndTexts) {
-    TableLevel t = StoneLevel(3);
+    level_test::TableLevel t = StoneLevel(3);
     t.difficulty = 2;
     LevelScene s(t, [](LevelManager& lm) {
         lm.LevelNumberShower->text = "<color=#FF0000>12</color>";
@@ -154,7 +153,7 @@ TEST(LevelStart, DifficultyThemesTheWindowsAndTexts) {
 }
 
 TEST(LevelStart, ADifficultyBeyondTheListLeavesTheLevelPlain) {
-    TableLevel t = StoneLevel(3);
+    level_test::TableLevel t = StoneLevel(3);
     t.difficulty = 9;
     LogCapture log;
     LevelScene s(t);
@@ -174,16 +173,16 @@ TEST(LevelStart, MatchSoundsWaitThreeSeconds) {
 }
 
 TEST(LevelStart, LoadLevelCompleteRebuildsAnotherLevelInPlace) {
-    TableLevel t = StoneLevel(3);
+    level_test::TableLevel t = StoneLevel(3);
     LevelScene s(t);
-    TableLevel other;
+    level_test::TableLevel other;
     other.level = 13;
     other.rows = {"***", "*S*", "***"};
     OverrideTextAsset("levels.csv", t.Line() + "\n" + other.Line() + "\n");
     s.lm->LoadLevelComplete(13);
     s.rt.Step();
     EXPECT_EQ(s.grid->xDim, 3);
-    EXPECT_EQ(s.lm->FindGoalsLeftInTheScene(Stone), 1);
+    EXPECT_EQ(s.lm->FindGoalsLeftInTheScene(StartStone), 1);
     EXPECT_TRUE(s.grid->enabled());
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string Problems(std::string_view table) {
+std::string TableProblems(std::string_view table) {
     std::string out;
     for (auto& p : ValidateLevelTable(table)) out += p.Describe() + "\n";
     return out;
@@ -14,7 +14,7 @@ std::string Problems(std::string_view table) {
 }  // namespace
 
 TEST(LevelValidation, SoundTableHasNoProblem) {
-    EXPECT_EQ(Problems("1,25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0\n"
+    EXPECT_EQ(TableProblems("1,25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0\n"
                        "2,20,False,10,2,0,0,5,5,1,2,0,0,1,1,Stone,2,2,Stone,0,0,3,0,1,2,0\n"
                        "3,20,False,27,5,0,0,4,4,0,0,0,0,3,0,1,2,1,0,0\n"
                        // predefined pieces that make no line yet
@@ -52,16 +52,16 @@ TEST(LevelValidation, ReportsEachProblemWithLevelAndField) {
         {"1,25,False,1,15,0,0,7,7,0,0,3,4,2,1,4,3,1,4,4,1,0,3,0,1,3,0", "from (4,2) already make a line"},
         {"1,25,False,1,15,0,0,7,7,0,0,4,1,1,3,2,1,3,1,2,3,2,2,3,0,3,0,1,3,0", "already make a square"},
     };
-    for (const auto& c : cases) EXPECT_NE(Problems(std::string(c.line) + "\n").find(c.expected), std::string::npos)
-        << c.line << "\n" << Problems(std::string(c.line) + "\n");
+    for (const auto& c : cases) EXPECT_NE(TableProblems(std::string(c.line) + "\n").find(c.expected), std::string::npos)
+        << c.line << "\n" << TableProblems(std::string(c.line) + "\n");
 }
 
 TEST(LevelValidation, LevelNumbersRunFromOneWithoutGapsOrRepeats) {
     const std::string ok = ",25,False,1,15,0,0,7,7,0,0,0,0,3,0,1,3,0\n";
-    EXPECT_NE(Problems("1" + ok + "2" + ok + "5" + ok).find("levels 3 to 4 are missing"), std::string::npos);
-    EXPECT_NE(Problems("2" + ok).find("level 1 is missing"), std::string::npos);
-    EXPECT_NE(Problems("1" + ok + "1" + ok).find("line 2, level 1, level number: also on line 1"), std::string::npos);
-    EXPECT_NE(Problems("\n\n").find("no level"), std::string::npos);
+    EXPECT_NE(TableProblems("1" + ok + "2" + ok + "5" + ok).find("levels 3 to 4 are missing"), std::string::npos);
+    EXPECT_NE(TableProblems("2" + ok).find("level 1 is missing"), std::string::npos);
+    EXPECT_NE(TableProblems("1" + ok + "1" + ok).find("line 2, level 1, level number: also on line 1"), std::string::npos);
+    EXPECT_NE(TableProblems("\n\n").find("no level"), std::string::npos);
 }
 
 // Levels that could never end: with fewer than three colours every refill makes a
@@ -92,7 +92,7 @@ TEST(LevelValidation, LevelsThatCanNeverEndAreRejectedWithTheReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string found = Problems(c.line + "\n");
+        const std::string found = TableProblems(c.line + "\n");
         if (*c.expected)
             EXPECT_NE(found.find(c.expected), std::string::npos) << found;
         else

@@ -70,14 +70,14 @@ std::string Ticks(int64_t moment) { return LocalMomentToTicksText(moment); }
 
 std::optional<int64_t> StoredStart(HeadlessRuntime& rt) { return TicksTextToLocalMoment(rt.store().GetString(kStartKey)); }
 
-class TempDir {
+class LivesDir {
 public:
-    TempDir() {
+    LivesDir() {
         path_ = std::filesystem::temp_directory_path() /
                 ("tavorin-lives-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
         std::filesystem::create_directories(path_);
     }
-    ~TempDir() { std::filesystem::remove_all(path_); }
+    ~LivesDir() { std::filesystem::remove_all(path_); }
     std::string file(const std::string& name) const { return (path_ / name).string(); }
 
 private:
@@ -130,7 +130,7 @@ TEST_F(LivesTest, TimeWhileClosedTurnsIntoLivesOnReopening) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.minutesAgo);
-        TempDir dir;
+        LivesDir dir;
         const std::string path = dir.file("player.db");
         {
             auto store = OpenSqliteStore(path);

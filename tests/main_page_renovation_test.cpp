@@ -14,9 +14,9 @@ using namespace tav;
 
 namespace {
 
-struct Page {
+struct RenovationPage {
     HeadlessRuntime rt;
-    explicit Page(std::initializer_list<std::pair<const char*, int>> store) {
+    explicit RenovationPage(std::initializer_list<std::pair<const char*, int>> store) {
         for (const auto& [key, value] : store) rt.store().SetInt(key, value);
         // The balances show at once, not counted up from an earlier test's page.
         MainPageSettings::ForgetShownBalances();
@@ -42,7 +42,7 @@ struct Page {
 }  // namespace
 
 TEST(MainPageRenovation, TheTaskButtonSellsTheDueTaskAndTheHouseChanges) {
-    Page p({{"FinalLevel", 3}, {"Stars", 3}, {"NextCutsceneNumber", 2}});
+    RenovationPage p({{"FinalLevel", 3}, {"Stars", 3}, {"NextCutsceneNumber", 2}});
     EXPECT_TRUE(p.Shown("GardenLeaves"));
     p.rt.Tap(p.At("Canvas/Generals/Tasks"));
     p.rt.RunFor(0.5);
@@ -74,7 +74,7 @@ TEST(MainPageRenovation, TheTaskButtonSellsTheDueTaskAndTheHouseChanges) {
 
 TEST(MainPageRenovation, HoldingTheSofaOpensItsStylesAndTheLockedOneIsPaidOnce) {
     // The sofa task done: the classic sofa is in the living room.
-    Page p({{"FinalLevel", 30}, {"PaperMoney", 300}, {"TaskNumber", 9}, {"NextCutsceneNumber", 11}, {"OldSofa-StateNumber", 1},
+    RenovationPage p({{"FinalLevel", 30}, {"PaperMoney", 300}, {"TaskNumber", 9}, {"NextCutsceneNumber", 11}, {"OldSofa-StateNumber", 1},
             {"SofaClassic-StateNumber", 1}});
     ASSERT_TRUE(p.Shown("SofaClassic"));
     EXPECT_FALSE(p.Shown("OldSofa"));

@@ -15,7 +15,7 @@ using namespace tav;
 
 namespace {
 
-struct Page {
+struct SettingsPage {
     GameObject* root;
     MainPageSettings* settings;
     Text *level, *coins, *stars, *paperMoney, *version;
@@ -24,8 +24,8 @@ struct Page {
     Image *musicImage, *effectsImage;
     AudioSource *music, *sfx;
 
-    static Page Build(HeadlessRuntime& rt, bool withCounters = false) {
-        Page p{};
+    static SettingsPage Build(HeadlessRuntime& rt, bool withCounters = false) {
+        SettingsPage p{};
         GameObject& root = rt.CreateObject("Main Page");
         root.SetActive(false);
         p.root = &root;
@@ -96,7 +96,7 @@ protected:
 
 TEST_F(MainPageTest, AFreshStoreShowsLevelOneAndNoBalances) {
     HeadlessRuntime rt;
-    Page p = Page::Build(rt);
+    SettingsPage p = SettingsPage::Build(rt);
     p.Show();
     EXPECT_EQ(p.level->text, PersianNumber(1));
     EXPECT_EQ(p.coins->text, PersianNumber(0));
@@ -117,7 +117,7 @@ TEST_F(MainPageTest, FeatureButtonsOpenByLevel) {
         SCOPED_TRACE(c.level);
         HeadlessRuntime rt;
         rt.store().SetInt("FinalLevel", c.level);
-        Page p = Page::Build(rt);
+        SettingsPage p = SettingsPage::Build(rt);
         p.Show();
         EXPECT_EQ(p.level->text, PersianNumber(c.level));
         EXPECT_EQ(p.leaderboard->activeSelf(), c.leaderboard);
@@ -128,7 +128,7 @@ TEST_F(MainPageTest, FeatureButtonsOpenByLevel) {
 
 TEST_F(MainPageTest, TheBackKeyOpensAndClosesTheExitWindow) {
     HeadlessRuntime rt;
-    Page p = Page::Build(rt);
+    SettingsPage p = SettingsPage::Build(rt);
     p.Show();
     const auto pressBack = [&] {
         rt.input().backPressedThisFrame = true;
@@ -148,7 +148,7 @@ TEST_F(MainPageTest, TheBackKeyOpensAndClosesTheExitWindow) {
 TEST_F(MainPageTest, CoinsAndPaperMoneyAddedFromOtherWindows) {
     HeadlessRuntime rt;
     rt.store().SetInt("Coins", 40);
-    Page p = Page::Build(rt);
+    SettingsPage p = SettingsPage::Build(rt);
     p.Show();
     p.settings->AddCoins(150);
     EXPECT_EQ(rt.store().GetInt("Coins", 0), 190);
@@ -165,7 +165,7 @@ TEST_F(MainPageTest, BalancesCountUpAfterALevelOneAfterTheOther) {
     rt.store().SetInt("Coins", 100);
     rt.store().SetInt("Stars", 3);
     {
-        Page p = Page::Build(rt, true);
+        SettingsPage p = SettingsPage::Build(rt, true);
         p.Show();
         rt.Frames(2);
         EXPECT_EQ(p.coins->text, PersianNumber(100));
@@ -177,7 +177,7 @@ TEST_F(MainPageTest, BalancesCountUpAfterALevelOneAfterTheOther) {
     // The level paid 80 coins and 2 stars.
     rt.store().SetInt("Coins", 180);
     rt.store().SetInt("Stars", 5);
-    Page p = Page::Build(rt, true);
+    SettingsPage p = SettingsPage::Build(rt, true);
     p.Show();
     EXPECT_EQ(p.coinsCounter->number, 120);  // 4 steps of 20
     EXPECT_FALSE(p.starsCounter->gameObject().activeSelf());
@@ -193,7 +193,7 @@ TEST_F(MainPageTest, BalancesCountUpAfterALevelOneAfterTheOther) {
 
 TEST_F(MainPageTest, SoundSwitchesFollowAndWriteTheStore) {
     HeadlessRuntime rt;
-    Page p = Page::Build(rt);
+    SettingsPage p = SettingsPage::Build(rt);
     p.Show();
     // A fresh store has both on: the first press turns effects off.
     p.settings->SwitchAudioEffects();
@@ -209,7 +209,7 @@ TEST_F(MainPageTest, SoundSwitchesFollowAndWriteTheStore) {
     HeadlessRuntime again(nullptr);
     again.store().SetInt("Music", 0);
     again.store().SetInt("AudioEffects", 0);
-    Page q = Page::Build(again);
+    SettingsPage q = SettingsPage::Build(again);
     q.Show();
     EXPECT_FALSE(q.settings->MusicState);
     EXPECT_FALSE(q.settings->AudioEffectsState);
@@ -223,7 +223,7 @@ TEST_F(MainPageTest, SoundSwitchesFollowAndWriteTheStore) {
 
 TEST_F(MainPageTest, OpenURLOpensOnlyTheListedGames) {
     HeadlessRuntime rt;
-    Page p = Page::Build(rt);
+    SettingsPage p = SettingsPage::Build(rt);
     const auto targets = MainPageSettings::CrossPromotionTargets();
     ASSERT_FALSE(targets.empty());
     for (const auto& [name, url] : targets) EXPECT_EQ(url.rfind("https://", 0), 0u) << name;

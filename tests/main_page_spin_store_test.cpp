@@ -18,12 +18,12 @@ using namespace tav;
 
 namespace {
 
-constexpr int64_t kNow = 1798160523;  // 2026-12-25 01:02:03
+constexpr int64_t kStoreNow = 1798160523;  // 2026-12-25 01:02:03
 
 class MainPageSpinStore : public testing::Test {
 protected:
     void SetUp() override {
-        SetLocalNow(kNow);
+        SetLocalNow(kStoreNow);
         MainPageSettings::ForgetShownBalances();
     }
     void TearDown() override { UseRealClock(); }

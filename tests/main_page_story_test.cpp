@@ -26,10 +26,10 @@ namespace {
 
 using Seed = std::vector<std::pair<const char*, int>>;
 
-struct Page {
+struct StoryPage {
     HeadlessRuntime rt;
     PageStory story{rt};
-    explicit Page(const Seed& seed, std::unique_ptr<PlayerStore> store = nullptr)
+    explicit StoryPage(const Seed& seed, std::unique_ptr<PlayerStore> store = nullptr)
         : rt(std::move(store)) {
         EXPECT_TRUE(OpenMainPage(rt, seed));
     }
@@ -56,7 +56,7 @@ struct Page {
 };
 
 TEST(MainPageStory, AFreshStorePlaysTheOpeningCutsceneAndItsEndLoadsTheFirstLevel) {
-    Page p({});
+    StoryPage p({});
     EXPECT_EQ(p.Playing(), 0);
     EXPECT_FALSE(p.Shown("Canvas/Generals"));
     EXPECT_FALSE(p.TaskButtonUsable());
@@ -99,7 +99,7 @@ TEST(MainPageStory, TheStoredStoryDecidesWhatThePagePlays) {
         SCOPED_TRACE(testing::Message() << "next " << c.next << ", level " << c.finalLevel);
         Seed seed{{"FinalLevel", c.finalLevel}};
         if (c.next >= 0) seed.push_back({"NextCutsceneNumber", c.next});
-        auto p = std::make_unique<Page>(seed);
+        auto p = std::make_unique<StoryPage>(seed);
         EXPECT_EQ(p->Playing(), c.plays);
         EXPECT_EQ(p->Shown("Canvas/Generals"), c.plays < 0);
         EXPECT_EQ(p->Shown("Canvas/Generals/Help1"), c.hints);
@@ -115,7 +115,7 @@ TEST(MainPageStory, TheStoredStoryDecidesWhatThePagePlays) {
 }
 
 TEST(MainPageStory, ABoughtTaskPlaysItsOwnCutsceneWhichChangesTheHouseAndMovesTheStoryOn) {
-    Page p({{"FinalLevel", 10}, {"Stars", 20}, {"TaskNumber", 1}, {"NextCutsceneNumber", 3}});
+    StoryPage p({{"FinalLevel", 10}, {"Stars", 20}, {"TaskNumber", 1}, {"NextCutsceneNumber", 3}});
     ASSERT_EQ(p.Playing(), -1);
     p.BuyTask();
     EXPECT_EQ(p.Playing(), 3);  // task 1 -> cutscene 3
@@ -145,7 +145,7 @@ bool DrawnOver(const SpriteRenderer& a, const SpriteRenderer& b) {
 }
 
 TEST(MainPageStory, ACharacterIsDrawnBehindTheFurnitureFromBehindItAndOverItFromInFront) {
-    Page p({{"FinalLevel", 3}, {"NextCutsceneNumber", 2}});
+    StoryPage p({{"FinalLevel", 3}, {"NextCutsceneNumber", 2}});
     GameObject& man = *p.rt.Find("House/Story/Characters/Man");
     auto& behaviour = *man.GetComponent<CharacterBehaviorManager>();
     behaviour.Active(true);
@@ -177,7 +177,7 @@ TEST(MainPageStory, ACharacterIsDrawnBehindTheFurnitureFromBehindItAndOverItFrom
 }
 
 TEST(MainPageStory, TheOpeningCutsceneZoomsInForItsTalkAndOutAgainAtItsEnd) {
-    Page p({});
+    StoryPage p({});
     const Ref<Camera> camera(*p.rt.Find("Main Camera")->GetComponent<Camera>());
     const float wide = camera->orthographicSize;
     const StoryContent::CameraZoom& zoom = StoryContent::Shipped().cameraZoom;
@@ -200,7 +200,7 @@ TEST(MainPageStory, ARestartInTheMiddleOfATasksCutscenePlaysItAgainOnce) {
     {
         auto store = OpenSqliteStore(path);
         ASSERT_TRUE(store) << store.Describe();
-        Page p({{"FinalLevel", 10}, {"Stars", 20}, {"TaskNumber", 1}, {"NextCutsceneNumber", 3}}, std::move(*store));
+        StoryPage p({{"FinalLevel", 10}, {"Stars", 20}, {"TaskNumber", 1}, {"NextCutsceneNumber", 3}}, std::move(*store));
         p.BuyTask();
         stars = p.Stored("Stars");
         EXPECT_LT(stars, 20);
@@ -210,7 +210,7 @@ TEST(MainPageStory, ARestartInTheMiddleOfATasksCutscenePlaysItAgainOnce) {
     }
     auto store = OpenSqliteStore(path);
     ASSERT_TRUE(store) << store.Describe();
-    Page p({}, std::move(*store));
+    StoryPage p({}, std::move(*store));
     EXPECT_EQ(p.Playing(), 3);
     EXPECT_FALSE(p.Shown("Canvas/Generals"));
     EXPECT_EQ(p.Stored("Stars"), stars);

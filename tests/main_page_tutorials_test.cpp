@@ -24,9 +24,9 @@ bool Showing(Runtime& rt, const std::string& path) {
     return o && o->activeInHierarchy();
 }
 
-struct Page {
+struct TutorialsPage {
     HeadlessRuntime rt;
-    explicit Page(int finalLevel, int booster1 = 0, std::unique_ptr<PlayerStore> store = nullptr)
+    explicit TutorialsPage(int finalLevel, int booster1 = 0, std::unique_ptr<PlayerStore> store = nullptr)
         : rt(std::move(store)) {
         rt.store().SetInt("FinalLevel", finalLevel);
         rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
@@ -56,7 +56,7 @@ TEST(MainPageTutorials, TheStartWindowOfLevelFifteenGivesTheFirstBoosterAndPoint
     } cases[] = {{15, 0, true}, {15, 5, true}, {14, 0, false}, {16, 2, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + ", owned " + std::to_string(c.owned));
-        Page page(c.level, c.owned);
+        TutorialsPage page(c.level, c.owned);
         HeadlessRuntime& rt = page.rt;
         for (int opening = 0; opening < (c.event ? 2 : 1); ++opening) {
             page.OpenStartWindow();
@@ -105,7 +105,7 @@ bool Dimmed(GameObject& event, Vec2 p) {
     return false;
 }
 
-Vec2 At(Runtime& rt, const std::string& path) {
+Vec2 PositionOf(Runtime& rt, const std::string& path) {
     const Vec3 p = rt.Find(path)->position();
     return {p.x, p.y};
 }
@@ -131,7 +131,7 @@ TEST(MainPageTutorials, EachFeatureIsPointedAtOnceTheFirstTimeThePageOpensAtItsL
         const std::string key = "EventForMainBasedOnLevel" + std::to_string(c.level);
         const std::string eventPath = "Canvas/Tutorials/" + std::to_string(c.level);
         {
-            Page page(c.level, 0, std::move(*OpenSqliteStore(db)));
+            TutorialsPage page(c.level, 0, std::move(*OpenSqliteStore(db)));
             HeadlessRuntime& rt = page.rt;
             rt.RunFor(2.5);
             if (!*c.button) {
@@ -149,11 +149,11 @@ TEST(MainPageTutorials, EachFeatureIsPointedAtOnceTheFirstTimeThePageOpensAtItsL
 
             const std::string button = std::string("Canvas/") + c.button;
             ASSERT_TRUE(Showing(rt, button));
-            const Vec2 b = At(rt, button);
+            const Vec2 b = PositionOf(rt, button);
             EXPECT_FALSE(Dimmed(*event, b)) << "the button is dimmed";
             for (const char* other : {"Canvas/Generals/Play", "Canvas/Generals/Settings", "Canvas/Generals/Profile",
                                       "Canvas/Generals/Tasks"})
-                EXPECT_TRUE(Dimmed(*event, At(rt, other))) << other << " is not dimmed";
+                EXPECT_TRUE(Dimmed(*event, PositionOf(rt, other))) << other << " is not dimmed";
             const Text* words = event->Find("Dialoug Box/Text")->GetComponent<Text>();
             EXPECT_TRUE(event->Find("Dialoug Box")->activeInHierarchy());
             EXPECT_FALSE(words->text.empty());
@@ -179,7 +179,7 @@ TEST(MainPageTutorials, EachFeatureIsPointedAtOnceTheFirstTimeThePageOpensAtItsL
                 EXPECT_TRUE(Showing(rt, "Canvas/Shop/Lucky Spin")) << "the wheel did not open";
             }
         }
-        Page again(c.level, 0, std::move(*OpenSqliteStore(db)));
+        TutorialsPage again(c.level, 0, std::move(*OpenSqliteStore(db)));
         again.rt.RunFor(2.5);
         GameObject* event = again.rt.Find(eventPath);
         EXPECT_TRUE(event == nullptr || !event->activeInHierarchy()) << "shown again after a restart";
@@ -191,7 +191,7 @@ TEST(MainPageTutorials, EachFeatureIsPointedAtOnceTheFirstTimeThePageOpensAtItsL
 // before the event shows ends it unseen.
 TEST(MainPageTutorials, TheEventWaitsForItsButtonAndAPressBeforeItShowsEndsIt) {
     {
-        Page page(16);
+        TutorialsPage page(16);
         HeadlessRuntime& rt = page.rt;
         page.OpenStartWindow();
         rt.RunFor(2.5);
@@ -203,7 +203,7 @@ TEST(MainPageTutorials, TheEventWaitsForItsButtonAndAPressBeforeItShowsEndsIt) {
         EXPECT_TRUE(Showing(rt, "Canvas/Generals/Features/Lucky Spin"));
     }
     {
-        Page page(16);
+        TutorialsPage page(16);
         HeadlessRuntime& rt = page.rt;
         rt.Tap(*rt.Find("Canvas/Generals/Features/Lucky Spin"));
         rt.RunFor(2.5);

@@ -15,10 +15,10 @@ using namespace tav;
 
 namespace {
 
-struct Page {
+struct VideosPage {
     HeadlessRuntime rt;
     test::ScriptedAdNetworks& ads = test::ScriptedAdNetworks::Install(rt);
-    explicit Page(std::initializer_list<std::pair<const char*, int>> store) {
+    explicit VideosPage(std::initializer_list<std::pair<const char*, int>> store) {
         rt.store().SetInt("NextCutsceneNumber", 2);  // the story's opening cutscenes seen: none is due
         for (const auto& [key, value] : store) rt.store().SetInt(key, value);
         rt.store().SetInt("IsNextAdivery", 0);
@@ -50,7 +50,7 @@ struct Page {
 }  // namespace
 
 TEST(MainPageVideos, TheTaskWindowsVideoPaysItsHundredCoinsOnceAndHidesItsButton) {
-    Page page({{"FinalLevel", 12}, {"TaskNumber", 5}, {"Coins", 0}});
+    VideosPage page({{"FinalLevel", 12}, {"TaskNumber", 5}, {"Coins", 0}});
     page.Tap("Canvas/Generals/Tasks");
     page.rt.RunFor(1.0);
     ASSERT_TRUE(page.Shown("Canvas/Tasks Window/Panel/Adv"));
@@ -71,7 +71,7 @@ TEST(MainPageVideos, TheTaskWindowsVideoPaysItsHundredCoinsOnceAndHidesItsButton
 }
 
 TEST(MainPageVideos, TheWheelsVideoSpinAsksTheCoordinator) {
-    Page page({{"FinalLevel", 20}});
+    VideosPage page({{"FinalLevel", 20}});
     auto spins = page.rt.FindComponents<LuckySpin>();
     ASSERT_EQ(spins.size(), 1u);
     ASSERT_TRUE(spins[0]->showAd);
@@ -87,11 +87,11 @@ TEST(MainPageVideos, TheFreeCoinsButtonAndTheGiftShowByLevel) {
     } cases[] = {{5, false, false}, {6, false, true}, {10, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.level);
-        Page page({{"FinalLevel", c.level}});
+        VideosPage page({{"FinalLevel", c.level}});
         EXPECT_EQ(page.Shown("Canvas/Generals/Features/Adv"), c.freeCoins);
         EXPECT_EQ(page.Shown("Canvas/Generals/Features/Nivaro"), c.gift);
     }
-    Page page({{"FinalLevel", 6}});
+    VideosPage page({{"FinalLevel", 6}});
     page.Tap("Canvas/Generals/Features/Nivaro");
     page.rt.RunFor(0.5);
     EXPECT_EQ(page.rt.store().GetInt("Nivaro", 0), 1);
@@ -100,7 +100,7 @@ TEST(MainPageVideos, TheFreeCoinsButtonAndTheGiftShowByLevel) {
 }
 
 TEST(MainPageVideos, AgainUnderNoInternetAsksOnceTheWindowHasGoneAndTheMessageStays) {
-    Page page({{"FinalLevel", 12}});
+    VideosPage page({{"FinalLevel", 12}});
     page.ads.connected = false;
     page.Tap("Canvas/Generals/Features/Adv");
     page.rt.RunFor(0.5);

@@ -10,12 +10,11 @@
 
 using namespace tav;
 using level_test::LevelScene;
-using level_test::TableLevel;
 
 namespace {
 
-TableLevel SmallLevel(int moves = 20) {
-    TableLevel t;
+level_test::TableLevel SmallLevel(int moves = 20) {
+    level_test::TableLevel t;
     t.moves = moves;
     t.rows = {"*****", "*****", "*****", "*****", "*****"};
     return t;
@@ -133,7 +132,7 @@ TEST(Match3Look, TheBoardsClipAreaIsItsCells) {
     for (const std::vector<std::string>& rows :
          {std::vector<std::string>{"*****", "*****", "*****", "*****", "*****"},
           std::vector<std::string>{"********", "********", "********", "********", "********", "********", "********"}}) {
-        TableLevel t;
+        level_test::TableLevel t;
         t.rows = rows;
         LevelScene s(t);
         const int w = s.grid->xDim, h = s.grid->yDim;

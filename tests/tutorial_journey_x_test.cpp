@@ -23,7 +23,7 @@ struct RefPoint {
 // pixels, a fifth of a cell of frame on every side): level 1's 7 x 7 board has cells of
 // 1050 / 7.4 pixels, centred in it.
 constexpr float kCell = 1050.f / 7.4f;
-RefPoint Cell(int x, int y) { return {(x - 3) * kCell, -22.5f + (3 - y) * kCell}; }
+RefPoint CellPoint(int x, int y) { return {(x - 3) * kCell, -22.5f + (3 - y) * kCell}; }
 
 // The tutorial's dialogue box, under the board.
 constexpr RefPoint kBox{0, -770};
@@ -32,7 +32,7 @@ constexpr RefPoint kPagePlay{0, -720}, kStartWindowPlay{0, -370}, kPlainPagePlay
 
 // Mean brightness of the middle of a cell (the piece and its cell around it).
 int CellLuma(const Shot& s, int cx, int cy) {
-    const RefPoint c = Cell(cx, cy);
+    const RefPoint c = CellPoint(cx, cy);
     return MeanLuma(s, c.x, c.y, kCell * 0.35f, kCell * 0.35f);
 }
 
@@ -42,7 +42,7 @@ BoxLook DialogueBox(const Shot& s) { return LookAtBox(s, kBox.x, kBox.y, 380, 90
 // Pixels of the hand's turquoise cuff near a cell (the hand lies over and beside it;
 // no piece and no cell is that colour).
 int HandNear(const Shot& s, int cx, int cy) {
-    const RefPoint c = Cell(cx, cy);
+    const RefPoint c = CellPoint(cx, cy);
     return CountAround(s, c.x, c.y, kCell * 1.3f, kCell * 1.3f, [](Rgb p) {
                return p.r < 90 && p.g > 120 && p.g < 200 && p.b > 120 && p.b < 200 && std::abs(p.g - p.b) < 25;
            }).n;
@@ -104,13 +104,13 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     EXPECT_LT(HandNear(first, 0, 0), 10);
 
     // A press elsewhere does nothing; the pointed swap lines up three pomegranates.
-    const RefPoint a = Cell(0, 0), b = Cell(1, 0);
+    const RefPoint a = CellPoint(0, 0), b = CellPoint(1, 0);
     j.Drag(a.x, a.y, b.x, b.y);
     Within(1, [] { return false; });
     Shot refused;
     ASSERT_TRUE((refused = j.Picture("elsewhere")));
     EXPECT_GT(MostHandNear(j, "elsewhere-hand", 3, 5), 40) << "the lesson went on after a press elsewhere";
-    const RefPoint from = Cell(3, 5), to = Cell(3, 4);
+    const RefPoint from = CellPoint(3, 5), to = CellPoint(3, 4);
     j.Drag(from.x, from.y, to.x, to.y);
     Within(1.5, [] { return false; });
 
@@ -135,7 +135,7 @@ TEST(TutorialJourneyUnderX, ANewPlayersFirstLevelTeachesTheSwapWithRealClicks) {
     bool ended = false;
     for (int y = 6; y >= 2 && !ended; --y)
         for (int x = 0; x < 6 && !ended; ++x) {
-            const RefPoint own = Cell(x, y), ownTo = Cell(x + 1, y);
+            const RefPoint own = CellPoint(x, y), ownTo = CellPoint(x + 1, y);
             j.Drag(own.x, own.y, ownTo.x, ownTo.y);
             Within(1.5, [] { return false; });
             ended = (third = j.Picture("handed-back")) && !DialogueBox(third).shown();

@@ -9,18 +9,18 @@
 #include "scripted_server.h"
 
 using namespace tav;
-using namespace tav::testing;
+using namespace tav::tls_test;
 
 namespace {
 
-struct Page {
+struct RatingPage {
     ScriptedServer server{SharedCertificates().serverFile, SharedCertificates().keyFile};
     OnlineWorld world;
     GameObject* canvas = nullptr;
     OnlineWindows windows;
     std::vector<std::string> opened;
 
-    Page() : world(server.base()) {}
+    RatingPage() : world(server.base()) {}
     // Builds the page; its version check starts at once.
     void Build(float versionCode) {
         canvas = &world.rt.CreateObject("Canvas");
@@ -48,7 +48,7 @@ TEST(VersionCheck, OnlyANewerVersionOpensTheUpdateWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        Page page;
+        RatingPage page;
         page.server.On("TavorinVersionCode.txt", {200, c.body});
         page.Build(c.versionCode);
         EXPECT_EQ(page.windows.updateButton->activeSelf(), c.update);
@@ -70,7 +70,7 @@ TEST(VersionCheck, FailuresLogTheirLineAndShowNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         LogCapture log;
-        Page page;
+        RatingPage page;
         page.server.On("TavorinVersionCode.txt", c.answer);
         page.Build(12);
         EXPECT_TRUE(log.Contains(c.line));
@@ -80,7 +80,7 @@ TEST(VersionCheck, FailuresLogTheirLineAndShowNothing) {
 }
 
 TEST(VersionCheck, TheUpdateButtonOpensTheStorePage) {
-    Page page;
+    RatingPage page;
     page.server.On("TavorinVersionCode.txt", {200, "99"});
     page.Build(1);
     page.updateWindow().Find("Background/Download")->GetComponent<Button>()->Click();

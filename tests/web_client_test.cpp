@@ -10,7 +10,7 @@
 #include "scripted_server.h"
 
 using namespace tav;
-using namespace tav::testing;
+using namespace tav::tls_test;
 
 namespace {
 

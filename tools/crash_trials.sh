@@ -18,6 +18,8 @@ tavorin=$build/tavorin
 trials=${CRASH_TRIALS:-1000}
 workers=5
 command -v sqlite3 >/dev/null || { echo "crash trials: sqlite3 is missing (apt-get install sqlite3)"; exit 1; }
+# The crash player is not part of the build's default targets.
+cmake --build "$build" --target tavorin_crash_player -- -j"${TAVORIN_JOBS:-$(nproc)}" | sed -u '/^\[[0-9]*\/[0-9]*\]/d'
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 work=$(mktemp -d /tmp/tavorin-crash-XXXXXX)

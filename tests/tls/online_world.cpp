@@ -7,7 +7,7 @@
 
 #include "platform/curl/curl_client.h"
 
-namespace tav::testing {
+namespace tav::tls_test {
 
 const std::string& ProcessFolder() {
     static const std::string folder = [] {
@@ -62,4 +62,4 @@ bool OnlineWorld::SpinUntil(const std::function<bool()>& cond, double realSecond
     return cond();
 }
 
-}  // namespace tav::testing
+}  // namespace tav::tls_test

@@ -9,7 +9,7 @@
 #include "platform/headless/headless.h"
 #include "test_certs.h"
 
-namespace tav::testing {
+namespace tav::tls_test {
 
 // Made once per test program, in a folder of its own.
 const TestCertificates& SharedCertificates();
@@ -28,4 +28,4 @@ struct OnlineWorld {
     bool SpinUntil(const std::function<bool()>& cond, double realSeconds = 20);
 };
 
-}  // namespace tav::testing
+}  // namespace tav::tls_test

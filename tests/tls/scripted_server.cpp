@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-namespace tav::testing {
+namespace tav::tls_test {
 
 ScriptedServer::ScriptedServer(const std::string& certFile, const std::string& keyFile)
     : http_(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())) {
@@ -75,4 +75,4 @@ int ClosedPort() {
     return port;
 }
 
-}  // namespace tav::testing
+}  // namespace tav::tls_test

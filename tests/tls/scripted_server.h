@@ -16,7 +16,7 @@ namespace httplib {
 class SSLServer;
 }
 
-namespace tav::testing {
+namespace tav::tls_test {
 
 class ScriptedServer {
 public:
@@ -52,4 +52,4 @@ private:
 // A local port where nothing listens (a server that is down).
 int ClosedPort();
 
-}  // namespace tav::testing
+}  // namespace tav::tls_test

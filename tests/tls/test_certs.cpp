@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-namespace tav::testing {
+namespace tav::tls_test {
 
 namespace {
 
@@ -98,4 +98,4 @@ bool MakeTestCertificates(const std::string& folder, TestCertificates& out) {
            WriteCert(out.expiredFile, expired.get()) && WriteCert(out.strangerFile, strange.get());
 }
 
-}  // namespace tav::testing
+}  // namespace tav::tls_test

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace tav::testing {
+namespace tav::tls_test {
 
 struct TestCertificates {
     std::string caFile;          // the test's CA, for the client to trust
@@ -19,4 +19,4 @@ struct TestCertificates {
 // Writes the files into `folder` (which must exist); false when OpenSSL fails.
 bool MakeTestCertificates(const std::string& folder, TestCertificates& out);
 
-}  // namespace tav::testing
+}  // namespace tav::tls_test

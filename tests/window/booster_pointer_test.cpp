@@ -21,7 +21,7 @@ using tav::sdl::DrawList;
 using tav::sdl::PointerRouter;
 using tav::sdl::Viewport;
 
-level_test::TableLevel Level() {
+level_test::TableLevel BoosterLevel() {
     level_test::TableLevel t;
     t.level = 60;  // every booster is open
     t.rows = {"YRPBGY", "PBGYRP", "GYRPBG", "RPBGYR", "BGYRPB", "YRPBGY"};
@@ -31,7 +31,7 @@ level_test::TableLevel Level() {
 // Every booster open, two of each owned.
 struct PointerScene : level_test::PointerScene {
     PointerScene()
-        : level_test::PointerScene(Level(), [](tav::PlayerStore& store) {
+        : level_test::PointerScene(BoosterLevel(), [](tav::PlayerStore& store) {
               for (int n = 1; n <= 5; ++n) SetInt(store, keys::InGameBoosterCount(n), 2);
           }) {}
 };

@@ -35,7 +35,7 @@ using tav::sdl::RgbaImage;
 
 namespace {
 
-constexpr int kWidth = 540, kHeight = 960;  // the picture: half the reference layout
+constexpr int kShotWidth = 540, kShotHeight = 960;  // the picture: half the reference layout
 constexpr double kFrame = 1.0 / 60;
 
 // What a pixel shows, told apart by hue, saturation and brightness.
@@ -112,7 +112,7 @@ protected:
         const std::string cmd = std::string("SDL_VIDEODRIVER=offscreen '") + TAVORIN_BINARY + "' --seed 7 --data-dir '" +
                                 dir_.string() + "' screenshot --scene Match3 --level " + std::to_string(level) +
                                 " --autoplay --seconds " + std::to_string(seconds) + " --width " +
-                                std::to_string(kWidth) + " --height " + std::to_string(kHeight) + " --out '" +
+                                std::to_string(kShotWidth) + " --height " + std::to_string(kShotHeight) + " --out '" +
                                 png.string() + "' 2>/dev/null";
         if (std::system(cmd.c_str()) != 0) return std::nullopt;
         return tav::sdl::LoadPng(png.string());
@@ -144,11 +144,11 @@ struct Replica {
     tav::Vec2 CellInPicture(int x, int y) const {
         const tav::Camera* camera = tav::Camera::Main(rt);
         const tav::Vec2 screen = camera->WorldToScreen(grid->GetWorldPosition(x, y));  // reference pixels
-        return {screen.x * kWidth / 1080.f, screen.y * kHeight / 1920.f};
+        return {screen.x * kShotWidth / 1080.f, screen.y * kShotHeight / 1920.f};
     }
     float CellPixels() const {
         const tav::Camera* camera = tav::Camera::Main(rt);
-        return kHeight / (2 * camera->orthographicSize);
+        return kShotHeight / (2 * camera->orthographicSize);
     }
     // The piece lying still in its cell, or null (none, moving, or clearing).
     const MyGamePiece* RestingPiece(int x, int y) const {
@@ -176,13 +176,13 @@ TEST_P(LevelScreenshots, ShowTheBoardInPlaceWithItsColours) {
     const ScreenshotCase c = GetParam();
     const std::optional<RgbaImage> picture = TakeScreenshot(c.level, c.seconds);
     ASSERT_TRUE(picture.has_value()) << "the program wrote no picture";
-    ASSERT_EQ(picture->width, kWidth);
-    ASSERT_EQ(picture->height, kHeight);
+    ASSERT_EQ(picture->width, kShotWidth);
+    ASSERT_EQ(picture->height, kShotHeight);
 
     // Not blank: many different colours, and no single one covering most of it.
     std::set<uint32_t> colours;
-    for (int y = 0; y < kHeight; y += 4)
-        for (int x = 0; x < kWidth; x += 4) {
+    for (int y = 0; y < kShotHeight; y += 4)
+        for (int x = 0; x < kShotWidth; x += 4) {
             const auto p = picture->at(x, y);
             colours.insert((p.r >> 3) << 10 | (p.g >> 3) << 5 | (p.b >> 3));
         }
@@ -205,9 +205,9 @@ TEST_P(LevelScreenshots, ShowTheBoardInPlaceWithItsColours) {
             const tav::Vec2 centre = replica.CellInPicture(x, y);
             SCOPED_TRACE("cell " + std::to_string(x) + "," + std::to_string(y));
             ASSERT_GT(centre.x, 0);
-            ASSERT_LT(centre.x, kWidth);
+            ASSERT_LT(centre.x, kShotWidth);
             ASSERT_GT(centre.y, 0);
-            ASSERT_LT(centre.y, kHeight);
+            ASSERT_LT(centre.y, kShotHeight);
             // (A special piece drawn turned, such as a paper plane, may reach over an edge.)
             for (const tav::Vec2 d : {tav::Vec2{1, 0}, tav::Vec2{0, 1}}) {
                 if (!replica.grid->IsLive(x + static_cast<int>(d.x), y + static_cast<int>(d.y))) continue;
@@ -233,8 +233,8 @@ TEST_P(LevelScreenshots, ShowTheBoardInPlaceWithItsColours) {
     // level label, ends 575 reference pixels above the middle) and the booster bar (which
     // starts 625 below it).
     const float firstX = replica.CellInPicture(0, 0).x, lastX = replica.CellInPicture(replica.grid->xDim - 1, 0).x;
-    EXPECT_NEAR(firstX + lastX, kWidth, 1.5f);
-    const float scale = kHeight / 1920.f;
+    EXPECT_NEAR(firstX + lastX, kShotWidth, 1.5f);
+    const float scale = kShotHeight / 1920.f;
     EXPECT_GT(replica.CellInPicture(0, 0).y - cell / 2, (960 - 575) * scale);
     EXPECT_LT(replica.CellInPicture(0, replica.grid->yDim - 1).y + cell / 2, (960 + 625) * scale);
 

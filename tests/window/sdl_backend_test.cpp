@@ -646,11 +646,11 @@ private:
     std::string previous_;
 };
 
-struct Rgb {
+struct PixelRgb {
     int r, g, b;
 };
 
-void ExpectColor(const RgbaImage& img, int x, int y, Rgb want, const char* what) {
+void ExpectColor(const RgbaImage& img, int x, int y, PixelRgb want, const char* what) {
     const auto p = img.at(x, y);
     EXPECT_NEAR(p.r, want.r, 12) << what << " at " << x << "," << y;
     EXPECT_NEAR(p.g, want.g, 12) << what << " at " << x << "," << y;
