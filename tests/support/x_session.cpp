@@ -199,10 +199,19 @@ uint32_t Be32(const std::string& d, size_t at) {
            (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
 }
 
+// A whole file in one read (a screen's dump is megabytes, read several times a second).
+std::string ReadWhole(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::string d(static_cast<size_t>(in.tellg()), '\0');
+    in.seekg(0);
+    in.read(d.data(), static_cast<std::streamsize>(d.size()));
+    return in ? d : std::string();
+}
+
 // xwd's dump of the screen, 24 or 32 bits a pixel in a ZPixmap.
 bool ReadXwd(const fs::path& file, Shot& shot) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string d((std::istreambuf_iterator<char>(in)), {});
+    const std::string d = ReadWhole(file);
     if (d.size() < 100) return false;
     const uint32_t headerSize = Be32(d, 0), format = Be32(d, 8), w = Be32(d, 16), h = Be32(d, 20),
                    byteOrder = Be32(d, 28), bpp = Be32(d, 44), stride = Be32(d, 48), colors = Be32(d, 76);
@@ -213,20 +222,18 @@ bool ReadXwd(const fs::path& file, Shot& shot) {
     shot.width = int(w);
     shot.height = int(h);
     shot.rgb.resize(size_t(w) * h);
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const size_t at = pixels + size_t(y) * stride + x * bytes;
-            const uint32_t v =
-                byteOrder == 0
-                    ? (uint32_t(uint8_t(d[at])) | uint32_t(uint8_t(d[at + 1])) << 8 | uint32_t(uint8_t(d[at + 2])) << 16)
-                    : (uint32_t(uint8_t(d[at + bytes - 3])) << 16 | uint32_t(uint8_t(d[at + bytes - 2])) << 8 |
-                       uint32_t(uint8_t(d[at + bytes - 1])));
-            shot.rgb[size_t(y) * w + x] = v & 0xffffff;
-        }
+    for (uint32_t y = 0; y < h; ++y) {
+        const auto* line = reinterpret_cast<const uint8_t*>(d.data() + pixels + size_t(y) * stride);
+        uint32_t* out = shot.rgb.data() + size_t(y) * w;
+        for (uint32_t x = 0; x < w; ++x, line += bytes)
+            out[x] = byteOrder == 0 ? uint32_t(line[0]) | uint32_t(line[1]) << 8 | uint32_t(line[2]) << 16
+                                    : uint32_t(line[bytes - 3]) << 16 | uint32_t(line[bytes - 2]) << 8 |
+                                          uint32_t(line[bytes - 1]);
+    }
     return true;
 }
 
-uint32_t Crc32(const std::string& bytes) {
+uint32_t Crc32(uint32_t crc, std::string_view bytes) {
     static const std::array<uint32_t, 256> table = [] {
         std::array<uint32_t, 256> t{};
         for (uint32_t n = 0; n < 256; ++n) {
@@ -236,20 +243,34 @@ uint32_t Crc32(const std::string& bytes) {
         }
         return t;
     }();
-    uint32_t c = 0xffffffffu;
+    uint32_t c = ~crc;
     for (const char b : bytes) c = table[(c ^ uint8_t(b)) & 255] ^ (c >> 8);
-    return c ^ 0xffffffffu;
+    return ~c;
+}
+
+uint32_t Adler32(std::string_view bytes) {
+    uint32_t a = 1, b = 0;
+    // 5552 bytes is the most that can be summed before the sums may overflow.
+    for (size_t at = 0; at < bytes.size(); at += 5552) {
+        for (const char c : bytes.substr(at, 5552)) {
+            a += uint8_t(c);
+            b += a;
+        }
+        a %= 65521;
+        b %= 65521;
+    }
+    return (b << 16) | a;
 }
 
 void PutBe32(std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 255);
 }
 
-void PutChunk(std::string& out, const char* type, const std::string& data) {
+void PutChunk(std::string& out, const char* type, std::string_view data) {
     PutBe32(out, uint32_t(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    out += body;
-    PutBe32(out, Crc32(body));
+    out.append(type, 4);
+    out += data;
+    PutBe32(out, Crc32(Crc32(0, std::string_view(type, 4)), data));
 }
 
 // The game's window of a shot as an RGB PNG (stored, not compressed: a picture to
@@ -258,18 +279,19 @@ void WritePng(const Shot& shot, const fs::path& file) {
     const int x0 = std::clamp(shot.frame.x, 0, shot.width), y0 = std::clamp(shot.frame.y, 0, shot.height);
     const int w = std::clamp(shot.frame.width, 0, shot.width - x0), h = std::clamp(shot.frame.height, 0, shot.height - y0);
     if (w == 0 || h == 0) return;
-    std::string raw;
-    raw.reserve(size_t(h) * (1 + 3 * size_t(w)));
+    const size_t line = 1 + 3 * size_t(w);  // a filter byte (none), then the pixels
+    std::string raw(size_t(h) * line, '\0');
     for (int y = 0; y < h; ++y) {
-        raw += '\0';  // no filter
-        for (int x = 0; x < w; ++x) {
-            const uint32_t c = shot.At(x0 + x, y0 + y);
-            raw += char(c >> 16);
-            raw += char((c >> 8) & 255);
-            raw += char(c & 255);
+        char* out = raw.data() + size_t(y) * line + 1;
+        const uint32_t* in = shot.rgb.data() + size_t(y0 + y) * shot.width + x0;
+        for (int x = 0; x < w; ++x, out += 3) {
+            out[0] = char(in[x] >> 16);
+            out[1] = char((in[x] >> 8) & 255);
+            out[2] = char(in[x] & 255);
         }
     }
     std::string z = "\x78\x01";
+    z.reserve(raw.size() + raw.size() / 65535 * 5 + 16);
     for (size_t at = 0; at < raw.size(); at += 65535) {
         const size_t n = std::min<size_t>(65535, raw.size() - at);
         z += char(at + n >= raw.size() ? 1 : 0);  // the last block
@@ -279,21 +301,17 @@ void WritePng(const Shot& shot, const fs::path& file) {
         z += char((~n >> 8) & 255);
         z.append(raw, at, n);
     }
-    uint32_t a = 1, b = 0;
-    for (const char c : raw) {
-        a = (a + uint8_t(c)) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBe32(z, (b << 16) | a);
+    PutBe32(z, Adler32(raw));
     std::string header;
     PutBe32(header, uint32_t(w));
     PutBe32(header, uint32_t(h));
     header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB
     std::string png = "\x89PNG\r\n\x1a\n";
+    png.reserve(z.size() + 64);
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", z);
     PutChunk(png, "IEND", "");
-    std::ofstream(file, std::ios::binary) << png;
+    std::ofstream(file, std::ios::binary).write(png.data(), static_cast<std::streamsize>(png.size()));
 }
 
 std::string Number(int n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }

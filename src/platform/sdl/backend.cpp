@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/input.h"
 #include "platform/sdl/sdl_internal.h"
@@ -14,6 +15,20 @@ namespace tav::sdl {
 namespace {
 
 Uint8 Byte(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.f, 1.f) * 255)); }
+
+// SDL's software renderer draws into the window's surface, which SDL puts on the screen
+// through an OpenGL texture unless told otherwise. Where OpenGL is itself drawn in
+// software (no graphics card, a virtual display) that costs more than the frame: on
+// X11 the surface is shown as it is.
+void ShowTheWindowSurfaceDirectly() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+bool SoftwareRendererAsked() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    return asked && std::strcmp(asked, "software") == 0;
+}
 
 }  // namespace
 
@@ -42,8 +57,12 @@ Result<std::unique_ptr<Backend>> Backend::Open(const WindowOptions& o) {
             return Problem{"", 0, "", SDL_GetError()};
         }
         SDL_SetWindowMinimumSize(b->window_, 180, 320);
+        if (SoftwareRendererAsked()) ShowTheWindowSurfaceDirectly();
         b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!b->renderer_) {
+            ShowTheWindowSurfaceDirectly();
+            b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+        }
     }
     if (!b->renderer_) {
         return Problem{"", 0, "", SDL_GetError()};
