@@ -360,6 +360,9 @@ bool Session::StartGame() {
     std::map<std::string, std::string> env{
         {"DISPLAY", display_}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     if (options_.softwareRenderer) env["SDL_RENDER_DRIVER"] = "software";
+    // OpenGL on Xvfb is Mesa's software rasteriser, by default on a thread for each core:
+    // a journey then takes more than a core of its own, beside the others.
+    else env["LP_NUM_THREADS"] = "1";
     for (const auto& [name, value] : gameEnv_) env[name] = value;
     game_ = std::make_unique<Child>(args, env);
     std::string geometry;
