@@ -2,12 +2,15 @@
 // the pre-game booster choice, the extra-moves video, and starting the level.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "ads/adv_manager.h"
 #include "level/intro_to_match3_window.h"
 #include "platform/headless/headless.h"
 #include "platform/presentation.h"
 #include "platform/services.h"
 #include "presentation/persian_digits.h"
+#include "presentation/ui_layout.h"
 #include "progress/player_keys.h"
 #include "scenes/intro_window_tutorials.h"
 
@@ -346,3 +349,52 @@ TEST(IntroToMatch3Window, TheExtraMovesVideoAfterAFailedAttemptAnswersNoVideo) {
     EXPECT_TRUE(log.Contains("No Internet."));
     EXPECT_FALSE(rt.store().HasKey("AdditionalMovement"));
 }
+
+// The main page's window as laid out: each goal's count sits on its badge, inside the
+// box of the goal's slot in the window's picture (its disc and rims), clear of the
+// slot's bottom edge.
+TEST(IntroToMatch3Window, EachGoalCountSitsInsideItsSlot) {
+    HeadlessRuntime rt;
+    GameObject& root = rt.CreateObject("Canvas");
+    const ui::Screen screen = ui::BuildScreen(root, "main_page");
+    const Image* panel = screen.Get<Image>("Intro Window/Panel");
+    ASSERT_NE(panel, nullptr);
+    // "goal 1 centre 560,475; goal 2 centre 340,475; radius 66" in the picture's pixels.
+    const auto art = ReadTextAsset("art/" + panel->sprite.name + ".svg");
+    ASSERT_TRUE(art);
+    std::smatch m;
+    const std::regex slots(R"(goal 1 centre (\d+),(\d+); goal 2 centre (\d+),(\d+); radius (\d+))");
+    ASSERT_TRUE(std::regex_search(*art, m, slots));
+    constexpr float kRims = 10;  // the slot's two rims drawn around its disc
+    const float radius = std::stof(m[5]) + kRims, margin = 4;
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    auto inside = [](const Box& in, const Box& out, float by) {
+        return in.x0 >= out.x0 + by && in.x1 <= out.x1 - by && in.y0 >= out.y0 + by && in.y1 <= out.y1 - by;
+    };
+    for (int n = 1; n <= 2; ++n) {
+        SCOPED_TRACE("goal " + std::to_string(n));
+        const std::string goal = "Intro Window/Panel/Goal " + std::to_string(n);
+        GameObject* badge = screen.Find(goal + "/Badge");
+        const Text* count = screen.Get<Text>(goal + "/Badge/Counter");
+        ASSERT_TRUE(badge && count);
+        // The slot's centre in the window's units, from its centre, y up.
+        const Vec2 slot{std::stof(m[n == 1 ? 1 : 3]) - panel->size.x / 2,
+                        panel->size.y / 2 - std::stof(m[n == 1 ? 2 : 4])};
+        const Vec3 g = screen.Find(goal)->transform.position, b = badge->transform.position;
+        const Vec3 c = count->gameObject().transform.position;
+        EXPECT_NEAR(g.x, slot.x, 1);
+        EXPECT_NEAR(g.y, slot.y, 1);
+        const Vec2 at{g.x + b.x + c.x, g.y + b.y + c.y};
+        const Box countBox{at.x - count->size.x / 2, at.y - count->size.y / 2, at.x + count->size.x / 2,
+                           at.y + count->size.y / 2};
+        const Vec2 badgeSize = badge->GetComponent<Image>()->size;
+        const Box badgeBox{g.x + b.x - badgeSize.x / 2, g.y + b.y - badgeSize.y / 2, g.x + b.x + badgeSize.x / 2,
+                           g.y + b.y + badgeSize.y / 2};
+        EXPECT_TRUE(inside(countBox, {slot.x - radius, slot.y - radius, slot.x + radius, slot.y + radius}, margin))
+            << "count from y " << countBox.y0 << ", the slot's bottom at " << slot.y - radius;
+        EXPECT_TRUE(inside(countBox, badgeBox, 0));
+    }
+}
+

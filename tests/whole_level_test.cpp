@@ -94,7 +94,7 @@ TEST(WholeLevel, PlayedFromTheMainPageBackToItWithTheStoreOnDisk) {
         ASSERT_EQ(lm->levelNumber, 1);
         // Level 1's tutorial fits the shipped board, not this one: here the board is the
         // player's from the start (the tutorial has tests of its own).
-        rt.Destroy(*rt.Find("Tutorials"));
+        rt.Destroy(*rt.Find("Canvas/Tutorials"));
         rt.Step();
         grid->DeactiveAllPieces(false);
         const int goalType = lm->Goal1Type;

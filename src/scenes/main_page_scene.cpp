@@ -362,9 +362,9 @@ void WireStartWindow(const Page& page, const Ref<LivesManager>& lives, const Ref
     intro.LevelNumber = s.Get<Text>(panel + "Level Number");
     intro.LevelNumberCaption = "مرحله ";
     intro.Goal1Sprite = s.Get<Image>(panel + "Goal 1");
-    intro.Goal1Counter = s.Get<Text>(panel + "Goal 1/Counter");
+    intro.Goal1Counter = s.Get<Text>(panel + "Goal 1/Badge/Counter");
     intro.Goal2Sprite = s.Get<Image>(panel + "Goal 2");
-    intro.Goal2Counter = s.Get<Text>(panel + "Goal 2/Counter");
+    intro.Goal2Counter = s.Get<Text>(panel + "Goal 2/Badge/Counter");
     intro.GoalsTypes = GoalIconSprites();
     intro.textFile = ReadTextAsset("levels.csv");
     intro.curtainFull = curtain;
@@ -533,8 +533,11 @@ void BuildMainPageScene(Runtime& rt) {
     canvas.AddComponent<Canvas>().sortingOrder = 10;
     const Page page{rt, ui::BuildScreen(canvas, "main_page"), windows, camera, music};
 
-    // The page's tutorial events (each shown once in the store's life) go below "Tutorials".
-    GameObject& tutorials = ui::Child(canvas, "Tutorials", {});
+    // The page's tutorial events (each shown once in the store's life) go below "Tutorials",
+    // which the layout puts between the page and its windows: a window opened during an
+    // event (the exit window, by the back key) comes over the event's box and hand.
+    GameObject* laidOut = page.screen.Find("Tutorials");
+    GameObject& tutorials = laidOut ? *laidOut : ui::Child(canvas, "Tutorials", {});
     auto& events = tutorials.AddComponent<EventManager>();
     events.forMainScene = true;
     auto& adv = rt.CreateObject("Adv Manager").AddComponent<AdvManager>();

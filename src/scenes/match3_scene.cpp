@@ -357,6 +357,8 @@ void BuildMatch3Scene(Runtime& rt, const std::function<void(GameObject& level)>&
     const BoosterInterface boosters = BuildBoosterInterface(canvasObject, grid, content);
     BuildBoardTutorials(rt, grid, canvasObject);
     GameObject& buyBooster = boosters.buyWindow->gameObject();
+    // The shop of a booster opens over a tutorial's box, as the end windows do.
+    if (GameObject* shop = canvasObject.Find("Buy Booster")) shop->SetAsLastSibling();
     session.BuyBoosterWindow = *buyBooster.GetComponent<Image>();
     session.CloseButtonInBuyBoosterWindow = *buyBooster.Find("Close")->GetComponent<Image>();
 

@@ -3,7 +3,10 @@
 // data/tutorials.json and switched on when their level starts. What they show in the
 // interface (boxes, button pages, arrows, level 14's window) is laid out by the
 // data/ui/tutorial_*.json layouts; the dim pages, hands and glows on the board are
-// world objects that take their cells when they are switched on.
+// world objects that take their cells when they are switched on. The manager sits in
+// the level's interface before its windows: a window opened while a tutorial's box
+// shows (the exit window, the out-of-moves window, the booster shop) and its dimming
+// page draw over the box and take the presses.
 
 #include "scenes/match3_tutorials.h"
 
@@ -26,7 +29,6 @@
 using tav::AnimationClip;
 using tav::Animator;
 using tav::Button;
-using tav::Canvas;
 using tav::Color;
 using tav::GameObject;
 using tav::LogWarning;
@@ -132,7 +134,6 @@ public:
     Builder(Runtime& rt, MyGrid& grid, GameObject& script)
         : grid_(grid), script_(script), board_(rt.CreateObject("Tutorial " + script.name + " Board", &grid.gameObject())) {
         board_.SetActive(false);
-        script.AddComponent<Canvas>().sortingOrder = 30;
     }
 
     GameObject& board() { return board_; }
@@ -451,7 +452,7 @@ const std::pair<int, ScriptBuilder> kScripts[] = {
 }  // namespace
 
 void BuildBoardTutorials(Runtime& rt, MyGrid& grid, GameObject& canvas) {
-    GameObject& managerObject = rt.CreateObject("Tutorials");
+    GameObject& managerObject = canvas.CreateChild("Tutorials");
     auto& manager = managerObject.AddComponent<EventManager>();
     grid.eventManager = manager;
 

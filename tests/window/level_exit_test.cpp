@@ -12,7 +12,10 @@
 #include "level_session_fixture.h"
 #include "platform/input.h"
 #ifdef TAVORIN_HAVE_SDL
+#include "platform/sdl/draw_list.h"
+#include "platform/sdl/pointer_router.h"
 #include "platform/sdl/sdl_backend.h"
+#include "tutorials/board_tutorial.h"
 #endif
 
 using namespace tav;
@@ -221,5 +224,43 @@ TEST(LevelExit, TheCurtainCoversTheLevelBeforeTheMainPageComes) {
     EXPECT_LT(brightest(), 90) << "the curtain, closed";
     runFor(1.0);
     EXPECT_EQ(s.rt.sceneName(), "MainPage");
+}
+
+// Level 12's tutorial box and its full-screen button page are up when the player
+// opens the exit window: the window and its dimming page are drawn over the box and
+// take the presses where the player sees them (its close button, not the box's page);
+// the box is there again once the window closes.
+TEST(LevelExit, TheExitWindowOpensOverATutorialsBox) {
+    LevelScene s(OneRedGoal(10, 5), Store(5));
+    auto found = s.rt.FindComponents<EventForLevel0012>(false);
+    ASSERT_FALSE(found.empty());
+    EventForLevel0012& tutorial = *found.front();
+    ASSERT_TRUE(s.rt.RunUntil([&] { return tutorial.buttonPage1->activeInHierarchy(); }, 5.0));
+    PressBack(s.rt);
+    ASSERT_TRUE(s.Showing("Canvas/Exit Window"));
+    s.rt.RunFor(1.0);  // the window has come in
+
+    const sdl::Viewport vp;
+    const sdl::DrawList list = sdl::DrawList::Collect(s.rt, vp);
+    auto drawn = [&](const GameObject& o) {
+        const auto it = std::find_if(list.interface.begin(), list.interface.end(),
+                                     [&](const sdl::DrawItem& d) { return d.object == &o; });
+        return it == list.interface.end() ? -1 : static_cast<int>(it - list.interface.begin());
+    };
+    GameObject& window = *s.rt.Find("Canvas/Exit Window");
+    GameObject& close = *s.rt.Find("Canvas/Exit Window/Close");
+    ASSERT_GE(drawn(*tutorial.DialougBox1), 0);
+    EXPECT_GT(drawn(*s.rt.Find("Canvas/Black Page")), drawn(*tutorial.DialougBox1));
+    EXPECT_GT(drawn(window), drawn(*tutorial.DialougBox1));
+
+    sdl::PointerRouter router;
+    const Vec2 at = list.interface[static_cast<size_t>(drawn(close))].center;
+    router.Down(s.rt, vp, at);
+    s.rt.Step();
+    router.Up(s.rt, vp, at);
+    s.rt.Step();
+    EXPECT_FALSE(s.Showing("Canvas/Exit Window"));
+    EXPECT_TRUE(tutorial.DialougBox1->activeInHierarchy()) << "the press went to the tutorial's page";
+    EXPECT_TRUE(tutorial.buttonPage1->activeInHierarchy());
 }
 #endif
