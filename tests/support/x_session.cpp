@@ -15,10 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string_view>
 #include <thread>
+
+#include "platform/files.h"
 
 extern char** environ;
 
@@ -199,19 +200,11 @@ uint32_t Be32(const std::string& d, size_t at) {
            (uint32_t(uint8_t(d[at + 2])) << 8) | uint32_t(uint8_t(d[at + 3]));
 }
 
-// A whole file in one read (a screen's dump is megabytes, read several times a second).
-std::string ReadWhole(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary | std::ios::ate);
-    if (!in) return {};
-    std::string d(static_cast<size_t>(in.tellg()), '\0');
-    in.seekg(0);
-    in.read(d.data(), static_cast<std::streamsize>(d.size()));
-    return in ? d : std::string();
-}
-
 // xwd's dump of the screen, 24 or 32 bits a pixel in a ZPixmap.
 bool ReadXwd(const fs::path& file, Shot& shot) {
-    const std::string d = ReadWhole(file);
+    const auto read = tav::ReadInputFile(file.string());
+    if (!read) return false;
+    const std::string& d = *read;
     if (d.size() < 100) return false;
     const uint32_t headerSize = Be32(d, 0), format = Be32(d, 8), w = Be32(d, 16), h = Be32(d, 20),
                    byteOrder = Be32(d, 28), bpp = Be32(d, 44), stride = Be32(d, 48), colors = Be32(d, 76);

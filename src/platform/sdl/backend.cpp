@@ -25,11 +25,6 @@ void ShowTheWindowSurfaceDirectly() {
     if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
-bool SoftwareRendererAsked() {
-    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-    return asked && std::strcmp(asked, "software") == 0;
-}
-
 }  // namespace
 
 Result<std::unique_ptr<Backend>> Backend::Open(const WindowOptions& o) {
@@ -57,12 +52,9 @@ Result<std::unique_ptr<Backend>> Backend::Open(const WindowOptions& o) {
             return Problem{"", 0, "", SDL_GetError()};
         }
         SDL_SetWindowMinimumSize(b->window_, 180, 320);
-        if (SoftwareRendererAsked()) ShowTheWindowSurfaceDirectly();
+        ShowTheWindowSurfaceDirectly();  // an accelerated renderer does not draw through the surface
         b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!b->renderer_) {
-            ShowTheWindowSurfaceDirectly();
-            b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
-        }
+        if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
     }
     if (!b->renderer_) {
         return Problem{"", 0, "", SDL_GetError()};
